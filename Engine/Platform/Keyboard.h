@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quellon::Platform
+{
+	// The keyboard state of the whole system for a Windows virtual-key code: bit 15 (0x8000) is
+	// set while the key is down. Callable from any thread (each thread uses its own connection).
+	std::uint16_t GetAsyncKeyState(std::int32_t i_virtualKey);
+
+	namespace VirtualKeys
+	{
+		inline constexpr std::int32_t Back = 0x08;
+		inline constexpr std::int32_t Return = 0x0D;
+		inline constexpr std::int32_t Escape = 0x1B;
+		inline constexpr std::int32_t Space = 0x20;
+	}
+}

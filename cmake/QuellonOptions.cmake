@@ -1,0 +1,46 @@
+# Compiler settings shared by every target of the project.
+add_library(quellon_options INTERFACE)
+target_compile_options(quellon_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(QUELLON_WARNINGS_AS_ERRORS)
+  target_compile_options(quellon_options INTERFACE -Werror)
+endif()
+target_include_directories(quellon_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+if(QUELLON_SANITIZE)
+  add_compile_options(-fsanitize=${QUELLON_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${QUELLON_SANITIZE})
+endif()
+
+find_package(Threads REQUIRED)
+
+# A static library of the given sources, or an interface library while its folder has none yet.
+# Sets QUELLON_LINK_SCOPE in the caller for target_link_libraries.
+function(quellon_library name)
+  if(ARGN)
+    add_library(${name} STATIC ${ARGN})
+    set(QUELLON_LINK_SCOPE PUBLIC PARENT_SCOPE)
+  else()
+    add_library(${name} INTERFACE)
+    set(QUELLON_LINK_SCOPE INTERFACE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# quellon_test(<name> SOURCES <files...> LIBRARIES <libs...> [LABELS <labels...>])
+# The label "thread" marks programs that the ThreadSanitizer build runs; quellon_thread_tests
+# builds just those.
+# A GoogleTest program whose cases become ctest tests. Each case runs with the source tree in
+# QUELLON_SOURCE_DIR (compile definition) so it can find data/; cases that write files make their
+# own temporary directory.
+function(quellon_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest GTest::gtest_main quellon_options)
+  target_compile_definitions(${name} PRIVATE QUELLON_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUELLON_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120)
+  if("thread" IN_LIST T_LABELS)
+    if(NOT TARGET quellon_thread_tests)
+      add_custom_target(quellon_thread_tests)
+    endif()
+    add_dependencies(quellon_thread_tests ${name})
+  endif()
+endfunction()

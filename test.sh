@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every suite: the normal build, then the suites under
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+jobs=${QUELLON_JOBS:-2}
+
+tools/scripts/install-dependencies.sh
+source tools/scripts/virtual-display.sh
+quellon_start_virtual_display
+
+export LSAN_OPTIONS="suppressions=$root/tools/scripts/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="suppressions=$root/tools/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+run_suites() {
+  local dir=$1; shift
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error "$@"
+}
+
+echo "== build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+echo "== tests"
+run_suites build
+
+echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELLON_SANITIZE=address,undefined -DQUELLON_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+run_suites build-asan -LE no-sanitizer
+
+echo "== thread tests under ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUELLON_SANITIZE=thread -DQUELLON_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target quellon_thread_tests
+run_suites build-tsan -L thread -LE no-sanitizer
