@@ -4,13 +4,31 @@
 // programs link quellon_platform_test instead of the X11 backend; the product never sees this.
 #include "Engine/Platform/Types.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace quellon::Platform::Test
 {
-	// Back to a fresh state: no classes, no windows, no keys down, counter at 0 with 1 MHz
+	// Back to a fresh state: no classes, no windows, no queued messages, no keys down, no titles,
+	// no failures armed, counter at 0 with 1 MHz, the default window frame
 	void Reset();
+
+	// Failures on demand, so that every caller's error path can be reached
+	enum class eOperation : std::uint8_t
+	{
+		RegisterWindowClass,
+		UnregisterWindowClass,
+		CreateWindow,
+		DestroyWindow,
+		SetWindowUserData,
+		GetWindowRect,
+		GetClientRect,
+		MoveWindow,
+		QueryPerformanceFrequency,
+	};
+	// The next call of the operation (on any thread) fails and leaves i_errorCode as the last error
+	void FailNextCall(eOperation i_operation, std::uint32_t i_errorCode);
 
 	// Keyboard
 	void SetKeyDown(std::int32_t i_virtualKey, bool i_isDown);
@@ -32,4 +50,29 @@ namespace quellon::Platform::Test
 	void SetPerformanceFrequency(std::uint64_t i_ticksPerSecond);
 	void SetPerformanceCounter(std::uint64_t i_ticks);
 	void AdvancePerformanceCounter(std::uint64_t i_ticks);
+
+	// Windows and classes that exist now
+	std::size_t GetWindowCount();
+	std::size_t GetWindowClassCount();
+
+	// What a window looks like from outside; false when the handle names no live window
+	struct sWindowState
+	{
+		std::string title, className;
+		sRect outer;
+		std::int32_t clientWidth = 0, clientHeight = 0;
+		bool isShown = false;
+		std::int32_t showCommand = 0;
+		tInstance instance = nullptr;
+		const std::uint16_t* largeIcon = nullptr;
+		const std::uint16_t* smallIcon = nullptr;
+	};
+	bool GetWindowState(tWindow i_window, sWindowState& o_state);
+
+	// The decoration that a window manager would put around every client area, in pixels. New
+	// windows start with a client area of 640 x 480.
+	void SetWindowFrame(std::int32_t i_left, std::int32_t i_top, std::int32_t i_right, std::int32_t i_bottom);
+
+	// Queues a Close for the window on the thread that owns it, the way a click on its close box does
+	void ClickCloseBox(tWindow i_window);
 }
