@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
+#include "Engine/Foundation/Sync/cEvent.h"
 #include "Engine/Platform/Threads.h"
 
 #include <cstdint>
@@ -29,4 +30,17 @@ namespace quellon::Sync
 	private:
 		Platform::tThread m_thread = nullptr;
 	};
+
+	// Built by cThread::Start on its own stack; valid only until Start returns
+	struct sThreadStartData
+	{
+		cThread::tFunction function;
+		void* userData = nullptr;
+		// The new thread signals it once it holds its own copies of function and userData
+		cEvent dataExtractedEvent;
+	};
+
+	// What every thread runs first: takes its copies, signals, runs the function. The exit code is
+	// 1 after the function returned, 0 when the signal failed (the function then doesn't run).
+	std::uint32_t ThreadProcedure(void* i_startData);
 }

@@ -1,0 +1,235 @@
+#include "Engine/Foundation/Log.h"
+
+#include "Engine/Foundation/ExitOrder.h"
+#include "Engine/Foundation/FormattingBuffer.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <string>
+
+namespace
+{
+	constexpr const char* s_fileName = "quellon.log";
+
+	// The file stream. Text mode, so a line end is whatever the platform's text files use.
+	class cLogStream
+	{
+	public:
+		cLogStream() noexcept = default;
+		~cLogStream() { Close(); }
+		cLogStream(const cLogStream&) = delete;
+		cLogStream& operator=(const cLogStream&) = delete;
+
+		bool Open(const char* const i_path, const bool i_append)
+		{
+			m_file = std::fopen(i_path, i_append ? "a" : "w");
+			return m_file != nullptr;
+		}
+		bool IsOpen() const noexcept { return m_file != nullptr; }
+		void WriteLine(const char* const i_text, const std::size_t i_length)
+		{
+			// Write errors of the stream are ignored: there is nowhere left to report them
+			static_cast<void>(std::fwrite(i_text, 1, i_length, m_file));
+			static_cast<void>(std::fputc('\n', m_file));
+		}
+		void Flush()
+		{
+			if (m_file)
+			{
+				static_cast<void>(std::fflush(m_file));
+			}
+		}
+		void Close()
+		{
+			if (m_file)
+			{
+				// fclose releases the stream even when its last flush failed
+				static_cast<void>(std::fclose(m_file));
+				m_file = nullptr;
+			}
+		}
+
+	private:
+		std::FILE* m_file = nullptr;
+	};
+
+	// Plain constant-initialized state, valid before any constructor and after every destructor
+	alignas(cLogStream) unsigned char s_streamStorage[sizeof(cLogStream)];
+	bool s_wasOpenedBefore = false;
+	bool s_isStreamDestroyed = false;
+	quellon::cResultCode s_cleanUpResult = quellon::ResultCodes::Failure;
+
+	cLogStream& GetStream()
+	{
+		return *std::launder(reinterpret_cast<cLogStream*>(s_streamStorage));
+	}
+
+	// Opening, writing and flushing are serialized so no line is torn or interleaved. Recursive:
+	// Initialize and the close step write through Message. Never destroyed, so messages logged by
+	// exit handlers (also after the stream's own) still find it.
+	std::recursive_mutex& GetMutex()
+	{
+		alignas(std::recursive_mutex) static unsigned char s_storage[sizeof(std::recursive_mutex)];
+		static std::recursive_mutex* const s_mutex = new (s_storage) std::recursive_mutex();
+		return *s_mutex;
+	}
+
+	void RunCloseStep()
+	{
+		std::lock_guard<std::recursive_mutex> lock(GetMutex());
+		cLogStream& stream = GetStream();
+		if (!stream.IsOpen())
+		{
+			s_cleanUpResult = quellon::ResultCodes::Success;
+			return;
+		}
+		quellon::Log::Message("Closing log file");
+		stream.Flush();
+		stream.Close();
+		if (stream.IsOpen())
+		{
+			s_cleanUpResult = quellon::ResultCodes::Failure;
+			quellon::Log::Error("Error: Log file did not close");
+		}
+		else
+		{
+			s_cleanUpResult = quellon::ResultCodes::Success;
+		}
+	}
+
+	void RunCloseStepAtExit()
+	{
+		RunCloseStep();
+	}
+
+	// Constructed first of everything in static storage that may log at exit, so its destructor,
+	// the stream's exit handler, runs after all of theirs
+	class cLogStreamOwner
+	{
+	public:
+		cLogStreamOwner() noexcept
+		{
+			new (s_streamStorage) cLogStream();
+		}
+		~cLogStreamOwner()
+		{
+			std::lock_guard<std::recursive_mutex> lock(GetMutex());
+			s_isStreamDestroyed = true;
+			RunCloseStep();
+			GetStream().~cLogStream();
+		}
+		cLogStreamOwner(const cLogStreamOwner&) = delete;
+		cLogStreamOwner& operator=(const cLogStreamOwner&) = delete;
+	};
+	cLogStreamOwner s_streamOwner __attribute__((init_priority(QUELLON_EXIT_ORDER_LOG)));
+
+	quellon::cResultCode WriteLine(const bool i_shouldFlush, const char* const i_format, std::va_list i_arguments) __attribute__((format(printf, 2, 0)));
+	quellon::cResultCode WriteLine(const bool i_shouldFlush, const char* const i_format, std::va_list i_arguments)
+	{
+		using namespace quellon;
+		// Formatted outside the lock, on this thread's stack
+		Formatting::tBuffer buffer;
+		int count;
+		const Formatting::eOutcome outcome = Formatting::Format(buffer, i_format, i_arguments, count);
+		std::string replacement;
+		if (outcome != Formatting::eOutcome::Fits)
+		{
+			replacement = Formatting::MakeReplacementText(outcome, buffer, i_format, count, "logging buffer");
+		}
+
+		std::lock_guard<std::recursive_mutex> lock(GetMutex());
+		cResultCode result = Log::Initialize();
+		if (result.IsSuccess())
+		{
+			if (outcome == Formatting::eOutcome::Fits)
+			{
+				GetStream().WriteLine(buffer, static_cast<std::size_t>(count));
+			}
+			else
+			{
+				GetStream().WriteLine(replacement.data(), replacement.size());
+				result = ResultCodes::Failure;
+			}
+		}
+		if (i_shouldFlush && !s_isStreamDestroyed)
+		{
+			GetStream().Flush();
+		}
+		return result;
+	}
+}
+
+quellon::cResultCode quellon::Log::Initialize()
+{
+	std::lock_guard<std::recursive_mutex> lock(GetMutex());
+	if (s_isStreamDestroyed)
+	{
+		// A message after the stream's exit handler ran: build the stream again, and close it
+		// once more at the very end
+		cLogStream& stream = *new (s_streamStorage) cLogStream();
+		if (std::atexit(RunCloseStepAtExit) != 0)
+		{
+			RunCloseStep();
+			return ResultCodes::Failure;
+		}
+		s_isStreamDestroyed = false;
+		if (!stream.Open(s_fileName, true))
+		{
+			return ResultCodes::Failure;
+		}
+		Message("Re-opened log file after it had been destroyed");
+		stream.Flush();
+		return ResultCodes::Success;
+	}
+	cLogStream& stream = GetStream();
+	if (stream.IsOpen())
+	{
+		return ResultCodes::Success;
+	}
+	if (s_wasOpenedBefore)
+	{
+		if (!stream.Open(s_fileName, true))
+		{
+			return ResultCodes::Failure;
+		}
+		Message("Re-opened log file");
+		stream.Flush();
+		return ResultCodes::Success;
+	}
+	if (!stream.Open(s_fileName, false))
+	{
+		return ResultCodes::Failure;
+	}
+	s_wasOpenedBefore = true;
+	Message("Opened log file \"%s\"", s_fileName);
+	stream.Flush();
+	return ResultCodes::Success;
+}
+
+quellon::cResultCode quellon::Log::CleanUp()
+{
+	std::lock_guard<std::recursive_mutex> lock(GetMutex());
+	RunCloseStep();
+	return s_cleanUpResult;
+}
+
+quellon::cResultCode quellon::Log::Message(const char* const i_format, ...)
+{
+	std::va_list arguments;
+	va_start(arguments, i_format);
+	const cResultCode result = WriteLine(false, i_format, arguments);
+	va_end(arguments);
+	return result;
+}
+
+quellon::cResultCode quellon::Log::Error(const char* const i_format, ...)
+{
+	std::va_list arguments;
+	va_start(arguments, i_format);
+	const cResultCode result = WriteLine(true, i_format, arguments);
+	va_end(arguments);
+	return result;
+}

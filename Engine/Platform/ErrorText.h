@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Text for the last-error codes of the platform layer (errno values and Platform::ErrorCodes)
+namespace quellon::Platform
+{
+	// True with the system's text in o_text. False when there is none: o_formatError is then 0 when
+	// the code simply has no description, else the error that getting the text failed with.
+	bool GetErrorText(std::uint32_t i_code, std::string& o_text, std::uint32_t& o_formatError);
+
+	// Whether a failed open means that the file, or a folder on its path, doesn't exist
+	bool IsFileMissingError(std::uint32_t i_code);
+}

@@ -1,0 +1,94 @@
+#include "Engine/Platform/Files.h"
+#include "Engine/Platform/Types.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+	void KeepErrno()
+	{
+		quellon::Platform::SetLastError(static_cast<std::uint32_t>(errno));
+	}
+}
+
+quellon::Platform::tFile quellon::Platform::OpenFileForReading(const char* const i_path)
+{
+	if (!i_path)
+	{
+		SetLastError(EINVAL);
+		return InvalidFile;
+	}
+	int file;
+	do
+	{
+		file = ::open(i_path, O_RDONLY | O_CLOEXEC);
+	} while ((file == -1) && (errno == EINTR));
+	if (file == -1)
+	{
+		KeepErrno();
+		return InvalidFile;
+	}
+	return file;
+}
+
+bool quellon::Platform::GetFileSize(const tFile i_file, std::uint64_t& o_size)
+{
+	struct stat status;
+	if (::fstat(i_file, &status) != 0)
+	{
+		KeepErrno();
+		return false;
+	}
+	o_size = (status.st_size > 0) ? static_cast<std::uint64_t>(status.st_size) : 0u;
+	return true;
+}
+
+std::int64_t quellon::Platform::ReadFile(const tFile i_file, void* const o_buffer, const std::uint32_t i_size)
+{
+	ssize_t count;
+	do
+	{
+		count = ::read(i_file, o_buffer, i_size);
+	} while ((count == -1) && (errno == EINTR));
+	if (count == -1)
+	{
+		KeepErrno();
+		return -1;
+	}
+	return static_cast<std::int64_t>(count);
+}
+
+bool quellon::Platform::CloseFile(const tFile i_file)
+{
+	// Not retried on EINTR: Linux releases the descriptor even then, and a retry could close
+	// a descriptor that another thread has opened meanwhile
+	if (::close(i_file) != 0)
+	{
+		if (errno == EINTR)
+		{
+			return true;
+		}
+		KeepErrno();
+		return false;
+	}
+	return true;
+}
+
+bool quellon::Platform::PathExists(const char* const i_path)
+{
+	if (!i_path)
+	{
+		SetLastError(EINVAL);
+		return false;
+	}
+	struct stat status;
+	if (::stat(i_path, &status) != 0)
+	{
+		KeepErrno();
+		return false;
+	}
+	return true;
+}
