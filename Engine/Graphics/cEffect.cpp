@@ -1,0 +1,213 @@
+#include "Engine/Graphics/cEffect.h"
+
+#include "Engine/Foundation/Log.h"
+#include "Engine/Graphics/OpenGlErrorText.h"
+#include "Engine/Graphics/OpenGlFunctions.h"
+#include "Engine/Graphics/cShader.h"
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace
+{
+	// Every effect draws with the same vertex shader
+	constexpr const char* StandardVertexShaderPath = "data/Shaders/Vertex/standard.shader";
+}
+
+namespace quellon::Graphics
+{
+	cResultCode cEffect::Load(const char* const i_fragmentShaderPath, cEffect*& o_effect)
+	{
+		o_effect = nullptr;
+		auto* const effect = new (std::nothrow) cEffect;
+		if (!effect)
+		{
+			Log::Error("Failed to allocate memory for an effect");
+			return ResultCodes::OutOfMemory;
+		}
+		const auto result = effect->Initialize(i_fragmentShaderPath);
+		if (result.IsFailure())
+		{
+			effect->Release();
+			return result;
+		}
+		o_effect = effect;
+		return result;
+	}
+
+	void cEffect::AddReference() noexcept
+	{
+		referenceCount.fetch_add(1);
+	}
+
+	std::uint16_t cEffect::Release()
+	{
+		const auto newCount = static_cast<std::uint16_t>(referenceCount.fetch_sub(1) - 1);
+		if (newCount == 0)
+		{
+			CleanUp();
+			delete this;
+		}
+		return newCount;
+	}
+
+	void cEffect::Bind() const
+	{
+		glUseProgram(program);
+		if (renderStates & Blend)
+		{
+			glEnable(GL_BLEND);
+			glBlendEquation(GL_FUNC_ADD);
+			glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+		}
+		else
+		{
+			glDisable(GL_BLEND);
+		}
+		if (renderStates & DepthTest)
+		{
+			glEnable(GL_DEPTH_TEST);
+			glDepthFunc(GL_LESS);
+		}
+		else
+		{
+			glDisable(GL_DEPTH_TEST);
+		}
+		glDepthMask((renderStates & DepthWrite) ? GL_TRUE : GL_FALSE);
+		if (renderStates & TwoSided)
+		{
+			glDisable(GL_CULL_FACE);
+		}
+		else
+		{
+			glEnable(GL_CULL_FACE);
+			glFrontFace(GL_CCW);
+		}
+	}
+
+	cResultCode cEffect::Initialize(const char* const i_fragmentShaderPath)
+	{
+		auto result = cShader::Load(StandardVertexShaderPath, vertexShader, cShader::eType::Vertex);
+		if (result.IsSuccess())
+		{
+			result = cShader::Load(i_fragmentShaderPath, fragmentShader, cShader::eType::Fragment);
+		}
+		if (result.IsSuccess())
+		{
+			renderStates = DepthTest | DepthWrite;
+			result = LinkProgram();
+		}
+		if (result.IsFailure())
+		{
+			CleanUp();
+		}
+		return result;
+	}
+
+	cResultCode cEffect::LinkProgram()
+	{
+		program = glCreateProgram();
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to create a program: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		if (program == 0)
+		{
+			Log::Error("OpenGL failed to create a program");
+			return ResultCodes::Failure;
+		}
+		glAttachShader(program, vertexShader->GetShaderId());
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to attach the vertex shader to the program: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glAttachShader(program, fragmentShader->GetShaderId());
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to attach the fragment shader to the program: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glLinkProgram(program);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to link the program: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		std::string linkInfo;
+		{
+			GLint infoLength = 0;
+			glGetProgramiv(program, GL_INFO_LOG_LENGTH, &infoLength);
+			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+			{
+				Log::Error("OpenGL failed to get the length of the program link info: %s", GetOpenGlErrorText(error));
+				return ResultCodes::Failure;
+			}
+			if (infoLength > 0)
+			{
+				auto* const info = static_cast<GLchar*>(std::malloc(static_cast<std::size_t>(infoLength)));
+				if (!info)
+				{
+					Log::Error("Failed to allocate memory for the program link info");
+					return ResultCodes::OutOfMemory;
+				}
+				info[0] = '\0';
+				glGetProgramInfoLog(program, infoLength, nullptr, info);
+				const GLenum error = glGetError();
+				if (error == GL_NO_ERROR)
+				{
+					info[infoLength - 1] = '\0';
+					linkInfo = info;
+				}
+				std::free(info);
+				if (error != GL_NO_ERROR)
+				{
+					Log::Error("OpenGL failed to get link info of the program: %s", GetOpenGlErrorText(error));
+					return ResultCodes::Failure;
+				}
+			}
+		}
+		GLint didLink = GL_FALSE;
+		glGetProgramiv(program, GL_LINK_STATUS, &didLink);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to find out if linking of the program succeeded: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		if (didLink == GL_FALSE)
+		{
+			Log::Error("The program failed to link: %s", linkInfo.c_str());
+			return ResultCodes::Failure;
+		}
+		// Warnings of a successful link are not logged
+		return ResultCodes::Success;
+	}
+
+	cResultCode cEffect::CleanUp()
+	{
+		auto result = ResultCodes::Success;
+		if (program != 0)
+		{
+			glDeleteProgram(program);
+			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+			{
+				Log::Error("OpenGL failed to delete the program: %s", GetOpenGlErrorText(error));
+				result = ResultCodes::Failure;
+			}
+			program = 0;
+		}
+		if (vertexShader)
+		{
+			vertexShader->Release();
+			vertexShader = nullptr;
+		}
+		if (fragmentShader)
+		{
+			fragmentShader->Release();
+			fragmentShader = nullptr;
+		}
+		return result;
+	}
+}

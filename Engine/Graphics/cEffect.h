@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Engine/Foundation/ResultCodes.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace quellon::Graphics
+{
+	class cShader;
+
+	// A program linked from the standard vertex shader and a chosen fragment shader, with its
+	// render states; shared by reference counting
+	class cEffect
+	{
+	public:
+		enum eRenderState : std::uint8_t
+		{
+			Blend = 1,
+			DepthTest = 2,
+			DepthWrite = 4,
+			TwoSided = 8,
+		};
+
+		// Main thread. On success o_effect holds a new effect with one reference; on failure null.
+		static cResultCode Load(const char* i_fragmentShaderPath, cEffect*& o_effect);
+
+		// Any thread
+		void AddReference() noexcept;
+		// Returns the new count; at 0 the effect is gone (the last release happens on the main thread)
+		std::uint16_t Release();
+
+		// Main thread: the program and all four render states, every time
+		void Bind() const;
+
+		std::uint16_t GetReferenceCount() const noexcept { return referenceCount.load(); }
+		std::uint32_t GetProgram() const noexcept { return program; }
+		std::uint8_t GetRenderStates() const noexcept { return renderStates; }
+		const cShader* GetVertexShader() const noexcept { return vertexShader; }
+		const cShader* GetFragmentShader() const noexcept { return fragmentShader; }
+
+		cEffect(const cEffect&) = delete;
+		cEffect& operator=(const cEffect&) = delete;
+
+	private:
+		cEffect() noexcept = default;
+		~cEffect() = default;
+
+		cResultCode Initialize(const char* i_fragmentShaderPath);
+		cResultCode LinkProgram();
+		cResultCode CleanUp();
+
+		cShader* vertexShader = nullptr;
+		cShader* fragmentShader = nullptr;
+		std::uint32_t program = 0;
+		std::uint8_t renderStates = 0;
+		std::atomic<std::uint16_t> referenceCount = 1;
+	};
+}

@@ -1,0 +1,238 @@
+#include "Engine/Graphics/cMesh.h"
+
+#include "Engine/Foundation/Files.h"
+#include "Engine/Foundation/Log.h"
+#include "Engine/Graphics/OpenGlErrorText.h"
+#include "Engine/Graphics/OpenGlFunctions.h"
+
+#include <cstddef>
+#include <new>
+#include <string>
+
+namespace
+{
+	constexpr GLuint PositionLocation = 0;
+	constexpr GLuint ColorLocation = 1;
+	constexpr std::uint32_t HeaderSize = 4;
+
+	std::uint16_t ReadUint16(const std::uint8_t* const i_bytes)
+	{
+		// Little-endian in the file, whatever the alignment
+		return static_cast<std::uint16_t>(i_bytes[0] | (i_bytes[1] << 8));
+	}
+}
+
+namespace quellon::Graphics
+{
+	cResultCode cMesh::Load(const char* const i_path, cMesh*& o_mesh)
+	{
+		o_mesh = nullptr;
+		auto* const mesh = new (std::nothrow) cMesh;
+		if (!mesh)
+		{
+			Log::Error("Failed to allocate memory for the mesh %s", i_path);
+			return ResultCodes::OutOfMemory;
+		}
+		const auto result = mesh->InitializeFromFile(i_path);
+		if (result.IsFailure())
+		{
+			mesh->Release();
+			return result;
+		}
+		o_mesh = mesh;
+		return result;
+	}
+
+	void cMesh::AddReference() noexcept
+	{
+		referenceCount.fetch_add(1);
+	}
+
+	std::uint16_t cMesh::Release()
+	{
+		const auto newCount = static_cast<std::uint16_t>(referenceCount.fetch_sub(1) - 1);
+		if (newCount == 0)
+		{
+			CleanUp();
+			delete this;
+		}
+		return newCount;
+	}
+
+	void cMesh::Draw() const
+	{
+		glBindVertexArray(vertexArray);
+		glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+	}
+
+	cResultCode cMesh::InitializeFromFile(const char* const i_path)
+	{
+		sDataBuffer file;
+		std::string errorMessage;
+		auto result = ResultCodes::Success;
+		if (Files::LoadWholeFile(i_path, file, &errorMessage).IsFailure())
+		{
+			Log::Error("The mesh file %s couldn't be loaded: %s", i_path, errorMessage.c_str());
+			result = ResultCodes::InvalidFile;
+		}
+		else if (file.size < HeaderSize)
+		{
+			Log::Error("The mesh file %s is only %u bytes, which is too small to be a mesh", i_path, file.size);
+			result = ResultCodes::InvalidFile;
+		}
+		else
+		{
+			const auto* const bytes = static_cast<const std::uint8_t*>(file.data);
+			const std::uint16_t vertexCount = ReadUint16(bytes);
+			const std::uint16_t fileIndexCount = ReadUint16(bytes + 2);
+			const std::uint32_t verticesSize = static_cast<std::uint32_t>(sizeof(sVertex)) * vertexCount;
+			const std::uint32_t expectedSize = HeaderSize + verticesSize + 2u * fileIndexCount;
+			if ((file.size != expectedSize) || (vertexCount == 0) || (fileIndexCount == 0))
+			{
+				Log::Error("The mesh file %s is %u bytes, but it says that it has %u vertices and %u indices (which would be %u bytes)",
+					i_path, file.size, static_cast<unsigned>(vertexCount), static_cast<unsigned>(fileIndexCount), expectedSize);
+				result = ResultCodes::InvalidFile;
+			}
+			else
+			{
+				// An index beyond the vertices would make the draw read outside the vertex buffer
+				const std::uint8_t* const indexBytes = bytes + HeaderSize + verticesSize;
+				for (std::uint32_t i = 0; i < fileIndexCount; ++i)
+				{
+					const std::uint16_t index = ReadUint16(indexBytes + 2u * i);
+					if (index >= vertexCount)
+					{
+						Log::Error("The mesh file %s has an index (%u) that is beyond its %u vertices", i_path, static_cast<unsigned>(index),
+							static_cast<unsigned>(vertexCount));
+						result = ResultCodes::InvalidFile;
+						break;
+					}
+				}
+				if (result.IsSuccess())
+				{
+					indexCount = fileIndexCount;
+					// The file's buffer comes from the C heap, so the records at offset 4 and the
+					// indices after them are aligned for their types
+					result = InitializeGeometry(reinterpret_cast<const sVertex*>(bytes + HeaderSize), vertexCount,
+						reinterpret_cast<const std::uint16_t*>(indexBytes));
+				}
+			}
+		}
+		file.Free();
+		return result;
+	}
+
+	cResultCode cMesh::InitializeGeometry(const sVertex* const i_vertices, const std::uint16_t i_vertexCount, const std::uint16_t* const i_indices)
+	{
+		glGenVertexArrays(1, &vertexArray);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to get an unused vertex array ID: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glBindVertexArray(vertexArray);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to bind a new vertex array: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glGenBuffers(1, &vertexBuffer);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to get an unused vertex buffer ID: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to bind a new vertex buffer: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(sVertex) * i_vertexCount), i_vertices, GL_STATIC_DRAW);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to allocate the vertex buffer: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glGenBuffers(1, &indexBuffer);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to get an unused index buffer ID: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to bind a new index buffer: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(std::uint16_t) * indexCount), i_indices, GL_STATIC_DRAW);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to allocate the index buffer: %s", GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, sizeof(sVertex), reinterpret_cast<const void*>(offsetof(sVertex, x)));
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to set the POSITION vertex attribute at location %u: %s", PositionLocation, GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glEnableVertexAttribArray(PositionLocation);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to enable the POSITION vertex attribute at location %u: %s", PositionLocation, GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glVertexAttribPointer(ColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(sVertex), reinterpret_cast<const void*>(offsetof(sVertex, red)));
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to set the COLOR vertex attribute at location %u: %s", ColorLocation, GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		glEnableVertexAttribArray(ColorLocation);
+		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		{
+			Log::Error("OpenGL failed to enable the COLOR vertex attribute at location %u: %s", ColorLocation, GetOpenGlErrorText(error));
+			return ResultCodes::Failure;
+		}
+		return ResultCodes::Success;
+	}
+
+	void cMesh::CleanUp()
+	{
+		if (vertexArray != 0)
+		{
+			glBindVertexArray(0);
+			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+			{
+				Log::Error("OpenGL failed to unbind all vertex arrays before cleaning up geometry: %s", GetOpenGlErrorText(error));
+			}
+			glDeleteVertexArrays(1, &vertexArray);
+			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+			{
+				Log::Error("OpenGL failed to delete the vertex array: %s", GetOpenGlErrorText(error));
+			}
+			vertexArray = 0;
+		}
+		if (vertexBuffer != 0)
+		{
+			glDeleteBuffers(1, &vertexBuffer);
+			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+			{
+				Log::Error("OpenGL failed to delete the vertex buffer: %s", GetOpenGlErrorText(error));
+			}
+			vertexBuffer = 0;
+		}
+		if (indexBuffer != 0)
+		{
+			glDeleteBuffers(1, &indexBuffer);
+			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+			{
+				Log::Error("OpenGL failed to delete the index buffer: %s", GetOpenGlErrorText(error));
+			}
+			indexBuffer = 0;
+		}
+		indexCount = 0;
+	}
+}

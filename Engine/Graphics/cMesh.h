@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Engine/Foundation/ResultCodes.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace quellon::Graphics
+{
+	// Indexed triangles with a colour per vertex, kept on the GPU; shared by reference counting
+	class cMesh
+	{
+	public:
+		// One vertex as stored in the file and in the vertex buffer
+		struct sVertex
+		{
+			float x, y, z;
+			std::uint8_t red, green, blue, alpha;
+		};
+		static_assert(sizeof(sVertex) == 16);
+
+		// Main thread. On success o_mesh holds a new mesh with one reference for the caller; on
+		// failure it is null.
+		static cResultCode Load(const char* i_path, cMesh*& o_mesh);
+
+		// Any thread
+		void AddReference() noexcept;
+		// Returns the new count; at 0 the mesh is gone (the last release happens on the main thread)
+		std::uint16_t Release();
+
+		// Main thread, with the effect already bound
+		void Draw() const;
+
+		std::uint16_t GetReferenceCount() const noexcept { return referenceCount.load(); }
+		std::uint16_t GetIndexCount() const noexcept { return indexCount; }
+		std::uint32_t GetVertexArray() const noexcept { return vertexArray; }
+		std::uint32_t GetVertexBuffer() const noexcept { return vertexBuffer; }
+		std::uint32_t GetIndexBuffer() const noexcept { return indexBuffer; }
+
+		cMesh(const cMesh&) = delete;
+		cMesh& operator=(const cMesh&) = delete;
+
+	private:
+		cMesh() noexcept = default;
+		~cMesh() = default;
+
+		cResultCode InitializeFromFile(const char* i_path);
+		cResultCode InitializeGeometry(const sVertex* i_vertices, std::uint16_t i_vertexCount, const std::uint16_t* i_indices);
+		void CleanUp();
+
+		std::uint32_t vertexArray = 0;
+		std::uint32_t vertexBuffer = 0;
+		std::uint32_t indexBuffer = 0;
+		std::uint16_t indexCount = 0;
+		std::atomic<std::uint16_t> referenceCount = 1;
+	};
+}
