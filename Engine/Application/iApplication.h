@@ -12,44 +12,66 @@ namespace quellon::Application
 	struct sStartupArguments
 	{
 		Platform::tInstance instance = nullptr;
+		// Carried along, read by nothing
 		const char* commandLine = nullptr;
+		// Passed to ShowWindow for the main window
 		std::int32_t showCommand = 0;
 	};
+
+	namespace MainWindow
+	{
+		std::intptr_t Procedure(Platform::tWindow i_window, std::uint32_t i_message, std::uintptr_t i_wParam, std::intptr_t i_lParam);
+	}
+	void ApplicationLoopThreadEntry(void* io_application);
 
 	// The base of an application: owns the framework's state and declares what the framework calls
 	// on the main thread and on the application loop thread
 	class iApplication
 	{
 	public:
+		iApplication() = default;
+		iApplication(const iApplication&) = delete;
+		iApplication& operator=(const iApplication&) = delete;
+
 		// Slots, in this order
+		// Destroys a main window and unregisters a class that are still there
 		virtual ~iApplication() = 0;
+		// Main thread: 512 x 512 unless overridden
 		virtual void GetDefaultResolution(std::uint16_t& o_width, std::uint16_t& o_height) const;
+		// Application loop thread, once when the loop starts: 1/15 s unless overridden
 		virtual float GetSimulationStepPeriod() const;
+		// Application loop thread, once per iteration
 		virtual void UpdateFromInput();
 		virtual void UpdateFromTime(float i_secondCountToIntegrate);
+		// Application loop thread, once after an iteration that ran at least one simulation step
 		virtual void UpdateSimulationFromInput();
+		// Application loop thread, once per simulation step
 		virtual void UpdateSimulationFromTime(float i_elapsedSecondCount_sinceLastUpdate);
+		// Application loop thread, once per iteration, between the wait for a submit slot and the signal
 		virtual void SubmitRenderData(float i_elapsedSecondCount_systemTime, float i_elapsedSecondCount_sinceLastSimulationUpdate);
+		// Main thread
 		virtual cResultCode Initialize() = 0;
 		virtual cResultCode CleanUp() = 0;
 		virtual const char* GetWindowTitle() const = 0;
 		virtual const char* GetWindowClassName() const = 0;
+		// Null for the system's default application icon
 		virtual const std::uint16_t* GetLargeIconResource() const;
 		virtual const std::uint16_t* GetSmallIconResource() const;
 
-		// Main thread, once, before the message loop
+		// Main thread, once, before the message loop; stops at the first failing step
 		cResultCode InitializeAll(const sStartupArguments& i_arguments);
-		// Main thread, once, after the message loop or a failed initialization
+		// Main thread, once, after the message loop or a failed initialization; runs every step
+		// and returns the first failure
 		cResultCode CleanUpAll();
 
 		// Window data that the derived application may read
-		Platform::tWindow GetMainWindow() const { return mainWindow; }
+		Platform::tWindow GetMainWindow() const { return mainWindow.load(); }
 		std::uint16_t GetResolutionWidth() const { return windowResolutionWidth; }
 		std::uint16_t GetResolutionHeight() const { return windowResolutionHeight; }
 
 		// The main window's procedure and the loop thread reach the framework's state through these
-		friend std::intptr_t MainWindowProcedure(Platform::tWindow, std::uint32_t, std::uintptr_t, std::intptr_t);
-		friend std::uint32_t ApplicationLoopThreadEntry(void* io_application);
+		friend std::intptr_t MainWindow::Procedure(Platform::tWindow, std::uint32_t, std::uintptr_t, std::intptr_t);
+		friend void ApplicationLoopThreadEntry(void* io_application);
 
 	protected:
 		// For the derived application, on the application loop thread: closes the main window
@@ -63,16 +85,20 @@ namespace quellon::Application
 		// Fields, in declaration order
 	protected:
 		std::uint64_t ticksAtInitialization = 0;
+		// Written only by the application loop thread
 		std::uint64_t ticksAtIterationStart = 0;
 		std::uint64_t simulationTicks = 0;
 		Sync::cThread applicationLoopThread;
 		float timeScale = 1.0f;
+		// Set once by either thread, never cleared
 		std::atomic<bool> exitRequested = false;
 		// Written by the window procedure on the main thread, read by Exit on the loop thread
 		std::atomic<Platform::tWindow> mainWindow = nullptr;
 		Platform::tAtom mainWindowClass = 0;
 		Platform::tInstance instance = nullptr;
-		std::int32_t exitCode = 0;
+		// Written by Exit on the loop thread, read when the window is destroyed on the main thread;
+		// the close box can destroy it while Exit runs, so it is atomic too
+		std::atomic<std::int32_t> exitCode = 0;
 		std::uint16_t windowResolutionWidth = 0;
 		std::uint16_t windowResolutionHeight = 0;
 	};

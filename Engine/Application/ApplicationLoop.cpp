@@ -1,0 +1,99 @@
+#include "Engine/Application/ApplicationLoop.h"
+
+#include "Engine/Application/Time.h"
+#include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/UserMessage.h"
+#include "Engine/Graphics/Graphics.h"
+#include "Engine/Platform/Time.h"
+
+void quellon::Application::ApplicationLoopThreadEntry(void* const io_application)
+{
+	auto& application = *static_cast<iApplication*>(io_application);
+	application.RunApplicationLoop();
+	if (!application.exitRequested)
+	{
+		Log::Message("The application loop ended after a failure, so the main window is closed with exit code 1");
+		application.Exit(1);
+	}
+}
+
+void quellon::Application::iApplication::RunApplicationLoop()
+{
+	std::uint64_t previousTicks = 0;
+	Platform::QueryPerformanceCounter(previousTicks);
+	ticksAtIterationStart = previousTicks;
+
+	const float stepPeriod = GetSimulationStepPeriod();
+	const auto ticksPerSecond = static_cast<double>(Time::ticksPerSecond);
+	// Both rounded to the nearest tick
+	const auto stepTicks = static_cast<std::uint64_t>((static_cast<double>(stepPeriod) * ticksPerSecond) + 0.5);
+	const auto maxElapsedTicks = static_cast<std::uint64_t>((ticksPerSecond * 0.5) + 0.5);
+	std::uint64_t simulationTime = simulationTicks;
+	std::uint64_t accumulatedTicks = 0;
+	std::uint64_t realTicksCounted = 0;
+
+	if (exitRequested)
+	{
+		return;
+	}
+	while (true)
+	{
+		std::uint64_t now = 0;
+		Platform::QueryPerformanceCounter(now);
+		ticksAtIterationStart = now;
+		// A stall (a paused process, a dragged window) counts as half a second at most
+		std::uint64_t elapsedTicks = now - previousTicks;
+		if (elapsedTicks > maxElapsedTicks)
+		{
+			elapsedTicks = maxElapsedTicks;
+		}
+		realTicksCounted += elapsedTicks;
+		const auto scaledElapsedTicks = static_cast<std::uint64_t>(static_cast<float>(elapsedTicks) * timeScale);
+
+		UpdateFromTime(Time::ConvertTicksToSeconds(elapsedTicks));
+		UpdateFromInput();
+
+		accumulatedTicks += scaledElapsedTicks;
+		unsigned int stepCount = 0;
+		// What five steps leave stays for later iterations
+		while ((accumulatedTicks >= stepTicks) && (stepCount < MaxSimulationStepsPerIteration))
+		{
+			UpdateSimulationFromTime(stepPeriod);
+			simulationTime += stepTicks;
+			simulationTicks = simulationTime;
+			accumulatedTicks -= stepTicks;
+			++stepCount;
+		}
+		if (stepCount > 0)
+		{
+			UpdateSimulationFromInput();
+		}
+
+		auto waitResult = Graphics::WaitForSubmitSlot(SubmitSlotWaitMilliseconds);
+		while ((waitResult == ResultCodes::TimedOut) && !exitRequested)
+		{
+			waitResult = Graphics::WaitForSubmitSlot(SubmitSlotWaitMilliseconds);
+		}
+		if (waitResult.IsFailure())
+		{
+			if (exitRequested)
+			{
+				return;
+			}
+			Log::Error("Failed to wait for graphics data for a new frame to be submittable");
+			UserMessage::Show("Something unexpected went wrong and rendering can't continue (the application will now exit)");
+			return;
+		}
+
+		const float realSeconds = Time::ConvertTicksToSeconds(realTicksCounted);
+		SubmitRenderData(realSeconds, Time::ConvertTicksToSeconds(accumulatedTicks));
+		Graphics::SetElapsedTime(realSeconds, Time::ConvertTicksToSeconds(simulationTime + accumulatedTicks));
+		Graphics::SignalFrameSubmitted();
+
+		previousTicks = now;
+		if (exitRequested)
+		{
+			return;
+		}
+	}
+}

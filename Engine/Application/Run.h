@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Engine/Application/iApplication.h"
+
+#include <cstdint>
+
+namespace quellon::Application
+{
+	// The program's spine: brings the application up, pumps the main thread's messages and renders
+	// whenever none waits, tears everything down, and returns the process exit code (the code of
+	// the Quit that ended the message loop, or 1 after a failed start)
+	std::int32_t Run(iApplication& io_application, const sStartupArguments& i_arguments);
+}
