@@ -117,8 +117,10 @@ namespace
 		~cLogStreamOwner()
 		{
 			std::lock_guard<std::recursive_mutex> lock(GetMutex());
-			s_isStreamDestroyed = true;
+			// The close step writes through Message, so the flag goes up only after it: set
+			// before, that line would rebuild the very stream that is being closed
 			RunCloseStep();
+			s_isStreamDestroyed = true;
 			GetStream().~cLogStream();
 		}
 		cLogStreamOwner(const cLogStreamOwner&) = delete;

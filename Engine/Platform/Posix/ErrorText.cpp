@@ -34,7 +34,7 @@ bool quellon::Platform::GetErrorText(const std::uint32_t i_code, std::string& o_
 		o_text = ownText;
 		return true;
 	}
-	if (i_code == 0 || i_code > static_cast<std::uint32_t>(INT_MAX))
+	if (i_code > static_cast<std::uint32_t>(INT_MAX))
 	{
 		return false;
 	}

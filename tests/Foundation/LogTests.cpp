@@ -1,0 +1,111 @@
+#include "Engine/Foundation/Log.h"
+
+#include "TestDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+	using namespace quellon;
+	using Tests::cTestDirectory;
+	using Tests::ReadWholeFile;
+
+	// Everything after the first line of a log that was re-opened in a fresh directory
+	std::string ReadAfterReopenLine()
+	{
+		const std::string contents = ReadWholeFile("quellon.log");
+		const std::string reopened = "Re-opened log file\n";
+		EXPECT_EQ(contents.substr(0, reopened.size()), reopened);
+		return contents.substr(std::min(contents.size(), reopened.size()));
+	}
+
+	int RunHelper(const std::string& i_mode)
+	{
+		const std::string command = std::string("\"") + QUELLON_LOG_EXIT_HELPER + "\" " + i_mode;
+		return std::system(command.c_str());
+	}
+
+	TEST(Log, FirstUseOfAProcessTruncatesAndStartsWithTheOpenedLine)
+	{
+		const cTestDirectory directory;
+		Tests::WriteWholeFile("quellon.log", "left over from an earlier run\nand more\n");
+		ASSERT_EQ(RunHelper("first"), 0);
+		EXPECT_EQ(ReadWholeFile("quellon.log"), "Opened log file \"quellon.log\"\nMain ran\nClosing log file\n");
+	}
+
+	TEST(Log, ExitHandlersStillReachTheFileAfterCleanUpAndAfterTheStreamWasDestroyed)
+	{
+		const cTestDirectory directory;
+		ASSERT_EQ(RunHelper("exit"), 0);
+		EXPECT_EQ(ReadWholeFile("quellon.log"),
+			"Opened log file \"quellon.log\"\n"
+			"Main ran\n"
+			"Closing log file\n"
+			"Re-opened log file\n"
+			"An exit handler logged\n"
+			"Closing log file\n"
+			"Re-opened log file after it had been destroyed\n"
+			"Logged after the log was destroyed\n"
+			"Closing log file\n");
+	}
+
+	TEST(Log, WriteAfterCleanUpAppendsAndCleanUpOfAClosedLogWritesNothing)
+	{
+		const cTestDirectory directory;
+		Tests::WriteWholeFile("quellon.log", "kept\n");
+		EXPECT_EQ(Log::Message("one %d", 1), ResultCodes::Success);
+		EXPECT_EQ(Log::CleanUp(), ResultCodes::Success);
+		EXPECT_EQ(Log::CleanUp(), ResultCodes::Success);
+		EXPECT_EQ(Log::Message("two\tand a tab"), ResultCodes::Success);
+		EXPECT_EQ(Log::CleanUp(), ResultCodes::Success);
+		EXPECT_EQ(ReadWholeFile("quellon.log"),
+			"kept\nRe-opened log file\none 1\nClosing log file\nRe-opened log file\ntwo\tand a tab\nClosing log file\n");
+	}
+
+	TEST(Log, ErrorFlushesAtOnce)
+	{
+		const cTestDirectory directory;
+		EXPECT_EQ(Log::Error("Something failed: %s", "the reason"), ResultCodes::Success);
+		// Read while the log is still open
+		EXPECT_EQ(ReadWholeFile("quellon.log"), "Re-opened log file\nSomething failed: the reason\n");
+	}
+
+	TEST(Log, MessagesOf511CharactersFitAndLongerOnesAreCutWithANote)
+	{
+		const cTestDirectory directory;
+		const std::string fits(511, 'a');
+		const std::string tooLong = std::string(511, 'b') + "c";
+		EXPECT_EQ(Log::Message("%s", fits.c_str()), ResultCodes::Success);
+		EXPECT_EQ(Log::Error("%s", tooLong.c_str()), ResultCodes::Failure);
+		static_cast<void>(Log::CleanUp());
+		EXPECT_EQ(ReadAfterReopenLine(),
+			fits + "\n" +
+				"FORMATTING ERROR! (The internal logging buffer of size 512 was not big enough to hold the formatted message of length 513.) "
+				"Cut-off message is:\n\t" +
+				std::string(511, 'b') + "\nClosing log file\n");
+	}
+
+	TEST(Log, AMessageThatFailsToFormatWritesItsFormatString)
+	{
+		const cTestDirectory directory;
+		// The C locale can't encode this character, so formatting reports an error
+		EXPECT_EQ(Log::Message("Name: %ls", L"\u00e9t\u00e9"), ResultCodes::Failure);
+		static_cast<void>(Log::CleanUp());
+		EXPECT_EQ(ReadAfterReopenLine(), "ENCODING ERROR! Unformatted message was:\n\tName: %ls\nClosing log file\n");
+	}
+
+	TEST(Log, AFileThatCantBeOpenedFailsEveryWrite)
+	{
+		const cTestDirectory directory;
+		std::filesystem::create_directory("quellon.log");
+		EXPECT_EQ(Log::Initialize(), ResultCodes::Failure);
+		EXPECT_EQ(Log::Message("lost"), ResultCodes::Failure);
+		EXPECT_EQ(Log::Error("lost too"), ResultCodes::Failure);
+		EXPECT_EQ(Log::CleanUp(), ResultCodes::Success);
+		EXPECT_TRUE(std::filesystem::is_directory("quellon.log"));
+	}
+}
