@@ -1,0 +1,290 @@
+#include "Engine/Application/Settings.h"
+
+#include "Engine/Foundation/Log.h"
+#include "Engine/Platform/Files.h"
+
+#include <lua.hpp>
+
+#include <cinttypes>
+#include <csetjmp>
+#include <cstdio>
+
+namespace quellon::Settings
+{
+	cResultCode loadResult = ResultCodes::Unset;
+	cResultCode widthResult = ResultCodes::Failure;
+	std::uint16_t width = 0;
+	cResultCode heightResult = ResultCodes::Failure;
+	std::uint16_t height = 0;
+
+	namespace
+	{
+		constexpr const char* fileName = "settings.ini";
+		constexpr std::int64_t maximumResolution = 0xFFFF;
+
+		// The recovery point of a panic. Lua is C and reports a panic by calling Panic, from which
+		// a C++ exception must not travel back through Lua's frames; a non-local jump may. So Panic
+		// jumps back to the setjmp in RunWithPanicRecovery. No object with a destructor lives in any
+		// frame that the jump skips (the steps below hold only plain values), and what Load needs
+		// after the jump lives here in static storage rather than in locals that the jump could
+		// leave indeterminate.
+		std::jmp_buf recoveryPoint;
+		lua_State* luaState = nullptr;
+		bool isEnvironmentPushed = false;
+		bool isPanicking = false;
+
+		// The text of the error value on top of the stack; a script may raise a value without one
+		// (error({}) or error(nil)), which is then described by its type
+		const char* GetErrorText(lua_State* const io_luaState, char (&o_buffer)[64])
+		{
+			if (const char* const text = lua_tostring(io_luaState, -1))
+			{
+				return text;
+			}
+			std::snprintf(o_buffer, sizeof(o_buffer), "(error object is a %s value)", luaL_typename(io_luaState, -1));
+			return o_buffer;
+		}
+
+		// With the environment table on top of the stack
+		cResultCode RunFile()
+		{
+			lua_State* const L = luaState;
+			if (!Platform::PathExists(fileName))
+			{
+				Log::Message("The user settings file \"%s\" doesn't exist. Using default settings instead.", fileName);
+				return ResultCodes::FileMissing;
+			}
+			if (!lua_checkstack(L, 2))
+			{
+				Log::Error("Lua can't allocate enough stack space to load the user settings file \"%s\"", fileName);
+				return ResultCodes::OutOfMemory;
+			}
+			{
+				const int status = luaL_loadfile(L, fileName);
+				if (status != LUA_OK)
+				{
+					// Logged before the pop: the text belongs to the value on the stack
+					char buffer[64];
+					const char* const message = GetErrorText(L, buffer);
+					if (status == LUA_ERRFILE)
+					{
+						Log::Error("Error opening or reading the user settings file \"%s\" even though it exists: %s", fileName, message);
+					}
+					else if (status == LUA_ERRSYNTAX)
+					{
+						Log::Error("Syntax error in the user settings file \"%s\": %s", fileName, message);
+					}
+					else
+					{
+						Log::Error("Error loading the user settings file \"%s\": %s", fileName, message);
+					}
+					lua_pop(L, 1);
+					return ResultCodes::InvalidFile;
+				}
+			}
+			// The table becomes the chunk's _ENV, its first upvalue, so the script's globals land there
+			lua_pushvalue(L, -2);
+			if (!lua_setupvalue(L, -2, 1))
+			{
+				Log::Error("Internal error setting the Lua environment for the user settings file \"%s\"! This should never happen", fileName);
+				lua_pop(L, 2);
+				return ResultCodes::Failure;
+			}
+			{
+				const int status = lua_pcall(L, 0, 0, 0);
+				if (status == LUA_OK)
+				{
+					return ResultCodes::Success;
+				}
+				char buffer[64];
+				const char* const message = GetErrorText(L, buffer);
+				if (status == LUA_ERRRUN)
+				{
+					Log::Error("Error in the user settings file \"%s\": %s", fileName, message);
+				}
+				else
+				{
+					Log::Error("Error processing the user settings file \"%s\": %s", fileName, message);
+				}
+				lua_pop(L, 1);
+				return ResultCodes::InvalidFile;
+			}
+		}
+
+		void ReadValue(const bool i_isWidth, cResultCode& o_result, std::uint16_t& o_value)
+		{
+			lua_State* const L = luaState;
+			const char* const key = i_isWidth ? "resolutionWidth" : "resolutionHeight";
+			lua_pushstring(L, key);
+			lua_gettable(L, -2);
+			if (!lua_isinteger(L, -1))
+			{
+				o_result = ResultCodes::InvalidFile;
+				Log::Message("The user settings file %s specifies a %s for %s instead of an integer", fileName, luaL_typename(L, -1), key);
+			}
+			else
+			{
+				const auto value = static_cast<std::int64_t>(lua_tointeger(L, -1));
+				if (value <= 0)
+				{
+					o_result = ResultCodes::InvalidFile;
+					if (i_isWidth)
+					{
+						Log::Message("The user settings file %s specifies a non-positive resolution width (%" PRIi64 ")", fileName, value);
+					}
+					else
+					{
+						Log::Message("The user settings file %s specifies a non-positive resolution height (%" PRIi64 ")", fileName, value);
+					}
+				}
+				else if (value > maximumResolution)
+				{
+					o_result = ResultCodes::InvalidFile;
+					constexpr auto maximum = static_cast<unsigned int>(maximumResolution);
+					if (i_isWidth)
+					{
+						Log::Message("The user settings file %s specifies a resolution width (%" PRIi64 ") that is bigger than the maximum (%u)",
+							fileName, value, maximum);
+					}
+					else
+					{
+						Log::Message("The user settings file %s specifies a resolution height (%" PRIi64 ") that is bigger than the maximum (%u)",
+							fileName, value, maximum);
+					}
+				}
+				else
+				{
+					o_value = static_cast<std::uint16_t>(value);
+					o_result = ResultCodes::Success;
+					if (i_isWidth)
+					{
+						Log::Message("User settings defined resolution width of %u", static_cast<unsigned int>(o_value));
+					}
+					else
+					{
+						Log::Message("User settings defined resolution height of %u", static_cast<unsigned int>(o_value));
+					}
+				}
+			}
+			lua_pop(L, 1);
+		}
+
+		// With the environment table on top of the stack
+		cResultCode ReadValues()
+		{
+			if (!lua_checkstack(luaState, 1))
+			{
+				Log::Error("Lua can't allocate enough stack space to read each user setting");
+				return ResultCodes::OutOfMemory;
+			}
+			ReadValue(true, widthResult, width);
+			ReadValue(false, heightResult, height);
+			// A rejected value only means that its dimension keeps the default
+			return ResultCodes::Success;
+		}
+
+		cResultCode RunSteps()
+		{
+			if (!lua_checkstack(luaState, 1))
+			{
+				Log::Error("User settings files can't be processed because Lua can't increase its stack for a new table");
+				return ResultCodes::OutOfMemory;
+			}
+			lua_newtable(luaState);
+			isEnvironmentPushed = true;
+			const cResultCode result = RunFile();
+			if (result.IsFailure())
+			{
+				return result;
+			}
+			return ReadValues();
+		}
+
+		// The frame that holds the recovery point: it has no locals of its own
+		cResultCode RunWithPanicRecovery()
+		{
+			lua_atpanic(luaState, Panic);
+			if (setjmp(recoveryPoint) != 0)
+			{
+				// Lua has left its stack in a state of its own; closing the state releases it
+				isEnvironmentPushed = false;
+				isPanicking = false;
+				Log::Error("User settings files can't be processed because of an unhandled Lua error");
+				return ResultCodes::Failure;
+			}
+			return RunSteps();
+		}
+	}
+
+	cResultCode Load()
+	{
+		if (loadResult != ResultCodes::Unset)
+		{
+			return loadResult;
+		}
+		cResultCode result;
+		luaState = luaL_newstate();
+		if (!luaState)
+		{
+			Log::Error("Failed to create a new Lua state for the user settings");
+			result = ResultCodes::OutOfMemory;
+		}
+		else
+		{
+			result = RunWithPanicRecovery();
+			if (isEnvironmentPushed)
+			{
+				lua_pop(luaState, 1);
+				isEnvironmentPushed = false;
+			}
+			lua_close(luaState);
+			luaState = nullptr;
+		}
+		loadResult = result;
+		return result;
+	}
+
+	cResultCode ReadResolutionWidth(std::uint16_t& o_width)
+	{
+		const cResultCode result = Load();
+		if (result.IsFailure())
+		{
+			return result;
+		}
+		if (widthResult.IsSuccess())
+		{
+			o_width = width;
+		}
+		return widthResult;
+	}
+
+	cResultCode ReadResolutionHeight(std::uint16_t& o_height)
+	{
+		const cResultCode result = Load();
+		if (result.IsFailure())
+		{
+			return result;
+		}
+		if (heightResult.IsSuccess())
+		{
+			o_height = height;
+		}
+		return heightResult;
+	}
+
+	int Panic(lua_State* const io_luaState)
+	{
+		// Turning a number into text may itself fail for want of memory and panic again; the
+		// second time round no text is asked for
+		if (!isPanicking && lua_isstring(io_luaState, -1))
+		{
+			isPanicking = true;
+			Log::Error("Lua is panicking when processing User Settings: %s", lua_tostring(io_luaState, -1));
+		}
+		else
+		{
+			Log::Error("Lua is panicking for an unknown reason when processing User Settings");
+		}
+		std::longjmp(recoveryPoint, -1);
+	}
+}

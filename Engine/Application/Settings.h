@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Engine/Foundation/ResultCodes.h"
+
+#include <cstdint>
+
+struct lua_State;
+
+// The user's settings from the Lua script settings.ini in the current directory: only the main
+// window's resolution. The script runs once per process, on the first read.
+namespace quellon::Settings
+{
+	// Runs settings.ini the first time; later calls return the stored result
+	cResultCode Load();
+
+	// Each succeeds only when the file was processed and its value was accepted
+	cResultCode ReadResolutionWidth(std::uint16_t& o_width);
+	cResultCode ReadResolutionHeight(std::uint16_t& o_height);
+
+	// Lua's panic function while the settings run: jumps back into Load and never returns to Lua
+	[[noreturn]] int Panic(lua_State* io_luaState);
+
+	// Unset until the file was processed
+	extern cResultCode loadResult;
+	extern cResultCode widthResult;
+	extern std::uint16_t width;
+	extern cResultCode heightResult;
+	extern std::uint16_t height;
+}

@@ -1,0 +1,267 @@
+#include "Engine/Application/Settings.h"
+#include "Engine/Foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace quellon;
+
+// Settings are processed once per process, so every case runs in a child process of its own, in a
+// fresh directory holding that case's settings.ini. The parent never touches the settings or the log.
+namespace
+{
+	constexpr std::uint16_t defaultWidth = 1280;
+	constexpr std::uint16_t defaultHeight = 960;
+
+	struct sLine
+	{
+		std::string text;
+		// Lua's own part of a message is matched by its beginning only
+		bool isPrefix = false;
+	};
+
+	struct sCase
+	{
+		const char* name;
+		// nullptr: no settings.ini at all
+		const char* script;
+		bool isDirectory;
+		cResultCode widthResult;
+		std::uint16_t width;
+		cResultCode heightResult;
+		std::uint16_t height;
+		// The lines between the log's opening and closing lines
+		std::vector<sLine> lines;
+		// Runs with the heap limited to a few megabytes
+		bool limitsMemory = false;
+	};
+
+	sLine Exact(std::string i_text) { return sLine{ std::move(i_text), false }; }
+	sLine Prefix(std::string i_text) { return sLine{ std::move(i_text), true }; }
+
+	const std::string badValue = "The user settings file settings.ini specifies a ";
+
+	const sCase cases[] =
+	{
+		{ "NoFile", nullptr, false,
+			ResultCodes::FileMissing, defaultWidth, ResultCodes::FileMissing, defaultHeight,
+			{ Exact("The user settings file \"settings.ini\" doesn't exist. Using default settings instead.") } },
+		{ "BothValues", "resolutionWidth = 800\nresolutionHeight = 600\n", false,
+			ResultCodes::Success, 800, ResultCodes::Success, 600,
+			{ Exact("User settings defined resolution width of 800"), Exact("User settings defined resolution height of 600") } },
+		{ "WidthOnly", "resolutionWidth = 1024\n", false,
+			ResultCodes::Success, 1024, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact("User settings defined resolution width of 1024"),
+				Exact(badValue + "nil for resolutionHeight instead of an integer") } },
+		{ "FloatLiteralAndNumericString", "resolutionWidth = 800.0\nresolutionHeight = \"600\"\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "number for resolutionWidth instead of an integer"),
+				Exact(badValue + "string for resolutionHeight instead of an integer") } },
+		{ "PowerIsAFloatShiftIsAnInteger", "resolutionWidth = 2 ^ 10\nresolutionHeight = 1 << 10\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::Success, 1024,
+			{ Exact(badValue + "number for resolutionWidth instead of an integer"),
+				Exact("User settings defined resolution height of 1024") } },
+		{ "LocalsAndArithmetic", "local base = 320\nresolutionWidth = base * 4\nresolutionHeight = { 480 }\n", false,
+			ResultCodes::Success, 1280, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact("User settings defined resolution width of 1280"),
+				Exact(badValue + "table for resolutionHeight instead of an integer") } },
+		{ "LargestAccepted", "resolutionWidth = 65535\nresolutionHeight = 65536\n", false,
+			ResultCodes::Success, 65535, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact("User settings defined resolution width of 65535"),
+				Exact(badValue + "resolution height (65536) that is bigger than the maximum (65535)") } },
+		{ "TooBigWidthSmallestHeight", "resolutionWidth = 65536\nresolutionHeight = 1\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::Success, 1,
+			{ Exact(badValue + "resolution width (65536) that is bigger than the maximum (65535)"),
+				Exact("User settings defined resolution height of 1") } },
+		{ "NonPositive", "resolutionWidth = -5\nresolutionHeight = 0\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "non-positive resolution width (-5)"),
+				Exact(badValue + "non-positive resolution height (0)") } },
+		// 64-bit values reach the log whole
+		{ "SixtyFourBitValues", "resolutionWidth = 1 << 40\nresolutionHeight = 1 << 63\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "resolution width (1099511627776) that is bigger than the maximum (65535)"),
+				Exact(badValue + "non-positive resolution height (-9223372036854775808)") } },
+		{ "SyntaxError", "resolutionWidth = 800\nresolutionHeight = = 600\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Prefix("Syntax error in the user settings file \"settings.ini\": settings.ini:2:") } },
+		// No standard library: print is nil, and the assignment before it does not count
+		{ "CallToPrint", "resolutionWidth = 800\nprint(resolutionWidth)\nresolutionHeight = 600\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Prefix("Error in the user settings file \"settings.ini\": settings.ini:2: attempt to call a nil value") } },
+		// Not even error exists, so a script cannot raise a value without text
+		{ "RaiseATable", "resolutionWidth = 800\nerror({})\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Prefix("Error in the user settings file \"settings.ini\": settings.ini:2: attempt to call a nil value") } },
+		{ "RunTimeErrorOfTheCoreLanguage", "resolutionWidth = {} + 1\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Prefix("Error in the user settings file \"settings.ini\": settings.ini:1: attempt to perform arithmetic on a table value") } },
+		{ "Directory", nullptr, true,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Prefix("Error opening or reading the user settings file \"settings.ini\" even though it exists: cannot read settings.ini") } },
+		// The script runs out of memory inside the protected call
+		{ "OutOfMemory", "local s = \"x\"\nwhile true do s = s .. s end\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact("Error processing the user settings file \"settings.ini\": not enough memory") }, true },
+		{ "EmptyFile", "", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"),
+				Exact(badValue + "nil for resolutionHeight instead of an integer") } },
+	};
+
+	// What the child saw: each read twice, in the order width, height, width, height
+	struct sReads
+	{
+		std::uint32_t results[4] = {};
+		unsigned int values[4] = {};
+	};
+
+	// Runs in the child, inside the case's directory; never returns
+	[[noreturn]] void ReadSettingsAndExit(const bool i_limitsMemory)
+	{
+		if (i_limitsMemory)
+		{
+			constexpr rlimit limit{ 64u << 20, 64u << 20 };
+			if (::setrlimit(RLIMIT_DATA, &limit) != 0)
+			{
+				std::_Exit(4);
+			}
+		}
+		sReads reads;
+		for (int round = 0; round < 2; ++round)
+		{
+			std::uint16_t width = defaultWidth, height = defaultHeight;
+			reads.results[2 * round] = Settings::ReadResolutionWidth(width).GetValue();
+			reads.values[2 * round] = width;
+			reads.results[2 * round + 1] = Settings::ReadResolutionHeight(height).GetValue();
+			reads.values[2 * round + 1] = height;
+		}
+		Log::CleanUp();
+		std::FILE* const file = std::fopen("reads.txt", "w");
+		if (!file)
+		{
+			std::_Exit(2);
+		}
+		for (int index = 0; index < 4; ++index)
+		{
+			std::fprintf(file, "%u %u\n", static_cast<unsigned int>(reads.results[index]), reads.values[index]);
+		}
+		std::fclose(file);
+		std::_Exit(0);
+	}
+
+	std::vector<std::string> ReadLines(const std::filesystem::path& i_path)
+	{
+		std::ifstream file(i_path);
+		std::vector<std::string> lines;
+		for (std::string line; std::getline(file, line);)
+		{
+			lines.push_back(line);
+		}
+		return lines;
+	}
+
+	class SettingsFile : public ::testing::TestWithParam<sCase>
+	{
+	protected:
+		void SetUp() override
+		{
+			std::string pattern = (std::filesystem::temp_directory_path() / "quellon-settings-XXXXXX").string();
+			ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+			m_directory = pattern;
+		}
+		void TearDown() override
+		{
+			if (!m_directory.empty())
+			{
+				std::error_code ignored;
+				std::filesystem::remove_all(m_directory, ignored);
+			}
+		}
+
+		std::filesystem::path m_directory;
+	};
+}
+
+TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
+{
+	const sCase& testCase = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+	if (testCase.limitsMemory)
+	{
+		GTEST_SKIP() << "the address sanitizer's allocator does not run under a heap limit";
+	}
+#endif
+	const auto settingsPath = m_directory / "settings.ini";
+	if (testCase.isDirectory)
+	{
+		ASSERT_TRUE(std::filesystem::create_directory(settingsPath));
+	}
+	else if (testCase.script)
+	{
+		std::ofstream(settingsPath) << testCase.script;
+	}
+
+	std::fflush(nullptr);
+	const pid_t child = ::fork();
+	ASSERT_NE(child, -1);
+	if (child == 0)
+	{
+		if (::chdir(m_directory.c_str()) != 0)
+		{
+			std::_Exit(3);
+		}
+		ReadSettingsAndExit(testCase.limitsMemory);
+	}
+	int status = 0;
+	ASSERT_EQ(::waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+	ASSERT_EQ(WEXITSTATUS(status), 0);
+
+	// Both reads of each dimension give the same answer; a failed read leaves the default in place
+	const auto reads = ReadLines(m_directory / "reads.txt");
+	ASSERT_EQ(reads.size(), 4u);
+	for (int round = 0; round < 2; ++round)
+	{
+		SCOPED_TRACE(round == 0 ? "first reads" : "second reads");
+		std::ostringstream expectedWidth, expectedHeight;
+		expectedWidth << testCase.widthResult.GetValue() << ' ' << testCase.width;
+		expectedHeight << testCase.heightResult.GetValue() << ' ' << testCase.height;
+		EXPECT_EQ(reads[2 * round], expectedWidth.str()) << "width (result, value)";
+		EXPECT_EQ(reads[2 * round + 1], expectedHeight.str()) << "height (result, value)";
+	}
+
+	// The whole log: every line once, so the script ran once for all four reads
+	const auto log = ReadLines(m_directory / "quellon.log");
+	ASSERT_EQ(log.size(), testCase.lines.size() + 2) << ::testing::PrintToString(log);
+	EXPECT_EQ(log.front(), "Opened log file \"quellon.log\"");
+	for (std::size_t index = 0; index < testCase.lines.size(); ++index)
+	{
+		const sLine& expected = testCase.lines[index];
+		const std::string& actual = log[index + 1];
+		if (expected.isPrefix)
+		{
+			EXPECT_EQ(actual.substr(0, expected.text.size()), expected.text) << actual;
+		}
+		else
+		{
+			EXPECT_EQ(actual, expected.text);
+		}
+	}
+	EXPECT_EQ(log.back(), "Closing log file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, ::testing::ValuesIn(cases),
+	[](const ::testing::TestParamInfo<sCase>& i_info) { return std::string(i_info.param.name); });
