@@ -1,0 +1,92 @@
+#include "Game/cPelkoGame.h"
+
+#include "Engine/Foundation/Log.h"
+
+namespace quellon
+{
+	namespace
+	{
+		constexpr std::uint16_t s_iconResource = cPelkoGame::IconResource;
+		constexpr std::size_t HistoryReservation = 64;
+	}
+
+	void cPelkoGame::GetDefaultResolution(std::uint16_t& o_width, std::uint16_t& o_height) const
+	{
+		o_width = 1280;
+		o_height = 960;
+	}
+
+	const char* cPelkoGame::GetWindowTitle() const
+	{
+		return "Pelko's QUELLON Game -- OpenGL";
+	}
+
+	const char* cPelkoGame::GetWindowClassName() const
+	{
+		return "Pelko's QUELLON Game Main Window Class";
+	}
+
+	const std::uint16_t* cPelkoGame::GetLargeIconResource() const
+	{
+		return &s_iconResource;
+	}
+
+	const std::uint16_t* cPelkoGame::GetSmallIconResource() const
+	{
+		return &s_iconResource;
+	}
+
+	cResultCode cPelkoGame::Initialize()
+	{
+		// A missing or broken input table is not a failure: the game runs on and its keys do nothing
+		static_cast<void>(LoadInputTable());
+		if (pressedHistory.capacity() < HistoryReservation)
+		{
+			pressedHistory.reserve(HistoryReservation);
+		}
+		if (outputHistory.capacity() < HistoryReservation)
+		{
+			outputHistory.reserve(HistoryReservation);
+		}
+		return ResultCodes::Success;
+	}
+
+	cResultCode cPelkoGame::CleanUp()
+	{
+		return ResultCodes::Success;
+	}
+
+	cResultCode cPelkoGame::LoadInputTable(const char* i_path)
+	{
+		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
+		const cResultCode result = inputBuffer.Load(i_path);
+		if (result.IsSuccess())
+		{
+			lightAttackInput = inputBuffer.FindInput("LightAttack");
+			heavyAttackInput = inputBuffer.FindInput("HeavyAttack");
+			dodgeInput = inputBuffer.FindInput("Dodge");
+			jumpInput = inputBuffer.FindInput("Jump");
+		}
+		return result;
+	}
+
+	void cPelkoGame::UpdateSimulationFromTime(const float i_elapsedSecondCount_sinceLastUpdate)
+	{
+		StepRules(i_elapsedSecondCount_sinceLastUpdate);
+	}
+
+	void cPelkoGame::ResetTeapotPlayback()
+	{
+		// The scene fills this in: play position back to 0, playback stopped
+	}
+
+	void cPelkoGame::ApplyRunModeSign()
+	{
+		// The scene fills this in: the run-mode sign shows the mesh of the run mode now in effect
+	}
+
+	void cPelkoGame::UpdateBoard()
+	{
+		// The scene fills this in: the board shows the rule state as the keys left it
+	}
+}
