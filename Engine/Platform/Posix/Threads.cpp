@@ -308,10 +308,6 @@ quellon::Platform::eWaitResult quellon::Platform::WaitForEventOrSentMessage(cons
 // Threads
 //========
 
-// What POSIX can't do: there is no safe way to stop another thread from outside. Cancellation
-// acts only at cancellation points and unwinds through C++ code that doesn't expect it (a
-// noexcept frame then ends the process), so TerminateThread never cancels. It succeeds for a
-// thread that has already ended and otherwise fails with ENOTSUP; the thread runs on.
 quellon::Platform::tThread quellon::Platform::StartThread(const tThreadProcedure i_procedure, void* const i_argument)
 {
 	if (!i_procedure)
@@ -382,6 +378,10 @@ bool quellon::Platform::CloseThread(const tThread i_thread)
 	return true;
 }
 
+// What POSIX can't do: there is no safe way to stop another thread from outside. Cancellation
+// acts only at cancellation points and unwinds through C++ code that doesn't expect it (a
+// noexcept frame then ends the process), so TerminateThread never cancels. It succeeds for a
+// thread that has already ended and otherwise fails with ENOTSUP; the thread runs on.
 bool quellon::Platform::TerminateThread(const tThread i_thread, std::uint32_t)
 {
 	if (!i_thread)

@@ -1,5 +1,6 @@
 #include "Engine/Platform/MessageBox.h"
 #include "Engine/Platform/Test/TestPlatform.h"
+#include "Engine/Platform/Test/TestState.h"
 
 #include <mutex>
 
@@ -9,12 +10,6 @@ namespace
 {
 	std::mutex s_mutex;
 	std::vector<quellon::Platform::Test::sShownMessageBox> s_shownBoxes;
-}
-
-namespace quellon::Platform::Test
-{
-	// Forgets the boxes shown so far (for Reset)
-	void ResetMessageBoxes();
 }
 
 void quellon::Platform::ShowMessageBox(const tWindow i_owner, const char* const i_text, const char* const i_caption)
@@ -33,8 +28,12 @@ std::vector<quellon::Platform::Test::sShownMessageBox> quellon::Platform::Test::
 	return s_shownBoxes;
 }
 
-void quellon::Platform::Test::ResetMessageBoxes()
+// Called by Reset
+namespace quellon::Platform::Test
 {
-	std::lock_guard<std::mutex> lock(s_mutex);
-	s_shownBoxes.clear();
+	void ResetMessageBoxes()
+	{
+		std::lock_guard<std::mutex> lock(s_mutex);
+		s_shownBoxes.clear();
+	}
 }
