@@ -38,6 +38,11 @@ namespace quellon
 
 	cResultCode cPelkoGame::Initialize()
 	{
+		// Only an effect that fails to load fails the start; a missing mesh is drawn as nothing
+		if (const auto result = InitializeScene(); result.IsFailure())
+		{
+			return result;
+		}
 		// A missing or broken input table is not a failure: the game runs on and its keys do nothing
 		static_cast<void>(LoadInputTable());
 		if (pressedHistory.capacity() < HistoryReservation)
@@ -48,11 +53,14 @@ namespace quellon
 		{
 			outputHistory.reserve(HistoryReservation);
 		}
+		Log::Message("Pelko's QUELLON Game was initialized. 1 / 2 / 3 picks Free / Attacking / In the air; J K L Space are pressed; Enter ends the attack or lands");
 		return ResultCodes::Success;
 	}
 
 	cResultCode cPelkoGame::CleanUp()
 	{
+		CleanUpScene();
+		Log::Message("Pelko's QUELLON Game was cleaned up");
 		return ResultCodes::Success;
 	}
 
@@ -72,21 +80,7 @@ namespace quellon
 
 	void cPelkoGame::UpdateSimulationFromTime(const float i_elapsedSecondCount_sinceLastUpdate)
 	{
+		camera.body.Update(i_elapsedSecondCount_sinceLastUpdate);
 		StepRules(i_elapsedSecondCount_sinceLastUpdate);
-	}
-
-	void cPelkoGame::ResetTeapotPlayback()
-	{
-		// The scene fills this in: play position back to 0, playback stopped
-	}
-
-	void cPelkoGame::ApplyRunModeSign()
-	{
-		// The scene fills this in: the run-mode sign shows the mesh of the run mode now in effect
-	}
-
-	void cPelkoGame::UpdateBoard()
-	{
-		// The scene fills this in: the board shows the rule state as the keys left it
 	}
 }

@@ -3,6 +3,8 @@
 #include "Engine/Application/iApplication.h"
 #include "Engine/Foundation/ResultCodes.h"
 #include "Game/cInputBuffer.h"
+#include "Game/sCamera.h"
+#include "Game/sRenderObject.h"
 
 #include <cstdint>
 #include <span>
@@ -35,9 +37,10 @@ namespace quellon
 		const std::uint16_t* GetLargeIconResource() const override;
 		const std::uint16_t* GetSmallIconResource() const override;
 
-		// Application loop thread: keys and status line, then the simulation steps
+		// Application loop thread: keys and status line, then the simulation steps, then the frame
 		void UpdateFromInput() override;
 		void UpdateSimulationFromTime(float i_elapsedSecondCount_sinceLastUpdate) override;
+		void SubmitRenderData(float i_elapsedSecondCount_systemTime, float i_elapsedSecondCount_sinceLastSimulationUpdate) override;
 
 		// Main thread, before the loop starts and after it ended
 		cResultCode Initialize() override;
@@ -77,18 +80,103 @@ namespace quellon
 		static const char* GetModeDisplayText(eMode i_mode);
 		static const char* GetEnterText(eMode i_mode);
 
+		// The board's rows
+		static constexpr std::uint32_t ModeCount = 3;
+		static constexpr std::uint32_t RowLength = 6;
+		static constexpr std::uint32_t SlotCount = 8;
+
+		// Read access to the scene
+		const sCamera& GetCamera() const { return camera; }
+		const sRenderObject& GetModeButton(const std::uint32_t i_mode) const { return modeButtons[i_mode]; }
+		const sRenderObject& GetModeIcon(const std::uint32_t i_mode) const { return modeIcons[i_mode]; }
+		const sRenderObject& GetPressedRowEntry(const std::uint32_t i_index) const { return pressedRow[i_index]; }
+		const sRenderObject& GetOutputRowEntry(const std::uint32_t i_index) const { return outputRow[i_index]; }
+		const sRenderObject& GetSlotFrame(const std::uint32_t i_slot) const { return slotFrames[i_slot]; }
+		const sRenderObject& GetSlotIcon(const std::uint32_t i_slot) const { return slotIcons[i_slot]; }
+		const sRenderObject& GetPriorityMarker() const { return priorityMarker; }
+		const sRenderObject& GetTeapot() const { return teapot; }
+		const sRenderObject& GetPlayMarker() const { return playMarker; }
+		const sRenderObject& GetRunModeSign() const { return runModeSign; }
+		std::uint32_t GetShownPressedCount() const { return shownPressedCount; }
+		std::uint32_t GetShownOutputCount() const { return shownOutputCount; }
+		std::uint32_t GetShownSlotCount() const { return shownSlotCount; }
+		std::uint32_t GetShownWaitingPressCount() const { return shownWaitingPressCount; }
+		bool IsPriorityMarkerShown() const { return isPriorityMarkerShown; }
+		bool IsPlayMarkerShown() const { return isPlayMarkerShown; }
+		bool IsTeapotPlaying() const { return isTeapotPlaying; }
+		std::uint32_t GetTeapotPlayPosition() const { return teapotPlayPosition; }
+		std::uint32_t GetTeapotCurrentOutput() const { return teapotCurrentOutput; }
+		// The mesh that the board shows for a press of the input
+		Graphics::cMesh* GetPressMesh(std::uint8_t i_input) const;
+
 	private:
 		void BuildStatusText();
 		void SendStatusText();
 		// An edge: down now and not at the previous poll. Every poll overwrites the previous state.
 		bool IsKeyPressed(std::int32_t i_virtualKey);
 
-		// The scene fills these in; until then the board has nothing to reset or show
+		// The scene's share of what the rules and the controls do
 		void ResetTeapotPlayback();
 		void ApplyRunModeSign();
 		void UpdateBoard();
 
-		// (The scene's camera, board objects, teapot, meshes and effects go here)
+		// The scene (main thread): effects, meshes, camera and board, and their release
+		cResultCode InitializeScene();
+		void CleanUpScene();
+		// A mesh that fails is logged and left out (null)
+		void LoadMesh(Graphics::cMesh*& o_mesh, const char* i_path);
+		// Application loop thread, inside SubmitRenderData
+		void UpdateTeapot();
+
+		// Scene
+		sCamera camera;
+		sRenderObject modeButtons[ModeCount];
+		sRenderObject modeIcons[ModeCount];
+		sRenderObject inputRowLabel;
+		sRenderObject outputRowLabel;
+		sRenderObject bufferRowLabel;
+		sRenderObject legend;
+		sRenderObject pressedRow[RowLength];
+		sRenderObject outputRow[RowLength];
+		sRenderObject slotFrames[SlotCount];
+		sRenderObject slotIcons[SlotCount];
+		sRenderObject priorityMarker;
+		// How many objects of each row are drawn
+		std::uint32_t shownPressedCount = 0;
+		std::uint32_t shownOutputCount = 0;
+		std::uint32_t shownSlotCount = 0;
+		std::uint32_t shownWaitingPressCount = 0;
+		bool isPriorityMarkerShown = false;
+		sRenderObject teapot;
+		sRenderObject playMarker;
+		// Index in the output history of the next output to play
+		std::uint32_t teapotPlayPosition = 0;
+		// Index in the output history of the output being played
+		std::uint32_t teapotCurrentOutput = 0;
+		bool isTeapotPlaying = false;
+		bool isPlayMarkerShown = false;
+		// Seconds on the clock that SubmitRenderData is given
+		float teapotStartTime = 0.0f;
+		float teapotClock = 0.0f;
+		// The game's own references, held from Initialize to CleanUp; null for a mesh that failed
+		Graphics::cMesh* slotLightMesh = nullptr;
+		Graphics::cMesh* slotHeavyMesh = nullptr;
+		Graphics::cMesh* slotDodgeMesh = nullptr;
+		Graphics::cMesh* slotJumpMesh = nullptr;
+		Graphics::cMesh* slotFrameMesh = nullptr;
+		Graphics::cMesh* markerMesh = nullptr;
+		Graphics::cMesh* buttonOffMesh = nullptr;
+		Graphics::cMesh* buttonOnMesh = nullptr;
+		Graphics::cMesh* iconFreeMesh = nullptr;
+		Graphics::cMesh* iconAttackMesh = nullptr;
+		Graphics::cMesh* iconAirMesh = nullptr;
+		Graphics::cMesh* rowInputMesh = nullptr;
+		Graphics::cMesh* rowOutputMesh = nullptr;
+		Graphics::cMesh* rowBufferMesh = nullptr;
+		Graphics::cMesh* legendMesh = nullptr;
+		Graphics::cMesh* teapotMesh = nullptr;
+		Graphics::cEffect* animatedColorEffect = nullptr;
+		Graphics::cEffect* standardEffect = nullptr;
 
 		// Rule state
 		eMode mode = eMode::Free;
@@ -109,6 +197,9 @@ namespace quellon
 		char statusText[256] = {};
 		bool doesStatusNeedSending = true;
 
-		// (The scene's run-mode sign and its two meshes go here)
+		// The scene's run-mode sign and the game's own references to its two meshes
+		sRenderObject runModeSign;
+		Graphics::cMesh* modeStepMesh = nullptr;
+		Graphics::cMesh* modeLiveMesh = nullptr;
 	};
 }
