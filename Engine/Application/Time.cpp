@@ -3,6 +3,7 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
 #include "Engine/Platform/Time.h"
+#include "Engine/Platform/Types.h"
 
 std::uint64_t quellon::Time::ticksPerSecond = 0;
 

@@ -53,4 +53,5 @@ void quellon::Platform::Test::Reset()
 	ResetKeyboard();
 	ResetTime();
 	ResetResources();
+	ResetMessageBoxes();
 }

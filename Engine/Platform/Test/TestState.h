@@ -50,4 +50,6 @@ namespace quellon::Platform::Test
 	void ResetKeyboard();
 	void ResetTime();
 	void ResetResources();
+	// In TestMessageBox.cpp
+	void ResetMessageBoxes();
 }
