@@ -35,6 +35,10 @@ namespace quellon::Graphics
 {
 	cResultCode InitializeFrameHandOver()
 	{
+		// A second start-up in the same process begins the hand-over afresh instead of leaking the
+		// first pair of events
+		s_frameSubmittedEvent.Close();
+		s_canSubmitEvent.Close();
 		if (const auto result = s_frameSubmittedEvent.Create(Sync::eResetType::Automatic, Sync::eInitialState::NonSignaled); result.IsFailure())
 		{
 			return result;

@@ -36,6 +36,8 @@ namespace
 
 	// GLX_ARB_create_context_profile's GLXBadProfileARB, relative to the GLX error base
 	constexpr int BadProfileError = 13;
+	// GLXBadFBConfig: the config can't give a context of the requested version
+	constexpr int BadFramebufferConfigError = 9;
 
 	bool FailWith(const std::uint32_t i_error)
 	{
@@ -408,9 +410,9 @@ namespace quellon::Platform
 		{
 			glXDestroyContext(display, context);
 		}
-		// GLX_ARB_create_context: BadMatch for a version the driver can't give, GLXBadProfileARB for
-		// a profile it doesn't know
-		if (error == BadMatch)
+		// GLX_ARB_create_context: BadMatch for a version that doesn't exist, GLXBadFBConfig for one
+		// that the driver can't give, GLXBadProfileARB for a profile it doesn't know
+		if ((error == BadMatch) || (hasGlx && (error == errorBase + BadFramebufferConfigError)))
 		{
 			SetLastError(ErrorCodes::InvalidVersion);
 		}
