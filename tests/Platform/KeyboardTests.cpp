@@ -1,0 +1,69 @@
+// The keyboard state follows keys pressed for the whole system (through XTEST), on any thread
+#include "tests/Platform/X11TestFixture.h"
+
+#include "Engine/Platform/Keyboard.h"
+
+#include <cerrno>
+#include <thread>
+
+namespace quellon::PlatformTests
+{
+	using namespace Platform;
+
+	class KeyboardTests : public cX11Test
+	{
+	protected:
+		void TearDown() override
+		{
+			// No key stays down for the tests after this one
+			for (const std::int32_t key : { VirtualKeys::Back, VirtualKeys::Return, VirtualKeys::Escape, VirtualKeys::Space,
+					 std::int32_t{ '1' }, std::int32_t{ '9' }, std::int32_t{ 'A' }, std::int32_t{ 'J' }, std::int32_t{ 'Z' } })
+			{
+				m_x11.ReleaseKey(key);
+			}
+			cX11Test::TearDown();
+		}
+
+		TestSupport::cX11Session m_x11;
+	};
+
+	// The keys the game polls, and the ends of the digit and letter ranges
+	const std::int32_t s_keys[] = { VirtualKeys::Back, VirtualKeys::Return, VirtualKeys::Escape, VirtualKeys::Space, '0', '1', '9',
+		'A', 'E', 'J', 'K', 'L', 'T', 'Z' };
+
+	TEST_F(KeyboardTests, KeysReadDownWhilePressedOnEveryThread)
+	{
+		ASSERT_TRUE(m_x11.IsOpen());
+		for (const std::int32_t key : s_keys)
+		{
+			ASSERT_TRUE(m_x11.PressKey(key)) << key;
+			EXPECT_EQ(GetAsyncKeyState(key), 0x8000) << key;
+			// Another key stays up
+			const std::int32_t other = (key == 'K') ? 'J' : 'K';
+			EXPECT_EQ(GetAsyncKeyState(other), 0) << key;
+			std::uint16_t onLoopThread = 0;
+			std::thread loopThread([&] { onLoopThread = GetAsyncKeyState(key); });
+			loopThread.join();
+			EXPECT_EQ(onLoopThread, 0x8000) << key;
+
+			ASSERT_TRUE(m_x11.ReleaseKey(key)) << key;
+			EXPECT_EQ(GetAsyncKeyState(key), 0) << key;
+		}
+	}
+
+	TEST_F(KeyboardTests, CodesWithoutAKeyAreNeverDown)
+	{
+		ASSERT_TRUE(m_x11.PressKey('J'));
+		ASSERT_TRUE(m_x11.PressKey(VirtualKeys::Return));
+		for (const std::int32_t code : { 0x07, 0xFF })
+		{
+			EXPECT_EQ(GetAsyncKeyState(code), 0) << code;
+		}
+		for (const std::int32_t code : { -1, 0, 0x100 })
+		{
+			SetLastError(0);
+			EXPECT_EQ(GetAsyncKeyState(code), 0) << code;
+			EXPECT_EQ(GetLastError(), static_cast<std::uint32_t>(EINVAL)) << code;
+		}
+	}
+}

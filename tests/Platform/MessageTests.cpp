@@ -1,0 +1,187 @@
+// The message loop, messages sent between threads, and window search and titles from other threads
+#include "tests/Platform/X11TestFixture.h"
+
+#include "Engine/Foundation/Sync/cEvent.h"
+#include "Engine/Platform/X11/X11Internal.h"
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+namespace quellon::PlatformTests
+{
+	using namespace Platform;
+	using TestSupport::cX11Session;
+
+	class MessageTests : public cX11Test {};
+
+	TEST_F(MessageTests, TheCloseBoxReachesTheProcedureAsClose)
+	{
+		sRecorder& recorder = NewRecorder();
+		recorder.exitCode = 5;
+		const tWindow window = CreateTestWindow(recorder);
+		ASSERT_NE(window, nullptr);
+		ShowWindow(window, ShowNormal);
+		cX11Session x11;
+		// What a window manager sends when the user clicks the close box
+		ASSERT_TRUE(x11.SendCloseRequest(X11::GetNativeWindow(window)));
+
+		const std::vector<sMessage> messages = PumpMessages(5000);
+		ASSERT_GE(messages.size(), 2u);
+		EXPECT_EQ(messages[messages.size() - 2].window, window);
+		EXPECT_EQ(messages[messages.size() - 2].message, Messages::Close);
+		// The default handling of Close destroyed the window, whose NcDestroy posted the quit
+		EXPECT_EQ(messages.back().message, Messages::Quit);
+		EXPECT_EQ(messages.back().wParam, 5u);
+		EXPECT_EQ(recorder.GetMessages(),
+			(std::vector<std::uint32_t>{ Messages::NcCreate, Messages::Close, Messages::Destroy, Messages::NcDestroy }));
+		EXPECT_EQ(recorder.window, nullptr);
+	}
+
+	TEST_F(MessageTests, QuitIsPerThreadAndCarriesTheExitCode)
+	{
+		EXPECT_FALSE(IsQuitPending());
+		PostQuitMessage(-1);
+		EXPECT_TRUE(IsQuitPending());
+		bool otherThreadSeesQuit = true;
+		std::thread other([&] {
+			sMessage message;
+			otherThreadSeesQuit = IsQuitPending() || PeekMessage(message);
+		});
+		other.join();
+		EXPECT_FALSE(otherThreadSeesQuit);
+
+		sMessage message;
+		ASSERT_TRUE(PeekMessage(message));
+		EXPECT_EQ(message.message, Messages::Quit);
+		EXPECT_EQ(message.window, nullptr);
+		EXPECT_EQ(static_cast<std::int32_t>(message.wParam), -1);
+		EXPECT_EQ(DispatchMessage(message), 0);
+		EXPECT_FALSE(IsQuitPending());
+		EXPECT_FALSE(PeekMessage(message));
+	}
+
+	TEST_F(MessageTests, SendMessageFromAnotherThreadIsHandledWhileTheWindowsThreadWaits)
+	{
+		sRecorder& recorder = NewRecorder();
+		recorder.reply = 42;
+		recorder.exitCode = 9;
+		const tWindow window = CreateTestWindow(recorder);
+		ASSERT_NE(window, nullptr);
+		// On the window's own thread the procedure runs at once
+		EXPECT_EQ(SendMessage(window, 0x0400, 0, 0), 42);
+
+		Sync::cEvent answered, closed;
+		ASSERT_TRUE(answered.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled).IsSuccess());
+		ASSERT_TRUE(closed.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled).IsSuccess());
+		std::atomic<std::intptr_t> reply{ -1 }, closeReply{ -1 }, lateReply{ -1 };
+		std::atomic<std::uint32_t> lateError{ 0 };
+		std::thread loopThread([&] {
+			reply = SendMessage(window, 0x0400, 1, 2);
+			answered.Signal();
+			// As iApplication::Exit does: a synchronous Close
+			closeReply = SendMessage(window, Messages::Close, 0, 0);
+			closed.Signal();
+			lateReply = SendMessage(window, 0x0400, 0, 0);
+			lateError = GetLastError();
+		});
+		EXPECT_TRUE(answered.WaitWhileHandlingSentMessages(10000).IsSuccess());
+		EXPECT_EQ(reply.load(), 42);
+		// Handling the Close destroyed the window and posted the quit, which ends the wait early
+		const cResultCode waitResult = closed.WaitWhileHandlingSentMessages(10000);
+		loopThread.join();
+		EXPECT_EQ(waitResult, ResultCodes::TimedOut);
+		EXPECT_EQ(closeReply.load(), 0);
+		EXPECT_TRUE(IsQuitPending());
+		// The window was gone for the third message
+		EXPECT_EQ(lateReply.load(), 0);
+		EXPECT_EQ(lateError.load(), ErrorCodes::InvalidWindowHandle);
+
+		EXPECT_EQ(recorder.GetMessages(), (std::vector<std::uint32_t>{ Messages::NcCreate, 0x0400, 0x0400, Messages::Close,
+											  Messages::Destroy, Messages::NcDestroy }));
+		for (const sRecorder::sSeen& seen : recorder.seen)
+		{
+			EXPECT_EQ(seen.thread, GetCurrentThreadId()) << "message " << seen.message;
+		}
+		sMessage message;
+		ASSERT_TRUE(PeekMessage(message));
+		EXPECT_EQ(message.message, Messages::Quit);
+		EXPECT_EQ(message.wParam, 9u);
+	}
+
+	TEST_F(MessageTests, AnotherThreadFindsTheWindowByClassAndSetsItsTitle)
+	{
+		sRecorder& recorder = NewRecorder();
+		const tWindow window = CreateTestWindow(recorder);
+		ASSERT_NE(window, nullptr);
+		ShowWindow(window, ShowNormal);
+		const ::Window native = X11::GetNativeWindow(window);
+		const std::string title = "Input Buffering  |  Mode: In the air  \xE2\x80\x94 \xC3\xBC";
+
+		struct sOutcome
+		{
+			tWindow found = nullptr, foundAgain = nullptr, missing = nullptr;
+			bool isSet = false, isSetAfterDestruction = true, isSetAfterForgetting = true;
+			std::uint32_t errorAfterForgetting = 0;
+		} outcome;
+		Sync::cEvent titleSet, destroyed;
+		ASSERT_TRUE(titleSet.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled).IsSuccess());
+		ASSERT_TRUE(destroyed.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled).IsSuccess());
+		std::thread loopThread([&] {
+			outcome.found = FindWindowByClass(m_className.c_str());
+			outcome.foundAgain = FindWindowByClass(m_className.c_str());
+			outcome.missing = FindWindowByClass("quellon test: no window has this class");
+			// The window's own thread isn't pumping messages meanwhile: the title needs nothing of it
+			outcome.isSet = SetWindowTextWithTimeout(outcome.found, title.c_str(), 1000);
+			titleSet.Signal();
+			destroyed.Wait(10000);
+			outcome.isSetAfterDestruction = SetWindowTextWithTimeout(outcome.found, "too late", 1000);
+			ForgetFoundWindow(outcome.found);
+			outcome.isSetAfterForgetting = SetWindowTextWithTimeout(outcome.found, "forgotten", 1000);
+			outcome.errorAfterForgetting = GetLastError();
+		});
+		const bool isTitleSet = titleSet.Wait(10000).IsSuccess();
+		cX11Session x11;
+		const std::optional<std::string> netTitle = x11.GetStringProperty(native, "_NET_WM_NAME");
+		const std::optional<std::string> wmName = x11.GetWmName(native);
+		EXPECT_TRUE(DestroyWindow(window));
+		destroyed.Signal();
+		loopThread.join();
+
+		ASSERT_TRUE(isTitleSet);
+		EXPECT_NE(outcome.found, nullptr);
+		EXPECT_EQ(outcome.foundAgain, outcome.found);
+		EXPECT_EQ(outcome.missing, nullptr);
+		EXPECT_TRUE(outcome.isSet);
+		EXPECT_EQ(netTitle, title);
+		EXPECT_EQ(wmName, title);
+		EXPECT_FALSE(outcome.isSetAfterDestruction);
+		EXPECT_FALSE(outcome.isSetAfterForgetting);
+		EXPECT_EQ(outcome.errorAfterForgetting, ErrorCodes::InvalidWindowHandle);
+	}
+
+	TEST_F(MessageTests, TheWindowsOwnThreadSetsTheTitleToo)
+	{
+		sRecorder& recorder = NewRecorder();
+		const tWindow window = CreateTestWindow(recorder);
+		ASSERT_NE(window, nullptr);
+		const ::Window native = X11::GetNativeWindow(window);
+		cX11Session x11;
+
+		ASSERT_TRUE(SetWindowTextWithTimeout(window, "by handle", 100));
+		EXPECT_EQ(x11.GetTitle(native), std::string("by handle"));
+		const tWindow found = FindWindowByClass(m_className.c_str());
+		ASSERT_NE(found, nullptr);
+		ASSERT_TRUE(SetWindowTextWithTimeout(found, "by search", 100));
+		EXPECT_EQ(x11.GetTitle(native), std::string("by search"));
+		ForgetFoundWindow(found);
+		// SetText through the procedure's default handling
+		EXPECT_NE(SendMessage(window, Messages::SetText, 0, reinterpret_cast<std::intptr_t>("by message")), 0);
+		EXPECT_EQ(x11.GetTitle(native), std::string("by message"));
+		// The window's events were left alone: its close box still arrives
+		ASSERT_TRUE(x11.SendCloseRequest(native));
+		const std::vector<sMessage> messages = PumpMessages(5000);
+		ASSERT_FALSE(messages.empty());
+		EXPECT_EQ(messages.front().message, Messages::Close);
+	}
+}

@@ -1,0 +1,167 @@
+#include "tests/Platform/X11TestFixture.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace quellon::PlatformTests
+{
+	std::vector<std::uint32_t> sRecorder::GetMessages()
+	{
+		std::lock_guard lock(mutex);
+		std::vector<std::uint32_t> messages;
+		for (const sSeen& entry : seen)
+		{
+			messages.push_back(entry.message);
+		}
+		return messages;
+	}
+
+	std::intptr_t RecordingProcedure(const Platform::tWindow i_window, const std::uint32_t i_message, const std::uintptr_t i_wParam,
+		const std::intptr_t i_lParam)
+	{
+		sRecorder* recorder = nullptr;
+		if (i_message == Platform::Messages::NcCreate)
+		{
+			recorder = static_cast<sRecorder*>(reinterpret_cast<const Platform::sCreateStruct*>(i_lParam)->creationParameter);
+			Platform::SetLastError(0);
+			if (!Platform::SetWindowUserData(i_window, recorder) && (Platform::GetLastError() != 0))
+			{
+				return 0;
+			}
+		}
+		else
+		{
+			recorder = static_cast<sRecorder*>(Platform::GetWindowUserData(i_window));
+		}
+		if (!recorder)
+		{
+			return Platform::DefaultWindowProcedure(i_window, i_message, i_wParam, i_lParam);
+		}
+		{
+			std::lock_guard lock(recorder->mutex);
+			recorder->seen.push_back({ i_message, Platform::GetCurrentThreadId(), Platform::GetWindowUserData(i_window) });
+		}
+		switch (i_message)
+		{
+		case Platform::Messages::NcCreate:
+			if (recorder->refuseCreation)
+			{
+				return 0;
+			}
+			recorder->window = i_window;
+			return Platform::DefaultWindowProcedure(i_window, i_message, i_wParam, i_lParam);
+		case Platform::Messages::NcDestroy:
+			recorder->window = nullptr;
+			if (recorder->postQuitOnNcDestroy)
+			{
+				Platform::PostQuitMessage(recorder->exitCode);
+			}
+			return 0;
+		case Platform::Messages::Close:
+		case Platform::Messages::Destroy:
+		case Platform::Messages::SetText:
+			return Platform::DefaultWindowProcedure(i_window, i_message, i_wParam, i_lParam);
+		default:
+			return recorder->reply;
+		}
+	}
+
+	void cX11Test::SetUpTestSuite()
+	{
+		std::string error;
+		ASSERT_TRUE(TestSupport::EnsureDisplay(&error)) << error;
+	}
+
+	void cX11Test::SetUp()
+	{
+		std::string error;
+		ASSERT_TRUE(TestSupport::EnsureDisplay(&error)) << error;
+		// Anything that logs writes quellon.log into the working directory: a fresh one per test
+		m_directory = std::make_unique<TestSupport::cTemporaryDirectory>();
+		ASSERT_FALSE(m_directory->GetPath().empty());
+		m_previousDirectory = std::filesystem::current_path().string();
+		std::filesystem::current_path(m_directory->GetPath());
+		const auto* const test = ::testing::UnitTest::GetInstance()->current_test_info();
+		m_className = std::string("quellon test ") + test->test_suite_name() + "." + test->name();
+	}
+
+	void cX11Test::TearDown()
+	{
+		// Leftovers of a failed test: windows still open and posted quits
+		for (const auto& recorder : m_recorders)
+		{
+			if (recorder->window)
+			{
+				Platform::DestroyWindow(recorder->window);
+			}
+		}
+		Platform::sMessage message;
+		while (Platform::PeekMessage(message))
+		{
+			Platform::DispatchMessage(message);
+		}
+		if (m_class != 0)
+		{
+			Platform::UnregisterWindowClass(m_class, Platform::GetProgramInstance());
+		}
+		if (!m_previousDirectory.empty())
+		{
+			std::filesystem::current_path(m_previousDirectory);
+		}
+		m_directory.reset();
+		m_recorders.clear();
+	}
+
+	sRecorder& cX11Test::NewRecorder()
+	{
+		m_recorders.push_back(std::make_unique<sRecorder>());
+		return *m_recorders.back();
+	}
+
+	Platform::tAtom cX11Test::RegisterTestClass(const std::uint16_t* const i_icon)
+	{
+		Platform::sWindowClass windowClass;
+		windowClass.className = m_className.c_str();
+		windowClass.procedure = &RecordingProcedure;
+		windowClass.instance = Platform::GetProgramInstance();
+		windowClass.largeIcon = i_icon;
+		windowClass.smallIcon = i_icon;
+		m_class = Platform::RegisterWindowClass(windowClass);
+		return m_class;
+	}
+
+	Platform::tWindow cX11Test::CreateTestWindow(sRecorder& io_recorder, const Platform::eWindowStyle i_style)
+	{
+		if ((m_class == 0) && (RegisterTestClass() == 0))
+		{
+			return nullptr;
+		}
+		return Platform::CreateWindow(m_class, "quellon test window", i_style, Platform::GetProgramInstance(), &io_recorder);
+	}
+
+	std::vector<Platform::sMessage> cX11Test::PumpMessages(const std::uint32_t i_milliseconds)
+	{
+		std::vector<Platform::sMessage> messages;
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(i_milliseconds);
+		while (std::chrono::steady_clock::now() < deadline)
+		{
+			Platform::sMessage message;
+			if (Platform::PeekMessage(message))
+			{
+				messages.push_back(message);
+				Platform::TranslateMessage(message);
+				Platform::DispatchMessage(message);
+				if (message.message == Platform::Messages::Quit)
+				{
+					break;
+				}
+			}
+			else
+			{
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
+		}
+		return messages;
+	}
+}

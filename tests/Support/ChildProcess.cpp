@@ -1,0 +1,291 @@
+#include "tests/Support/ChildProcess.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quellon::TestSupport
+{
+	struct cChildProcess::sState
+	{
+		pid_t pid = -1;
+		bool hasEnded = false;
+		int exitCode = -1, terminatingSignal = 0;
+		std::string startError;
+
+		mutable std::mutex outputMutex;
+		std::string standardOutput, standardError;
+		std::thread reader;
+
+		// Reads both pipes until the child (and anything it started) closed them
+		void ReadOutput(const int i_output, const int i_error)
+		{
+			pollfd ends[2] = { { i_output, POLLIN, 0 }, { i_error, POLLIN, 0 } };
+			int openCount = 2;
+			while (openCount > 0)
+			{
+				if (poll(ends, 2, -1) < 0)
+				{
+					if (errno == EINTR)
+					{
+						continue;
+					}
+					break;
+				}
+				for (int i = 0; i < 2; ++i)
+				{
+					if ((ends[i].fd < 0) || (ends[i].revents == 0))
+					{
+						continue;
+					}
+					char buffer[4096];
+					const ssize_t count = read(ends[i].fd, buffer, sizeof(buffer));
+					if (count > 0)
+					{
+						std::lock_guard lock(outputMutex);
+						(i == 0 ? standardOutput : standardError).append(buffer, static_cast<std::size_t>(count));
+					}
+					else if ((count == 0) || (errno != EINTR))
+					{
+						close(ends[i].fd);
+						ends[i].fd = -1;
+						--openCount;
+					}
+				}
+			}
+		}
+
+		void Reap(const int i_status)
+		{
+			hasEnded = true;
+			if (WIFEXITED(i_status))
+			{
+				exitCode = WEXITSTATUS(i_status);
+			}
+			else if (WIFSIGNALED(i_status))
+			{
+				terminatingSignal = WTERMSIG(i_status);
+			}
+			if (reader.joinable())
+			{
+				reader.join();
+			}
+		}
+	};
+
+	cChildProcess::cChildProcess() : m_state(std::make_unique<sState>())
+	{
+	}
+
+	cChildProcess::~cChildProcess()
+	{
+		if ((m_state->pid > 0) && !m_state->hasEnded)
+		{
+			Kill();
+		}
+		if (m_state->reader.joinable())
+		{
+			m_state->reader.join();
+		}
+	}
+
+	bool cChildProcess::Start(const std::string& i_path, const std::string& i_workingDirectory, const std::vector<std::string>& i_arguments)
+	{
+		if (m_state->pid > 0)
+		{
+			m_state->startError = "already started";
+			return false;
+		}
+		int output[2] = { -1, -1 }, error[2] = { -1, -1 }, status[2] = { -1, -1 };
+		if ((pipe2(output, O_CLOEXEC) != 0) || (pipe2(error, O_CLOEXEC) != 0) || (pipe2(status, O_CLOEXEC) != 0))
+		{
+			m_state->startError = std::string("couldn't make pipes: ") + std::strerror(errno);
+			for (const int end : { output[0], output[1], error[0], error[1], status[0], status[1] })
+			{
+				if (end >= 0)
+				{
+					close(end);
+				}
+			}
+			return false;
+		}
+		// Everything the child needs is made before fork: only async-signal-safe calls follow it
+		std::vector<std::string> arguments{ i_path };
+		arguments.insert(arguments.end(), i_arguments.begin(), i_arguments.end());
+		std::vector<char*> argumentPointers;
+		for (std::string& argument : arguments)
+		{
+			argumentPointers.push_back(argument.data());
+		}
+		argumentPointers.push_back(nullptr);
+
+		const pid_t child = fork();
+		if (child < 0)
+		{
+			m_state->startError = std::string("couldn't fork: ") + std::strerror(errno);
+			for (const int end : { output[0], output[1], error[0], error[1], status[0], status[1] })
+			{
+				close(end);
+			}
+			return false;
+		}
+		if (child == 0)
+		{
+			const int devNull = open("/dev/null", O_RDONLY);
+			if (devNull >= 0)
+			{
+				dup2(devNull, STDIN_FILENO);
+			}
+			dup2(output[1], STDOUT_FILENO);
+			dup2(error[1], STDERR_FILENO);
+			int failure = 0;
+			if (chdir(i_workingDirectory.c_str()) != 0)
+			{
+				failure = errno;
+			}
+			else
+			{
+				execve(i_path.c_str(), argumentPointers.data(), environ);
+				failure = errno;
+			}
+			// The status pipe closes on a successful exec; otherwise it carries the reason
+			const ssize_t written = write(status[1], &failure, sizeof(failure));
+			static_cast<void>(written);
+			_exit(127);
+		}
+		close(output[1]);
+		close(error[1]);
+		close(status[1]);
+		int failure = 0;
+		ssize_t count = 0;
+		do
+		{
+			count = read(status[0], &failure, sizeof(failure));
+		} while ((count < 0) && (errno == EINTR));
+		close(status[0]);
+		m_state->pid = child;
+		if (count == static_cast<ssize_t>(sizeof(failure)))
+		{
+			close(output[0]);
+			close(error[0]);
+			int childStatus = 0;
+			waitpid(child, &childStatus, 0);
+			m_state->Reap(childStatus);
+			m_state->startError = "couldn't run " + i_path + " in " + i_workingDirectory + ": " + std::strerror(failure);
+			return false;
+		}
+		m_state->reader = std::thread([state = m_state.get(), outputEnd = output[0], errorEnd = error[0]] { state->ReadOutput(outputEnd, errorEnd); });
+		return true;
+	}
+
+	bool cChildProcess::WaitForExit(const std::uint32_t i_timeoutMilliseconds)
+	{
+		if (m_state->pid <= 0)
+		{
+			return false;
+		}
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(i_timeoutMilliseconds);
+		while (!m_state->hasEnded)
+		{
+			int status = 0;
+			const pid_t result = waitpid(m_state->pid, &status, WNOHANG);
+			if (result == m_state->pid)
+			{
+				m_state->Reap(status);
+				break;
+			}
+			if ((result < 0) && (errno != EINTR))
+			{
+				return false;
+			}
+			if (std::chrono::steady_clock::now() >= deadline)
+			{
+				return false;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		}
+		return true;
+	}
+
+	bool cChildProcess::IsRunning()
+	{
+		return (m_state->pid > 0) && !WaitForExit(0);
+	}
+
+	void cChildProcess::Kill()
+	{
+		if ((m_state->pid > 0) && !m_state->hasEnded)
+		{
+			kill(m_state->pid, SIGKILL);
+			int status = 0;
+			while ((waitpid(m_state->pid, &status, 0) < 0) && (errno == EINTR))
+			{
+			}
+			m_state->Reap(status);
+		}
+	}
+
+	int cChildProcess::GetExitCode() const
+	{
+		return m_state->exitCode;
+	}
+
+	int cChildProcess::GetTerminatingSignal() const
+	{
+		return m_state->terminatingSignal;
+	}
+
+	std::string cChildProcess::GetStandardOutput() const
+	{
+		std::lock_guard lock(m_state->outputMutex);
+		return m_state->standardOutput;
+	}
+
+	std::string cChildProcess::GetStandardError() const
+	{
+		std::lock_guard lock(m_state->outputMutex);
+		return m_state->standardError;
+	}
+
+	const std::string& cChildProcess::GetStartError() const
+	{
+		return m_state->startError;
+	}
+
+	int cChildProcess::GetProcessId() const
+	{
+		return m_state->pid;
+	}
+
+	sProgramResult RunProgram(const std::string& i_path, const std::string& i_workingDirectory, const std::uint32_t i_timeoutMilliseconds,
+		const std::vector<std::string>& i_arguments)
+	{
+		sProgramResult result;
+		cChildProcess child;
+		result.isStarted = child.Start(i_path, i_workingDirectory, i_arguments);
+		if (!result.isStarted)
+		{
+			result.startError = child.GetStartError();
+			return result;
+		}
+		if (!child.WaitForExit(i_timeoutMilliseconds))
+		{
+			result.isTimedOut = true;
+			child.Kill();
+		}
+		result.exitCode = child.GetExitCode();
+		result.terminatingSignal = child.GetTerminatingSignal();
+		result.standardOutput = child.GetStandardOutput();
+		result.standardError = child.GetStandardError();
+		return result;
+	}
+}

@@ -1,0 +1,542 @@
+#include "tests/Support/X11Session.h"
+#include "tests/Support/VirtualDisplay.h"
+#include "tests/Support/Waiting.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace quellon::TestSupport
+{
+	namespace
+	{
+		// Errors on the sessions' own connections are expected (windows vanish while looked at);
+		// errors on other connections go on to whichever handler was there before
+		std::once_flag s_setUp;
+		XErrorHandler s_previousHandler = nullptr;
+		std::mutex s_displayMutex;
+		std::set<Display*> s_sessionDisplays;
+
+		int HandleError(Display* const i_display, XErrorEvent* const i_event)
+		{
+			{
+				std::lock_guard lock(s_displayMutex);
+				if (s_sessionDisplays.count(i_display) != 0)
+				{
+					return 0;
+				}
+			}
+			return s_previousHandler ? s_previousHandler(i_display, i_event) : 0;
+		}
+
+		KeySym GetKeySym(const std::int32_t i_virtualKey)
+		{
+			if ((i_virtualKey >= '0') && (i_virtualKey <= '9'))
+			{
+				return static_cast<KeySym>(XK_0 + (i_virtualKey - '0'));
+			}
+			if ((i_virtualKey >= 'A') && (i_virtualKey <= 'Z'))
+			{
+				return static_cast<KeySym>(XK_a + (i_virtualKey - 'A'));
+			}
+			if ((i_virtualKey >= 0x70) && (i_virtualKey <= 0x7B))
+			{
+				return static_cast<KeySym>(XK_F1 + (i_virtualKey - 0x70));
+			}
+			switch (i_virtualKey)
+			{
+			case 0x08: return XK_BackSpace;
+			case 0x09: return XK_Tab;
+			case 0x0D: return XK_Return;
+			case 0x10: return XK_Shift_L;
+			case 0x11: return XK_Control_L;
+			case 0x12: return XK_Alt_L;
+			case 0x1B: return XK_Escape;
+			case 0x20: return XK_space;
+			case 0x25: return XK_Left;
+			case 0x26: return XK_Up;
+			case 0x27: return XK_Right;
+			case 0x28: return XK_Down;
+			default: return NoSymbol;
+			}
+		}
+
+		int GetShift(unsigned long i_mask)
+		{
+			int shift = 0;
+			while ((i_mask != 0) && ((i_mask & 1ul) == 0))
+			{
+				i_mask >>= 1;
+				++shift;
+			}
+			return shift;
+		}
+
+		std::uint8_t ScaleChannel(const unsigned long i_pixel, const unsigned long i_mask)
+		{
+			if (i_mask == 0)
+			{
+				return 0;
+			}
+			const int shift = GetShift(i_mask);
+			const unsigned long maximum = i_mask >> shift;
+			const unsigned long value = (i_pixel & i_mask) >> shift;
+			return static_cast<std::uint8_t>((value * 255ul + maximum / 2) / maximum);
+		}
+	}
+
+	struct cX11Session::sConnection
+	{
+		Display* display = nullptr;
+	};
+
+	cX11Session::cX11Session() : m_connection(std::make_unique<sConnection>())
+	{
+		if (!EnsureDisplay())
+		{
+			return;
+		}
+		std::call_once(s_setUp, []
+			{
+				XInitThreads();
+				s_previousHandler = XSetErrorHandler(&HandleError);
+			});
+		m_connection->display = XOpenDisplay(nullptr);
+		if (m_connection->display)
+		{
+			std::lock_guard lock(s_displayMutex);
+			s_sessionDisplays.insert(m_connection->display);
+		}
+	}
+
+	cX11Session::~cX11Session()
+	{
+		if (m_connection->display)
+		{
+			XCloseDisplay(m_connection->display);
+			std::lock_guard lock(s_displayMutex);
+			s_sessionDisplays.erase(m_connection->display);
+		}
+	}
+
+	bool cX11Session::IsOpen() const
+	{
+		return m_connection->display != nullptr;
+	}
+
+	namespace
+	{
+		template <typename tPredicate>
+		tWindowId SearchWindows(Display* const i_display, const tPredicate& i_matches)
+		{
+			if (!i_display)
+			{
+				return 0;
+			}
+			::Window root = 0, parent = 0;
+			::Window* children = nullptr;
+			unsigned int childCount = 0;
+			if (!XQueryTree(i_display, DefaultRootWindow(i_display), &root, &parent, &children, &childCount))
+			{
+				return 0;
+			}
+			tWindowId found = 0;
+			for (unsigned int i = childCount; (i > 0) && (found == 0); --i)
+			{
+				if (i_matches(children[i - 1]))
+				{
+					found = children[i - 1];
+					break;
+				}
+				::Window* grandChildren = nullptr;
+				unsigned int grandChildCount = 0;
+				if (XQueryTree(i_display, children[i - 1], &root, &parent, &grandChildren, &grandChildCount))
+				{
+					for (unsigned int j = grandChildCount; (j > 0) && (found == 0); --j)
+					{
+						if (i_matches(grandChildren[j - 1]))
+						{
+							found = grandChildren[j - 1];
+						}
+					}
+					if (grandChildren)
+					{
+						XFree(grandChildren);
+					}
+				}
+			}
+			if (children)
+			{
+				XFree(children);
+			}
+			return found;
+		}
+	}
+
+	tWindowId cX11Session::FindWindowByClass(const std::string& i_className) const
+	{
+		return SearchWindows(m_connection->display, [&](const ::Window i_window)
+			{
+				const auto windowClass = GetClass(i_window);
+				return windowClass && (windowClass->second == i_className);
+			});
+	}
+
+	tWindowId cX11Session::FindWindowByTitle(const std::string& i_title) const
+	{
+		return SearchWindows(m_connection->display, [&](const ::Window i_window)
+			{
+				const auto title = GetTitle(i_window);
+				return title && (*title == i_title);
+			});
+	}
+
+	tWindowId cX11Session::WaitForWindowByClass(const std::string& i_className, const std::uint32_t i_timeoutMilliseconds) const
+	{
+		tWindowId found = 0;
+		WaitUntil([&] { return (found = FindWindowByClass(i_className)) != 0; }, i_timeoutMilliseconds, 20);
+		return found;
+	}
+
+	tWindowId cX11Session::WaitForWindowByTitle(const std::string& i_title, const std::uint32_t i_timeoutMilliseconds) const
+	{
+		tWindowId found = 0;
+		WaitUntil([&] { return (found = FindWindowByTitle(i_title)) != 0; }, i_timeoutMilliseconds, 20);
+		return found;
+	}
+
+	bool cX11Session::WindowExists(const tWindowId i_window) const
+	{
+		XWindowAttributes attributes{};
+		return m_connection->display && (i_window != 0) && XGetWindowAttributes(m_connection->display, i_window, &attributes);
+	}
+
+	bool cX11Session::IsWindowViewable(const tWindowId i_window) const
+	{
+		XWindowAttributes attributes{};
+		return m_connection->display && (i_window != 0) && XGetWindowAttributes(m_connection->display, i_window, &attributes)
+			&& (attributes.map_state == IsViewable);
+	}
+
+	bool cX11Session::GetClientSize(const tWindowId i_window, std::uint32_t& o_width, std::uint32_t& o_height) const
+	{
+		XWindowAttributes attributes{};
+		if (!m_connection->display || (i_window == 0) || !XGetWindowAttributes(m_connection->display, i_window, &attributes))
+		{
+			return false;
+		}
+		o_width = static_cast<std::uint32_t>(attributes.width);
+		o_height = static_cast<std::uint32_t>(attributes.height);
+		return true;
+	}
+
+	std::optional<std::string> cX11Session::GetTitle(const tWindowId i_window) const
+	{
+		if (auto title = GetStringProperty(i_window, "_NET_WM_NAME"))
+		{
+			return title;
+		}
+		return GetWmName(i_window);
+	}
+
+	std::optional<std::string> cX11Session::GetWmName(const tWindowId i_window) const
+	{
+		if (!m_connection->display || (i_window == 0))
+		{
+			return std::nullopt;
+		}
+		XTextProperty property{};
+		if (!XGetWMName(m_connection->display, i_window, &property) || !property.value)
+		{
+			return std::nullopt;
+		}
+		std::optional<std::string> result;
+		char** list = nullptr;
+		int count = 0;
+		if ((Xutf8TextPropertyToTextList(m_connection->display, &property, &list, &count) >= Success) && list)
+		{
+			std::string text;
+			for (int i = 0; i < count; ++i)
+			{
+				text += list[i];
+			}
+			result = text;
+			XFreeStringList(list);
+		}
+		XFree(property.value);
+		return result;
+	}
+
+	std::optional<std::pair<std::string, std::string>> cX11Session::GetClass(const tWindowId i_window) const
+	{
+		if (!m_connection->display || (i_window == 0))
+		{
+			return std::nullopt;
+		}
+		XClassHint hint{};
+		if (!XGetClassHint(m_connection->display, i_window, &hint))
+		{
+			return std::nullopt;
+		}
+		std::pair<std::string, std::string> result(hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : "");
+		if (hint.res_name)
+		{
+			XFree(hint.res_name);
+		}
+		if (hint.res_class)
+		{
+			XFree(hint.res_class);
+		}
+		return result;
+	}
+
+	std::optional<std::string> cX11Session::GetStringProperty(const tWindowId i_window, const std::string& i_name) const
+	{
+		if (!m_connection->display || (i_window == 0))
+		{
+			return std::nullopt;
+		}
+		Atom type = None;
+		int format = 0;
+		unsigned long count = 0, remaining = 0;
+		unsigned char* data = nullptr;
+		const Atom property = XInternAtom(m_connection->display, i_name.c_str(), False);
+		if ((XGetWindowProperty(m_connection->display, i_window, property, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count,
+				 &remaining, &data) != Success) || (type == None))
+		{
+			if (data)
+			{
+				XFree(data);
+			}
+			return std::nullopt;
+		}
+		std::optional<std::string> result;
+		if ((format == 8) && data)
+		{
+			result = std::string(reinterpret_cast<const char*>(data), count);
+		}
+		if (data)
+		{
+			XFree(data);
+		}
+		return result;
+	}
+
+	std::optional<std::vector<std::uint32_t>> cX11Session::Get32BitProperty(const tWindowId i_window, const std::string& i_name) const
+	{
+		if (!m_connection->display || (i_window == 0))
+		{
+			return std::nullopt;
+		}
+		Atom type = None;
+		int format = 0;
+		unsigned long count = 0, remaining = 0;
+		unsigned char* data = nullptr;
+		const Atom property = XInternAtom(m_connection->display, i_name.c_str(), False);
+		if ((XGetWindowProperty(m_connection->display, i_window, property, 0, 1 << 24, False, AnyPropertyType, &type, &format, &count,
+				 &remaining, &data) != Success) || (type == None))
+		{
+			if (data)
+			{
+				XFree(data);
+			}
+			return std::nullopt;
+		}
+		std::optional<std::vector<std::uint32_t>> result;
+		if ((format == 32) && data)
+		{
+			// Xlib hands 32-bit items over as (sign-extended) longs
+			const auto* const values = reinterpret_cast<const long*>(data);
+			result.emplace();
+			for (unsigned long i = 0; i < count; ++i)
+			{
+				result->push_back(static_cast<std::uint32_t>(values[i] & 0xFFFFFFFFl));
+			}
+		}
+		if (data)
+		{
+			XFree(data);
+		}
+		return result;
+	}
+
+	bool cX11Session::Set32BitProperty(const tWindowId i_window, const std::string& i_name, const std::string& i_type,
+		const std::vector<std::uint32_t>& i_values) const
+	{
+		if (!m_connection->display || (i_window == 0))
+		{
+			return false;
+		}
+		Display* const display = m_connection->display;
+		// Xlib takes 32-bit items as longs
+		const std::vector<long> values(i_values.begin(), i_values.end());
+		XChangeProperty(display, i_window, XInternAtom(display, i_name.c_str(), False), XInternAtom(display, i_type.c_str(), False), 32,
+			PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+		XSync(display, False);
+		return WindowExists(i_window);
+	}
+
+	std::string cX11Session::GetAtomName(const std::uint32_t i_atom) const
+	{
+		if (!m_connection->display || (i_atom == 0))
+		{
+			return {};
+		}
+		char* const name = XGetAtomName(m_connection->display, static_cast<Atom>(i_atom));
+		if (!name)
+		{
+			return {};
+		}
+		std::string result(name);
+		XFree(name);
+		return result;
+	}
+
+	std::uint32_t cX11Session::GetAtom(const std::string& i_name) const
+	{
+		return m_connection->display ? static_cast<std::uint32_t>(XInternAtom(m_connection->display, i_name.c_str(), False)) : 0;
+	}
+
+	tWindowId cX11Session::GetInputFocus() const
+	{
+		if (!m_connection->display)
+		{
+			return 0;
+		}
+		::Window focus = 0;
+		int revertTo = 0;
+		XGetInputFocus(m_connection->display, &focus, &revertTo);
+		return focus;
+	}
+
+	bool cX11Session::SendCloseRequest(const tWindowId i_window) const
+	{
+		if (!m_connection->display || (i_window == 0))
+		{
+			return false;
+		}
+		Display* const display = m_connection->display;
+		XEvent event{};
+		event.xclient.type = ClientMessage;
+		event.xclient.window = i_window;
+		event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+		event.xclient.format = 32;
+		event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+		event.xclient.data.l[1] = CurrentTime;
+		const Status sent = XSendEvent(display, i_window, False, NoEventMask, &event);
+		XSync(display, False);
+		return sent != 0;
+	}
+
+	bool cX11Session::DestroyWindow(const tWindowId i_window) const
+	{
+		if (!WindowExists(i_window))
+		{
+			return false;
+		}
+		XDestroyWindow(m_connection->display, i_window);
+		XSync(m_connection->display, False);
+		return !WindowExists(i_window);
+	}
+
+	namespace
+	{
+		bool FakeKey(Display* const i_display, const std::int32_t i_virtualKey, const bool i_isDown)
+		{
+			const KeySym keySym = GetKeySym(i_virtualKey);
+			if (!i_display || (keySym == NoSymbol))
+			{
+				return false;
+			}
+			const KeyCode keyCode = XKeysymToKeycode(i_display, keySym);
+			if ((keyCode == 0) || !XTestFakeKeyEvent(i_display, keyCode, i_isDown ? True : False, CurrentTime))
+			{
+				return false;
+			}
+			XSync(i_display, False);
+			return true;
+		}
+	}
+
+	bool cX11Session::PressKey(const std::int32_t i_virtualKey) const
+	{
+		return FakeKey(m_connection->display, i_virtualKey, true);
+	}
+
+	bool cX11Session::ReleaseKey(const std::int32_t i_virtualKey) const
+	{
+		return FakeKey(m_connection->display, i_virtualKey, false);
+	}
+
+	bool cX11Session::TapKey(const std::int32_t i_virtualKey, const std::uint32_t i_holdMilliseconds) const
+	{
+		if (!PressKey(i_virtualKey))
+		{
+			return false;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(i_holdMilliseconds));
+		return ReleaseKey(i_virtualKey);
+	}
+
+	bool cX11Session::ClickAt(const tWindowId i_window, const int i_x, const int i_y) const
+	{
+		Display* const display = m_connection->display;
+		if (!display || !IsWindowViewable(i_window))
+		{
+			return false;
+		}
+		int rootX = 0, rootY = 0;
+		::Window child = 0;
+		if (!XTranslateCoordinates(display, i_window, DefaultRootWindow(display), i_x, i_y, &rootX, &rootY, &child))
+		{
+			return false;
+		}
+		const bool isDone = XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime)
+			&& XTestFakeButtonEvent(display, Button1, True, CurrentTime) && XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+		XSync(display, False);
+		return isDone;
+	}
+
+	bool cX11Session::ReadPixels(const tWindowId i_window, sImage& o_image) const
+	{
+		Display* const display = m_connection->display;
+		XWindowAttributes attributes{};
+		if (!display || (i_window == 0) || !XGetWindowAttributes(display, i_window, &attributes) || (attributes.map_state != IsViewable)
+			|| !attributes.visual)
+		{
+			return false;
+		}
+		XImage* const image = XGetImage(display, i_window, 0, 0, static_cast<unsigned int>(attributes.width),
+			static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+		if (!image)
+		{
+			return false;
+		}
+		o_image.width = static_cast<std::uint32_t>(attributes.width);
+		o_image.height = static_cast<std::uint32_t>(attributes.height);
+		o_image.rgb.assign(std::size_t{ o_image.width } * o_image.height * 3, 0);
+		const Visual& visual = *attributes.visual;
+		std::size_t index = 0;
+		for (int y = 0; y < attributes.height; ++y)
+		{
+			for (int x = 0; x < attributes.width; ++x)
+			{
+				const unsigned long pixel = XGetPixel(image, x, y);
+				o_image.rgb[index++] = ScaleChannel(pixel, visual.red_mask);
+				o_image.rgb[index++] = ScaleChannel(pixel, visual.green_mask);
+				o_image.rgb[index++] = ScaleChannel(pixel, visual.blue_mask);
+			}
+		}
+		XDestroyImage(image);
+		return true;
+	}
+}

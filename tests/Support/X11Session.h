@@ -1,0 +1,80 @@
+#pragma once
+
+#include "tests/Support/Image.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quellon::TestSupport
+{
+	// An X window id (0 for none)
+	using tWindowId = unsigned long;
+
+	// One display connection of the test's own, for looking at windows from the outside and for
+	// pressing keys through XTEST. Use a session from one thread at a time. X errors caused by
+	// windows that vanish while they are looked at are absorbed; the calls then report failure.
+	class cX11Session
+	{
+	public:
+		// Opens the connection (after EnsureDisplay)
+		cX11Session();
+		~cX11Session();
+		cX11Session(const cX11Session&) = delete;
+		cX11Session& operator=(const cX11Session&) = delete;
+
+		bool IsOpen() const;
+
+		// Finding windows: top-level windows, and the children of top-level windows (where a window
+		// manager reparents clients into frames), from the top of the stacking order down
+		tWindowId FindWindowByClass(const std::string& i_className) const;    // WM_CLASS's class part
+		tWindowId FindWindowByTitle(const std::string& i_title) const;        // GetTitle, exactly
+		tWindowId WaitForWindowByClass(const std::string& i_className, std::uint32_t i_timeoutMilliseconds) const;
+		tWindowId WaitForWindowByTitle(const std::string& i_title, std::uint32_t i_timeoutMilliseconds) const;
+
+		bool WindowExists(tWindowId i_window) const;
+		// Mapped and all its ancestors mapped
+		bool IsWindowViewable(tWindowId i_window) const;
+		bool GetClientSize(tWindowId i_window, std::uint32_t& o_width, std::uint32_t& o_height) const;
+		// _NET_WM_NAME (UTF-8) when set, else WM_NAME
+		std::optional<std::string> GetTitle(tWindowId i_window) const;
+		// WM_NAME alone, converted to UTF-8 whatever its encoding (STRING, COMPOUND_TEXT, UTF8_STRING)
+		std::optional<std::string> GetWmName(tWindowId i_window) const;
+		// WM_CLASS as (instance, class)
+		std::optional<std::pair<std::string, std::string>> GetClass(tWindowId i_window) const;
+		// The bytes of an 8-bit property, whatever its type
+		std::optional<std::string> GetStringProperty(tWindowId i_window, const std::string& i_name) const;
+		// The values of a 32-bit property (CARDINAL, ATOM, WINDOW, WM_SIZE_HINTS, ...), whatever its
+		// type, as the unsigned 32-bit numbers that the server holds
+		std::optional<std::vector<std::uint32_t>> Get32BitProperty(tWindowId i_window, const std::string& i_name) const;
+		bool Set32BitProperty(tWindowId i_window, const std::string& i_name, const std::string& i_type,
+			const std::vector<std::uint32_t>& i_values) const;
+		std::string GetAtomName(std::uint32_t i_atom) const;
+		std::uint32_t GetAtom(const std::string& i_name) const;
+		// The window with the keyboard focus (0 for none, 1 for "pointer root")
+		tWindowId GetInputFocus() const;
+
+		// What a window manager does when the user clicks the close box: WM_DELETE_WINDOW
+		bool SendCloseRequest(tWindowId i_window) const;
+		// Destroys a window behind its owner's back (as a crashing peer or the server would)
+		bool DestroyWindow(tWindowId i_window) const;
+
+		// Keys by Windows virtual-key code (0x08 Back, 0x0D Return, 0x1B Escape, 0x20 Space,
+		// '0'-'9', 'A'-'Z', and a few more), pressed for the whole system through XTEST
+		bool PressKey(std::int32_t i_virtualKey) const;
+		bool ReleaseKey(std::int32_t i_virtualKey) const;
+		// Press, hold for the given time (long enough for a program that polls once per frame), release
+		bool TapKey(std::int32_t i_virtualKey, std::uint32_t i_holdMilliseconds = 150) const;
+		// A click of the first mouse button at a point of the window
+		bool ClickAt(tWindowId i_window, int i_x, int i_y) const;
+
+		// The window's client area as it is on the screen (it must be viewable)
+		bool ReadPixels(tWindowId i_window, sImage& o_image) const;
+
+	private:
+		struct sConnection;
+		std::unique_ptr<sConnection> m_connection;
+	};
+}
