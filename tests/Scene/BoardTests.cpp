@@ -1,0 +1,354 @@
+// The board refresh and the teapot's playback, driven through the game's own operations on the
+// display-less backend (no meshes are loaded here; what is drawn is checked on a real context)
+
+#include "Engine/Platform/Test/TestPlatform.h"
+#include "Game/cPelkoGame.h"
+#include "tests/Game/GameTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quellon::SceneTests
+{
+	namespace
+	{
+		using GameTests::sInputSpec;
+		using testing::ElementsAre;
+
+		// Reaches the slots that the application loop calls
+		class cDrivenGame : public cPelkoGame
+		{
+		public:
+			// A loop iteration with no key down: the status line, then the board refresh
+			void Refresh() { UpdateFromInput(); }
+			// A frame at this point of the running clock
+			void Frame(const float i_clock) { SubmitRenderData(i_clock, 0.0f); }
+		};
+
+		void ExpectAt(const sRenderObject& i_object, const float i_x, const float i_y, const float i_z)
+		{
+			EXPECT_FLOAT_EQ(i_object.body.position.x, i_x);
+			EXPECT_FLOAT_EQ(i_object.body.position.y, i_y);
+			EXPECT_FLOAT_EQ(i_object.body.position.z, i_z);
+		}
+
+		class Board : public GameTests::cInTemporaryDirectory
+		{
+		protected:
+			void SetUp() override
+			{
+				cInTemporaryDirectory::SetUp();
+				Platform::Test::Reset();
+			}
+			void TearDown() override
+			{
+				Platform::Test::Reset();
+				cInTemporaryDirectory::TearDown();
+			}
+
+			// Priorities: Dodge 3 > HeavyAttack 2 > LightAttack 1 = Jump 1
+			void LoadTable(const std::uint8_t i_capacity, const bool i_areDuplicatesAllowed, const float i_lightWindow = 5.0f)
+			{
+				GameTests::WriteBytes(directory / "board.inputbuffer",
+					GameTests::MakeTableBytes(i_capacity, i_areDuplicatesAllowed,
+						{ { "LightAttack", i_lightWindow, 1 }, { "HeavyAttack", 5.0f, 2 }, { "Dodge", 5.0f, 3 }, { "Jump", 5.0f, 1 } }));
+				ASSERT_TRUE(game.LoadInputTable("board.inputbuffer").IsSuccess());
+				TakeLogLines();
+			}
+
+			std::vector<std::string> TeapotLines()
+			{
+				std::vector<std::string> lines;
+				for (const auto& line : TakeLogLines())
+				{
+					if (line.starts_with("Teapot plays: "))
+					{
+						lines.push_back(line);
+					}
+				}
+				return lines;
+			}
+
+			cDrivenGame game;
+		};
+
+		TEST_F(Board, SlotsFollowTheCapacityUpToEight)
+		{
+			struct sCase
+			{
+				std::uint8_t capacity;
+				std::uint32_t presses;
+				std::uint32_t shownSlots, shownWaiting;
+			};
+			for (const sCase& c : { sCase{ 3, 2, 3, 2 }, sCase{ 3, 5, 3, 3 }, sCase{ 8, 8, 8, 8 }, sCase{ 20, 11, 8, 8 } })
+			{
+				SCOPED_TRACE(testing::Message() << "capacity " << int(c.capacity) << ", presses " << c.presses);
+				LoadTable(c.capacity, true);
+				game.SetMode(cPelkoGame::eMode::Attacking);
+				for (std::uint32_t i = 0; i < c.presses; ++i)
+				{
+					game.Press(game.GetJumpInput());
+				}
+				game.Refresh();
+				EXPECT_EQ(game.GetShownSlotCount(), c.shownSlots);
+				EXPECT_EQ(game.GetShownWaitingPressCount(), c.shownWaiting);
+				for (std::uint32_t j = 0; j < c.shownSlots; ++j)
+				{
+					ExpectAt(game.GetSlotFrame(j), static_cast<float>(j) - 2.2f, 0.9f, -0.4f);
+				}
+				for (std::uint32_t j = 0; j < c.shownWaiting; ++j)
+				{
+					ExpectAt(game.GetSlotIcon(j), static_cast<float>(j) - 2.2f, 0.9f, 0.0f);
+				}
+			}
+		}
+
+		TEST_F(Board, WaitingPressesSinkAsTheirWindowsRunOut)
+		{
+			struct sCase
+			{
+				const char* name;
+				float window;
+				std::function<void(cPelkoGame&)> steps;
+				float y;
+			};
+			const sCase cases[] = {
+				{ "just pressed", 0.4f, [](cPelkoGame&) {}, 0.9f },
+				{ "half the window", 0.4f, [](cPelkoGame& g) { g.StepRules(0.1f); g.StepRules(0.1f); }, 0.7f },
+				{ "the whole window", 0.4f, [](cPelkoGame& g) { g.StepRules(0.2f); g.StepRules(0.2f); }, 0.5f },
+				// The age stays, but with expiry off nothing sinks
+				{ "expiry switched off after half", 0.4f, [](cPelkoGame& g) { g.StepRules(0.1f); g.StepRules(0.1f); g.ToggleExpiry(); }, 0.9f },
+				{ "a window of 0", 0.0f, [](cPelkoGame&) {}, 0.9f },
+			};
+			for (const sCase& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				LoadTable(5, false, c.window);
+				game.SetMode(cPelkoGame::eMode::Attacking);
+				if (!game.IsExpiryOn())
+				{
+					game.ToggleExpiry();
+				}
+				game.Press(game.GetHeavyAttackInput());
+				game.Press(game.GetLightAttackInput());
+				c.steps(game);
+				game.Refresh();
+				ASSERT_EQ(game.GetShownWaitingPressCount(), 2u);
+				ExpectAt(game.GetSlotIcon(1), -1.2f, c.y, 0.0f);
+				if (game.IsExpiryOn())
+				{
+					game.ToggleExpiry();
+				}
+			}
+		}
+
+		TEST_F(Board, ThePriorityMarkerStandsOverThePressThatComesOutNext)
+		{
+			LoadTable(20, true);
+			game.SetMode(cPelkoGame::eMode::Attacking);
+			game.Press(game.GetLightAttackInput());
+			game.Refresh();
+			ASSERT_TRUE(game.IsPriorityMarkerShown());
+			ExpectAt(game.GetPriorityMarker(), -2.2f, 1.32f, 0.0f);
+
+			// Two presses of the higher input: the older one comes out first
+			game.Press(game.GetHeavyAttackInput());
+			game.Press(game.GetJumpInput());
+			game.Press(game.GetHeavyAttackInput());
+			game.Refresh();
+			ASSERT_TRUE(game.IsPriorityMarkerShown());
+			ExpectAt(game.GetPriorityMarker(), -1.2f, 1.32f, 0.0f);
+
+			// Once they are out, the marker goes to the oldest of the equal-priority light and jump
+			game.EndAction();
+			game.Press(game.GetJumpInput());
+			game.Press(game.GetLightAttackInput());
+			game.Refresh();
+			ASSERT_TRUE(game.IsPriorityMarkerShown());
+			ExpectAt(game.GetPriorityMarker(), -2.2f, 1.32f, 0.0f);
+
+			// A highest-priority press waiting beyond the eighth slot has no marker
+			game.Clear();
+			for (int i = 0; i < 8; ++i)
+			{
+				game.Press(game.GetJumpInput());
+			}
+			game.Press(game.GetDodgeInput());
+			game.Press(game.GetHeavyAttackInput());
+			game.Refresh();
+			EXPECT_EQ(game.GetShownWaitingPressCount(), 8u);
+			EXPECT_FALSE(game.IsPriorityMarkerShown());
+
+			// An empty buffer has no marker either
+			game.Clear();
+			game.Refresh();
+			EXPECT_FALSE(game.IsPriorityMarkerShown());
+			EXPECT_EQ(game.GetShownWaitingPressCount(), 0u);
+		}
+
+		TEST_F(Board, RowsShowTheLatestSixPressesAndOutputs)
+		{
+			LoadTable(5, false);
+			for (int i = 0; i < 4; ++i)
+			{
+				game.Press(game.GetLightAttackInput());
+			}
+			game.Refresh();
+			EXPECT_EQ(game.GetShownPressedCount(), 4u);
+			EXPECT_EQ(game.GetShownOutputCount(), 4u);
+			for (int i = 0; i < 5; ++i)
+			{
+				game.Press(game.GetJumpInput());
+			}
+			game.Refresh();
+			EXPECT_EQ(game.GetShownPressedCount(), 6u);
+			EXPECT_EQ(game.GetShownOutputCount(), 6u);
+			for (std::uint32_t k = 0; k < 6; ++k)
+			{
+				ExpectAt(game.GetPressedRowEntry(k), static_cast<float>(k) - 2.2f, 2.2f, 0.0f);
+				ExpectAt(game.GetOutputRowEntry(k), static_cast<float>(k) - 2.2f, -0.4f, 0.0f);
+			}
+
+			game.SetMode(cPelkoGame::eMode::InTheAir);
+			game.Refresh();
+			EXPECT_EQ(game.GetShownPressedCount(), 0u);
+			EXPECT_EQ(game.GetShownOutputCount(), 0u);
+			EXPECT_EQ(game.GetShownSlotCount(), 5u);
+		}
+
+		TEST_F(Board, TheTeapotActsOutEachKindOfOutput)
+		{
+			LoadTable(5, false);
+			// Checked at half of each output's duration, and the heavy attack's wind-up and thrust
+			struct sCase
+			{
+				const char* name;
+				std::uint8_t (cPelkoGame::*input)() const;
+				float seconds;
+				float x, y;
+			};
+			const sCase cases[] = {
+				{ "light attack, half", &cPelkoGame::GetLightAttackInput, 0.175f, 2.95f + 0.3f, 0.6f },
+				{ "dodge, half", &cPelkoGame::GetDodgeInput, 0.225f, 2.95f - 0.45f, 0.6f },
+				{ "jump, half", &cPelkoGame::GetJumpInput, 0.3f, 2.95f, 1.3f },
+				{ "heavy attack, wind-up", &cPelkoGame::GetHeavyAttackInput, 0.175f * 0.7f, 2.95f - 0.25f, 0.6f },
+				{ "heavy attack, turn", &cPelkoGame::GetHeavyAttackInput, 0.35f * 0.7f, 2.95f, 0.6f },
+				{ "heavy attack, thrust", &cPelkoGame::GetHeavyAttackInput, 0.675f * 0.7f, 2.95f + 0.45f, 0.6f },
+			};
+			for (const sCase& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				game.Clear();
+				game.Frame(0.0f);
+				ExpectAt(game.GetTeapot(), 2.95f, 0.6f, 0.0f);
+				game.Press((game.*c.input)());
+				game.Refresh();
+				game.Frame(10.0f);
+				ASSERT_TRUE(game.IsTeapotPlaying());
+				game.Frame(10.0f + c.seconds);
+				EXPECT_NEAR(game.GetTeapot().body.position.x, c.x, 1e-4f);
+				EXPECT_NEAR(game.GetTeapot().body.position.y, c.y, 1e-4f);
+				EXPECT_TRUE(game.IsPlayMarkerShown());
+				ExpectAt(game.GetPlayMarker(), -2.2f, 0.02f, 0.0f);
+			}
+		}
+
+		TEST_F(Board, OutputsArePlayedOneAfterAnother)
+		{
+			LoadTable(5, false);
+			game.SetMode(cPelkoGame::eMode::Attacking);
+			game.Press(game.GetLightAttackInput());
+			game.Press(game.GetJumpInput());
+			game.Press(game.GetHeavyAttackInput());
+			game.EndAction();
+			game.Refresh();
+			ASSERT_EQ(game.GetOutputHistory().size(), 3u);
+			TakeLogLines();
+
+			// Heavy (0.7 s) from 1.0, then light (0.35 s) from 1.7, then jump from 2.05
+			game.Frame(1.0f);
+			EXPECT_THAT(TeapotLines(), ElementsAre("Teapot plays: HeavyAttack"));
+			ExpectAt(game.GetPlayMarker(), -2.2f, 0.02f, 0.0f);
+			game.Frame(1.69f);
+			EXPECT_THAT(TeapotLines(), ElementsAre());
+			game.Frame(1.7f);
+			EXPECT_THAT(TeapotLines(), ElementsAre("Teapot plays: LightAttack"));
+			ExpectAt(game.GetPlayMarker(), -1.2f, 0.02f, 0.0f);
+			game.Frame(2.04f);
+			EXPECT_THAT(TeapotLines(), ElementsAre());
+			game.Frame(2.06f);
+			EXPECT_THAT(TeapotLines(), ElementsAre("Teapot plays: Jump"));
+			ExpectAt(game.GetPlayMarker(), -0.2f, 0.02f, 0.0f);
+			game.Frame(2.6f);
+			EXPECT_TRUE(game.IsTeapotPlaying());
+			// The jump's 0.6 s are over and nothing is left to play: at rest, no marker, no further line
+			game.Frame(2.7f);
+			EXPECT_FALSE(game.IsTeapotPlaying());
+			EXPECT_FALSE(game.IsPlayMarkerShown());
+			ExpectAt(game.GetTeapot(), 2.95f, 0.6f, 0.0f);
+			EXPECT_THAT(TeapotLines(), ElementsAre());
+		}
+
+		TEST_F(Board, AnOutputScrolledOutOfTheRowHasNoPlayMarker)
+		{
+			LoadTable(5, false);
+			for (int i = 0; i < 7; ++i)
+			{
+				game.Press(game.GetLightAttackInput());
+			}
+			game.Refresh();
+			game.Frame(0.0f);
+			ASSERT_TRUE(game.IsTeapotPlaying());
+			EXPECT_EQ(game.GetTeapotCurrentOutput(), 0u);
+			EXPECT_FALSE(game.IsPlayMarkerShown());
+			// The second output is the first that the row shows
+			game.Frame(0.4f);
+			EXPECT_EQ(game.GetTeapotCurrentOutput(), 1u);
+			ASSERT_TRUE(game.IsPlayMarkerShown());
+			ExpectAt(game.GetPlayMarker(), -2.2f, 0.02f, 0.0f);
+		}
+
+		TEST_F(Board, ResetsStopTheTeapotAtOnce)
+		{
+			const std::pair<const char*, std::function<void(cPelkoGame&)>> resets[] = {
+				{ "Backspace", [](cPelkoGame& g) { g.Clear(); } },
+				{ "mode 1", [](cPelkoGame& g) { g.SetMode(cPelkoGame::eMode::Free); } },
+				{ "T", [](cPelkoGame& g) { g.ToggleRunMode(); } },
+			};
+			for (const auto& [name, reset] : resets)
+			{
+				SCOPED_TRACE(name);
+				LoadTable(5, false);
+				game.SetMode(cPelkoGame::eMode::Free);
+				game.Press(game.GetJumpInput());
+				game.Press(game.GetJumpInput());
+				game.Refresh();
+				game.Frame(0.0f);
+				game.Frame(0.2f);
+				ASSERT_GT(game.GetTeapot().body.position.y, 0.6f);
+				reset(game);
+				game.Refresh();
+				game.Frame(0.25f);
+				EXPECT_FALSE(game.IsTeapotPlaying());
+				EXPECT_FALSE(game.IsPlayMarkerShown());
+				EXPECT_EQ(game.GetTeapotPlayPosition(), 0u);
+				ExpectAt(game.GetTeapot(), 2.95f, 0.6f, 0.0f);
+
+				// The next output plays from the start of the new history
+				TakeLogLines();
+				game.SetMode(cPelkoGame::eMode::Free);
+				game.Press(game.GetDodgeInput());
+				game.Frame(0.3f);
+				EXPECT_EQ(game.GetTeapotCurrentOutput(), 0u);
+				EXPECT_THAT(TeapotLines(), ElementsAre("Teapot plays: Dodge"));
+				if (game.IsLiveRunMode())
+				{
+					game.ToggleRunMode();
+				}
+			}
+		}
+	}
+}
