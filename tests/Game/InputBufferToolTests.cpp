@@ -1,0 +1,140 @@
+// quellon-inputbuffer: the shipped file is exactly what its source builds, and the tool reports as the game does
+
+#include "Game/cInputBuffer.h"
+#include "tests/Game/GameTestSupport.h"
+#include "tools/inputbuffer/InputBufferSource.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quellon::GameTests
+{
+	namespace
+	{
+		using testing::HasSubstr;
+
+		const std::filesystem::path s_sourceDirectory = QUELLON_SOURCE_DIR;
+		const std::filesystem::path s_shippedFile = s_sourceDirectory / "data/InputBuffers/combat.inputbuffer";
+		const std::filesystem::path s_shippedSource = s_sourceDirectory / "data/InputBuffers/combat.inputbuffer.txt";
+
+		class InputBufferCommand : public cInTemporaryDirectory
+		{
+		protected:
+			// Runs the tool in the work folder; its exit code, and its output in o_output
+			int Run(const std::string& i_arguments, std::string& o_output)
+			{
+				std::filesystem::create_directories(directory / "work");
+				const std::string command = "cd " + Quoted(directory / "work") + " && '" + QUELLON_INPUTBUFFER_TOOL + "' " + i_arguments
+					+ " > ../tool-output.txt 2>&1";
+				const int status = std::system(command.c_str());
+				std::ifstream file(directory / "tool-output.txt");
+				std::stringstream text;
+				text << file.rdbuf();
+				o_output = text.str();
+				// The shell's wait status: the exit code sits in the second byte
+				return (status == -1) ? -1 : ((status >> 8) & 0xFF);
+			}
+			// A file in the tool's working folder
+			std::filesystem::path Work(const char* i_name) const { return directory / "work" / i_name; }
+
+			static std::string Quoted(const std::filesystem::path& i_path) { return "'" + i_path.string() + "'"; }
+		};
+	}
+
+	TEST_F(InputBufferCommand, TheShippedFileIsWhatItsSourceBuildsAndChecksClean)
+	{
+		std::string output;
+		ASSERT_EQ(Run("write " + Quoted(s_shippedSource) + " rebuilt.inputbuffer", output), 0) << output;
+		const auto rebuilt = ReadBytes(Work("rebuilt.inputbuffer"));
+		EXPECT_FALSE(rebuilt.empty());
+		EXPECT_EQ(rebuilt, ReadBytes(s_shippedFile)) << "data/InputBuffers/combat.inputbuffer is stale: rebuild it with quellon-inputbuffer write";
+
+		EXPECT_EQ(Run("check " + Quoted(s_shippedFile), output), 0);
+		EXPECT_EQ(output, s_shippedFile.string() + " is a valid input buffer file with 4 inputs\n");
+
+		EXPECT_EQ(Run("print rebuilt.inputbuffer", output), 0);
+		EXPECT_THAT(output, HasSubstr("capacity 5\nduplicates no\n"));
+		EXPECT_THAT(output, testing::ContainsRegex("\n0 +LightAttack +0\\.8 +1\n1 +HeavyAttack +1 +2\n2 +Dodge +0\\.5 +3\n3 +Jump +1\\.5 +0\n$"));
+	}
+
+	TEST_F(InputBufferCommand, CheckAndPrintFailWithTheGamesOwnMessages)
+	{
+		WriteBytes(Work("short.inputbuffer"), { 1, 2, 3 });
+		std::string output;
+		EXPECT_EQ(Run("check short.inputbuffer", output), 1);
+		EXPECT_EQ(output, "The input buffer file short.inputbuffer is only 3 bytes, which is too small to be an input buffer\n");
+		EXPECT_EQ(Run("print short.inputbuffer", output), 1);
+		EXPECT_EQ(output, "The input buffer file short.inputbuffer is only 3 bytes, which is too small to be an input buffer\n");
+
+		EXPECT_EQ(Run("check missing.inputbuffer", output), 1);
+		EXPECT_THAT(output, testing::StartsWith("The input buffer file missing.inputbuffer couldn't be loaded: "));
+		// The log goes to a scratch folder, so a quellon.log where the tool runs is left alone
+		EXPECT_FALSE(std::filesystem::exists(Work("quellon.log")));
+
+		EXPECT_EQ(Run("frobnicate x", output), 2);
+		EXPECT_THAT(output, HasSubstr("usage:"));
+	}
+
+	TEST_F(InputBufferCommand, WrittenFilesLoadWithTheirValues)
+	{
+		std::filesystem::create_directories(directory / "work");
+		std::ofstream(Work("source.txt")) << "# a comment\n\ncapacity 255\nduplicates yes   # trailing comment\n"
+			"input A window 0 priority -32768\ninput Bee window 1.25 priority 32767\n";
+		std::string output;
+		ASSERT_EQ(Run("write source.txt out.inputbuffer", output), 0) << output;
+		cInputBuffer table;
+		ASSERT_TRUE(table.Load(Work("out.inputbuffer").c_str()).IsSuccess());
+		EXPECT_EQ(table.GetBufferCapacity(), 255);
+		EXPECT_TRUE(table.AreDuplicatesAllowed());
+		ASSERT_EQ(table.GetInputCount(), 2u);
+		EXPECT_STREQ(table.GetInputName(0), "A");
+		EXPECT_STREQ(table.GetInputName(1), "Bee");
+		EXPECT_EQ(table.GetInputDefinition(0).priority, -32768);
+		EXPECT_EQ(table.GetInputDefinition(1).bufferWindow, 1.25f);
+		EXPECT_EQ(table.GetInputDefinition(1).priority, 32767);
+	}
+
+	TEST_F(InputBufferCommand, ASourceThatCannotMakeAValidFileIsRefusedWithItsLine)
+	{
+		const std::string inputs = "input A window 1 priority 0\n";
+		const struct
+		{
+			std::string text, expectedMessage;
+		} cases[]{
+			{ "capacity 0\nduplicates no\n" + inputs, "line 1: expected \"capacity <1 to 255>\"" },
+			{ "capacity 256\nduplicates no\n" + inputs, "line 1: expected \"capacity <1 to 255>\"" },
+			{ "capacity 5\nduplicates maybe\n" + inputs, "line 2: expected \"duplicates yes\" or \"duplicates no\"" },
+			{ "capacity 5\nduplicates no\ninput A window -1 priority 0\n", "line 3: expected \"input <Name> window <seconds, 0 or more> priority <-32768 to 32767>\"" },
+			{ "capacity 5\nduplicates no\ninput A window 1 priority 32768\n", "line 3: expected \"input <Name> window <seconds, 0 or more> priority <-32768 to 32767>\"" },
+			{ "capacity 5\nduplicates no\ninput A window nan priority 0\n", "line 3: expected \"input <Name> window <seconds, 0 or more> priority <-32768 to 32767>\"" },
+			{ "capacity 5\ncapacity 6\n", "line 2: the capacity is given twice" },
+			{ "capacity 5\nduplicates no\nslots 3\n", "line 3: unknown statement \"slots\"" },
+			{ "capacity 5\nduplicates no\n", "the source needs a capacity, a duplicates line and at least one input" },
+			{ "duplicates no\n" + inputs, "the source needs a capacity, a duplicates line and at least one input" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.text);
+			InputBufferTool::sSource source;
+			std::string message;
+			EXPECT_FALSE(quellon::InputBufferTool::ParseSource(testCase.text, source, message));
+			EXPECT_EQ(message, testCase.expectedMessage);
+		}
+
+		// 255 inputs fit (index 255 means no input); a 256th does not
+		std::string many = "capacity 5\nduplicates no\n";
+		for (int i = 0; i < 255; ++i)
+		{
+			many += "input I" + std::to_string(i) + " window 1 priority 0\n";
+		}
+		InputBufferTool::sSource source;
+		std::string message;
+		EXPECT_TRUE(quellon::InputBufferTool::ParseSource(many, source, message)) << message;
+		many += "input Extra window 1 priority 0\n";
+		EXPECT_FALSE(quellon::InputBufferTool::ParseSource(many, source, message));
+		EXPECT_EQ(message, "line 258: a file holds at most 255 inputs");
+	}
+}

@@ -1,0 +1,426 @@
+// The buffering rules as scripted sessions: operations and simulation steps against the log they write
+
+#include "Game/cPelkoGame.h"
+#include "tests/Game/GameTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace quellon::GameTests
+{
+	namespace
+	{
+		using testing::ElementsAre;
+		using testing::IsEmpty;
+		using eMode = cPelkoGame::eMode;
+
+		constexpr const char* ExpiryOn = "Expiry is now ON (each press is dropped after its buffer window)";
+		constexpr const char* ExpiryOff = "Expiry is now OFF";
+		constexpr const char* RunModeLive = "Run mode is now LIVE (each action ends by itself and then one press comes out of the buffer; expiry is on)";
+		constexpr const char* RunModeStep = "Run mode is now STEP (Enter ends the attack / jump)";
+		constexpr const char* ModeFree = "Mode: Free. Every press is used right away";
+		constexpr const char* ModeAttacking = "Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)";
+		constexpr const char* ModeInTheAir = "Mode: In the air. Nothing cuts in; everything waits until the landing (Enter)";
+		constexpr const char* FreeAgain = "The action ended and the buffer is empty, so the player is free";
+
+		struct sTable
+		{
+			std::uint8_t capacity = 5;
+			bool areDuplicatesAllowed = false;
+			// Long windows unless a session is about expiry; LightAttack and Jump rank equal on purpose
+			float lightWindow = 5.0f, heavyWindow = 5.0f, dodgeWindow = 5.0f, jumpWindow = 5.0f;
+		};
+
+		class Rules : public cInTemporaryDirectory
+		{
+		protected:
+			void Load(const sTable& i_table = {})
+			{
+				WriteBytes(directory / "rules.inputbuffer",
+					MakeTableBytes(i_table.capacity, i_table.areDuplicatesAllowed,
+						{ { "LightAttack", i_table.lightWindow, 1 }, { "HeavyAttack", i_table.heavyWindow, 2 }, { "Dodge", i_table.dodgeWindow, 3 },
+							{ "Jump", i_table.jumpWindow, 1 } }));
+				ASSERT_TRUE(game.LoadInputTable("rules.inputbuffer").IsSuccess());
+				ASSERT_THAT(TakeLogLines(), IsEmpty());
+			}
+
+		public:
+			// Public so a table of cases can point at them
+			void J() { game.Press(game.GetLightAttackInput()); }
+			void K() { game.Press(game.GetHeavyAttackInput()); }
+			void L() { game.Press(game.GetDodgeInput()); }
+			void Space() { game.Press(game.GetJumpInput()); }
+
+		protected:
+
+			void Steps(const int i_count)
+			{
+				for (int i = 0; i < i_count; ++i)
+				{
+					game.StepRules(cPelkoGame::StepPeriod);
+				}
+			}
+
+			// Steps one at a time until something is logged; the number of steps taken
+			int StepsUntilLogged(std::vector<std::string>& o_lines)
+			{
+				for (int step = 1; step <= 100; ++step)
+				{
+					game.StepRules(cPelkoGame::StepPeriod);
+					o_lines = TakeLogLines();
+					if (!o_lines.empty())
+					{
+						return step;
+					}
+				}
+				return -1;
+			}
+
+			std::string Waiting() const { return game.GetInputBuffer().DescribeBufferedPresses(); }
+
+			cPelkoGame game;
+		};
+	}
+
+	TEST_F(Rules, InFreeEveryPressComesOutAtOnceInEitherRunMode)
+	{
+		Load();
+		game.SetMode(eMode::Free);
+		J();
+		K();
+		L();
+		Space();
+		EXPECT_THAT(TakeLogLines(), ElementsAre(ModeFree, "Output: LightAttack (the player is free)", "Output: HeavyAttack (the player is free)",
+			"Output: Dodge (the player is free)", "Output: Jump (the player is free)"));
+		EXPECT_EQ(Waiting(), "nothing");
+
+		game.ToggleRunMode();
+		K();
+		EXPECT_THAT(TakeLogLines(), ElementsAre(RunModeLive, "Output: HeavyAttack (the player is free)"));
+		// No action time starts, so no step brings anything
+		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+		Steps(30);
+		EXPECT_THAT(TakeLogLines(), IsEmpty());
+		EXPECT_EQ(game.GetMode(), eMode::Free);
+	}
+
+	TEST_F(Rules, WithoutDuplicatesANewPressReplacesTheWaitingOneWithAFreshAge)
+	{
+		Load();
+		game.SetMode(eMode::Attacking);
+		game.ToggleExpiry();
+		J();
+		Steps(3);
+		J();
+		EXPECT_THAT(TakeLogLines(), ElementsAre(ModeAttacking, ExpiryOn, "LightAttack waits for the attack to end (buffered: LightAttack)",
+			"LightAttack waits for the attack to end (buffered: LightAttack)"));
+		ASSERT_EQ(game.GetInputBuffer().GetBufferedPressCount(), 1u);
+		EXPECT_EQ(game.GetInputBuffer().GetBufferedPresses()[0].age, 0.0f);
+		EXPECT_THAT(game.GetPressedHistory(), ElementsAre(game.GetLightAttackInput(), game.GetLightAttackInput()));
+	}
+
+	TEST_F(Rules, AFullBufferDropsItsOldestPressSilentlyAfterADuplicateMadeRoom)
+	{
+		Load({ .capacity = 2 });
+		game.SetMode(eMode::InTheAir);
+		J();
+		K();
+		Space();
+		// The waiting HeavyAttack makes room for the new one, so Jump is not pushed out
+		K();
+		EXPECT_THAT(TakeLogLines(), ElementsAre(ModeInTheAir, "LightAttack waits for the landing (buffered: LightAttack)",
+			"HeavyAttack waits for the landing (buffered: LightAttack, HeavyAttack)", "Jump waits for the landing (buffered: HeavyAttack, Jump)",
+			"HeavyAttack waits for the landing (buffered: Jump, HeavyAttack)"));
+	}
+
+	TEST_F(Rules, ADodgeThrowsAwayTheWaitingAttacksCutsInAndLeavesTheJumpWaiting)
+	{
+		Load();
+		game.SetMode(eMode::Attacking);
+		J();
+		K();
+		Space();
+		L();
+		game.EndAction();
+		EXPECT_THAT(TakeLogLines(),
+			ElementsAre(ModeAttacking, "LightAttack waits for the attack to end (buffered: LightAttack)",
+				"HeavyAttack waits for the attack to end (buffered: LightAttack, HeavyAttack)",
+				"Jump waits for the attack to end (buffered: LightAttack, HeavyAttack, Jump)", "LightAttack was pressed before the dodge and was thrown away",
+				"HeavyAttack was pressed before the dodge and was thrown away", "Output: Dodge (a dodge cuts the attack short)",
+				"The attack ended. Buffered: Jump", "Output: Jump (highest priority left in the buffer)",
+				"Pressed: LightAttack, HeavyAttack, Jump, Dodge", "Output:  Dodge, Jump"));
+		EXPECT_EQ(game.GetMode(), eMode::Attacking);
+	}
+
+	TEST_F(Rules, WithDuplicatesADodgeThrowsAwayOnlyTheOlderOfTwoLightAttacks)
+	{
+		Load({ .capacity = 4, .areDuplicatesAllowed = true });
+		game.SetMode(eMode::Attacking);
+		J();
+		J();
+		L();
+		game.EndAction();
+		EXPECT_THAT(TakeLogLines(),
+			ElementsAre(ModeAttacking, "LightAttack waits for the attack to end (buffered: LightAttack)",
+				"LightAttack waits for the attack to end (buffered: LightAttack, LightAttack)",
+				"LightAttack was pressed before the dodge and was thrown away", "Output: Dodge (a dodge cuts the attack short)",
+				"The attack ended. Buffered: LightAttack", "Output: LightAttack (highest priority left in the buffer)",
+				"Pressed: LightAttack, LightAttack, Dodge", "Output:  Dodge, LightAttack"));
+	}
+
+	TEST_F(Rules, EnterInTheStepRunModeEmptiesTheBufferByPriorityThenByAge)
+	{
+		Load();
+		game.SetMode(eMode::Free);
+		game.EndAction();
+		EXPECT_THAT(TakeLogLines(), ElementsAre(ModeFree));
+
+		game.SetMode(eMode::Attacking);
+		game.EndAction();
+		EXPECT_THAT(TakeLogLines(), ElementsAre(ModeAttacking, "The attack ended. Buffered: nothing", "Pressed: nothing", "Output:  nothing"));
+
+		// Jump and LightAttack rank equal, so the older comes first; HeavyAttack ranks above both
+		game.SetMode(eMode::InTheAir);
+		Space();
+		J();
+		K();
+		TakeLogLines();
+		game.EndAction();
+		EXPECT_THAT(TakeLogLines(),
+			ElementsAre("Landed. Buffered: Jump, LightAttack, HeavyAttack", "Output: HeavyAttack (highest priority left in the buffer)",
+				"Output: Jump (highest priority left in the buffer)", "Output: LightAttack (highest priority left in the buffer)",
+				"Pressed: Jump, LightAttack, HeavyAttack", "Output:  HeavyAttack, Jump, LightAttack"));
+		// Still in the air: the next press waits again, and the step run mode never starts a timer
+		J();
+		EXPECT_THAT(TakeLogLines(), ElementsAre("LightAttack waits for the landing (buffered: LightAttack)"));
+		EXPECT_EQ(game.GetMode(), eMode::InTheAir);
+		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+	}
+
+	TEST_F(Rules, PressesExpireAfterTheirWindowOnlyWhileExpiryIsOn)
+	{
+		Load({ .areDuplicatesAllowed = true, .lightWindow = 0.0f, .heavyWindow = 0.2f, .jumpWindow = cPelkoGame::StepPeriod });
+		game.SetMode(eMode::InTheAir);
+		J();
+		Steps(20);
+		EXPECT_THAT(TakeLogLines(), ElementsAre(ModeInTheAir, "LightAttack waits for the landing (buffered: LightAttack)"));
+
+		game.ToggleExpiry();
+		TakeLogLines();
+		// Window 0: gone in the first step. The scan goes on behind a removed press.
+		J();
+		L();
+		J();
+		TakeLogLines();
+		std::vector<std::string> lines;
+		EXPECT_EQ(StepsUntilLogged(lines), 1);
+		EXPECT_THAT(lines, ElementsAre("3 press(es) expired before they could be used (still buffered: Dodge)"));
+
+		// Window 0.2: gone in the third step
+		K();
+		TakeLogLines();
+		EXPECT_EQ(StepsUntilLogged(lines), 3);
+		EXPECT_THAT(lines, ElementsAre("1 press(es) expired before they could be used (still buffered: Dodge)"));
+
+		// Only an age strictly greater than the window expires: one step's age equals this window
+		Space();
+		TakeLogLines();
+		EXPECT_EQ(StepsUntilLogged(lines), 2);
+		EXPECT_THAT(lines, ElementsAre("1 press(es) expired before they could be used (still buffered: Dodge)"));
+
+		// Switched off after two steps, the age stands still, and goes on from there when switched on
+		K();
+		Steps(2);
+		game.ToggleExpiry();
+		const float ageWhenStopped = game.GetInputBuffer().GetBufferedPresses()[1].age;
+		Steps(30);
+		EXPECT_EQ(game.GetInputBuffer().GetBufferedPresses()[1].age, ageWhenStopped);
+		game.ToggleExpiry();
+		Steps(1);
+		EXPECT_THAT(TakeLogLines(), ElementsAre("HeavyAttack waits for the landing (buffered: Dodge, HeavyAttack)", ExpiryOff, ExpiryOn,
+			"1 press(es) expired before they could be used (still buffered: Dodge)"));
+	}
+
+	TEST_F(Rules, ExpiryRunsBeforeTheActionTimeSoAPressRunningOutAtTheLandingIsNeverOutput)
+	{
+		Load({ .jumpWindow = 0.44f });
+		game.ToggleRunMode();
+		game.SetMode(eMode::InTheAir);
+		Space();
+		TakeLogLines();
+		std::vector<std::string> lines;
+		EXPECT_EQ(StepsUntilLogged(lines), 7);
+		EXPECT_THAT(lines, ElementsAre("1 press(es) expired before they could be used (still buffered: nothing)", FreeAgain));
+	}
+
+	TEST_F(Rules, LiveInTheAirLandsAfterSevenStepsAndThenOutputsOnePressPerActionEnd)
+	{
+		Load();
+		game.ToggleRunMode();
+		game.SetMode(eMode::InTheAir);
+		J();
+		Steps(3);
+		// A second press does not restart the time to the landing
+		K();
+		EXPECT_THAT(TakeLogLines(), ElementsAre(RunModeLive, ModeInTheAir, "LightAttack waits for the landing (buffered: LightAttack)",
+			"HeavyAttack waits for the landing (buffered: LightAttack, HeavyAttack)"));
+
+		std::vector<std::string> lines;
+		EXPECT_EQ(StepsUntilLogged(lines), 4);
+		EXPECT_THAT(lines, ElementsAre("Output: HeavyAttack (the previous action ended)"));
+		EXPECT_EQ(StepsUntilLogged(lines), 11);
+		EXPECT_THAT(lines, ElementsAre("Output: LightAttack (the previous action ended)"));
+		EXPECT_EQ(StepsUntilLogged(lines), 6);
+		EXPECT_THAT(lines, ElementsAre(FreeAgain));
+		Steps(30);
+		EXPECT_THAT(TakeLogLines(), IsEmpty());
+		EXPECT_EQ(game.GetMode(), eMode::InTheAir);
+		EXPECT_THAT(game.GetOutputHistory(), ElementsAre(game.GetHeavyAttackInput(), game.GetLightAttackInput()));
+	}
+
+	TEST_F(Rules, EachActionLastsItsDurationInWholeSteps)
+	{
+		Load();
+		game.ToggleRunMode();
+		struct sCase
+		{
+			void (Rules::*press)();
+			const char* output;
+			int stepsUntilOutput;    // 0: the press cuts in at once
+			int stepsOfTheAction;
+		};
+		// 0.4 for the attack under way; 0.35, 0.45, 0.6 and 0.7 for the outputs
+		const sCase cases[]{
+			{ &Rules::J, "Output: LightAttack (the previous action ended)", 7, 6 },
+			{ &Rules::K, "Output: HeavyAttack (the previous action ended)", 7, 11 },
+			{ &Rules::Space, "Output: Jump (the previous action ended)", 7, 10 },
+			{ &Rules::L, "Output: Dodge (a dodge cuts the attack short)", 0, 7 },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.output);
+			game.SetMode(eMode::Attacking);
+			(this->*testCase.press)();
+			std::vector<std::string> lines = TakeLogLines();
+			if (testCase.stepsUntilOutput > 0)
+			{
+				EXPECT_EQ(StepsUntilLogged(lines), testCase.stepsUntilOutput);
+			}
+			EXPECT_EQ(lines.back(), testCase.output);
+			EXPECT_EQ(StepsUntilLogged(lines), testCase.stepsOfTheAction);
+			EXPECT_THAT(lines, ElementsAre(FreeAgain));
+		}
+	}
+
+	TEST_F(Rules, InTheLiveRunModeADodgeRestartsTheTimeAndEnterCutsARunningAction)
+	{
+		Load();
+		game.ToggleRunMode();
+		game.SetMode(eMode::Attacking);
+		// Enter with no action running does nothing
+		game.CutAction();
+		Steps(10);
+		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+		EXPECT_THAT(TakeLogLines(), ElementsAre(RunModeLive, ModeAttacking));
+
+		J();
+		Steps(5);
+		// The dodge's 0.45 replaces what is left of the attack
+		L();
+		EXPECT_THAT(TakeLogLines(), ElementsAre("LightAttack waits for the attack to end (buffered: LightAttack)",
+			"LightAttack was pressed before the dodge and was thrown away", "Output: Dodge (a dodge cuts the attack short)"));
+		std::vector<std::string> lines;
+		EXPECT_EQ(StepsUntilLogged(lines), 7);
+		EXPECT_THAT(lines, ElementsAre(FreeAgain));
+
+		// A time that reaches exactly 0 still runs; it ends at the first step after which it is negative
+		J();
+		game.StepRules(0.4f);
+		EXPECT_THAT(TakeLogLines(), ElementsAre("LightAttack waits for the attack to end (buffered: LightAttack)"));
+		EXPECT_EQ(StepsUntilLogged(lines), 1);
+		EXPECT_THAT(lines, ElementsAre("Output: LightAttack (the previous action ended)"));
+		EXPECT_EQ(StepsUntilLogged(lines), 6);
+
+		K();
+		Steps(2);
+		game.CutAction();
+		EXPECT_EQ(StepsUntilLogged(lines), 1);
+		EXPECT_THAT(lines, ElementsAre("HeavyAttack waits for the attack to end (buffered: HeavyAttack)", "Output: HeavyAttack (the previous action ended)"));
+		game.CutAction();
+		EXPECT_EQ(StepsUntilLogged(lines), 1);
+		EXPECT_THAT(lines, ElementsAre(FreeAgain));
+
+		// A second waiting press does not restart the attack under way
+		J();
+		Steps(3);
+		Space();
+		TakeLogLines();
+		EXPECT_EQ(StepsUntilLogged(lines), 4);
+		EXPECT_THAT(lines, ElementsAre("Output: LightAttack (the previous action ended)"));
+	}
+
+	TEST_F(Rules, ModeClearAndRunModeResetTheBufferHistoriesAndTimer)
+	{
+		Load();
+		game.ToggleRunMode();
+		game.SetMode(eMode::Attacking);
+		J();
+		K();
+		// 2 again while Attacking still starts over
+		game.SetMode(eMode::Attacking);
+		EXPECT_EQ(Waiting(), "nothing");
+		EXPECT_THAT(game.GetPressedHistory(), IsEmpty());
+		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+
+		L();
+		Space();
+		game.Clear();
+		EXPECT_EQ(Waiting(), "nothing");
+		EXPECT_THAT(game.GetPressedHistory(), IsEmpty());
+		EXPECT_THAT(game.GetOutputHistory(), IsEmpty());
+		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+		EXPECT_EQ(game.GetMode(), eMode::Attacking);
+		EXPECT_TRUE(game.IsLiveRunMode());
+		EXPECT_TRUE(game.IsExpiryOn());
+
+		J();
+		game.ToggleRunMode();
+		EXPECT_EQ(Waiting(), "nothing");
+		EXPECT_THAT(game.GetPressedHistory(), IsEmpty());
+		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+		EXPECT_EQ(game.GetMode(), eMode::Attacking);
+		Steps(20);
+		EXPECT_THAT(TakeLogLines(),
+			ElementsAre(RunModeLive, ModeAttacking, "LightAttack waits for the attack to end (buffered: LightAttack)",
+				"HeavyAttack waits for the attack to end (buffered: LightAttack, HeavyAttack)", ModeAttacking,
+				"Output: Dodge (a dodge cuts the attack short)", "Jump waits for the attack to end (buffered: Jump)", "Cleared",
+				"LightAttack waits for the attack to end (buffered: LightAttack)", RunModeStep));
+	}
+
+	TEST_F(Rules, TheRunModeSetsExpiryWhateverEDidBefore)
+	{
+		Load();
+		struct sStep
+		{
+			void (cPelkoGame::*operation)();
+			const char* line;
+			bool expiryAfter, liveAfter;
+		};
+		const sStep steps[]{
+			{ &cPelkoGame::ToggleExpiry, ExpiryOn, true, false },
+			{ &cPelkoGame::ToggleRunMode, RunModeLive, true, true },
+			{ &cPelkoGame::ToggleExpiry, ExpiryOff, false, true },
+			{ &cPelkoGame::ToggleRunMode, RunModeStep, false, false },
+			{ &cPelkoGame::ToggleExpiry, ExpiryOn, true, false },
+			{ &cPelkoGame::ToggleRunMode, RunModeLive, true, true },
+			{ &cPelkoGame::ToggleRunMode, RunModeStep, false, false },
+		};
+		for (const auto& step : steps)
+		{
+			SCOPED_TRACE(step.line);
+			(game.*step.operation)();
+			EXPECT_THAT(TakeLogLines(), ElementsAre(step.line));
+			EXPECT_EQ(game.IsExpiryOn(), step.expiryAfter);
+			EXPECT_EQ(game.IsLiveRunMode(), step.liveAfter);
+		}
+	}
+}
