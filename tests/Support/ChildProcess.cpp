@@ -1,12 +1,15 @@
 #include "tests/Support/ChildProcess.h"
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,23 +26,27 @@ namespace quellon::TestSupport
 		std::string startError;
 
 		mutable std::mutex outputMutex;
+		mutable std::condition_variable outputComplete;
+		bool isOutputComplete = false;
+		std::atomic<bool> stopReading{ false };
 		std::string standardOutput, standardError;
 		std::thread reader;
 
-		// Reads both pipes until the child (and anything it started) closed them
+		// Reads both pipes until the child (and anything it started) closed them, or until told to stop
 		void ReadOutput(const int i_output, const int i_error)
 		{
 			pollfd ends[2] = { { i_output, POLLIN, 0 }, { i_error, POLLIN, 0 } };
 			int openCount = 2;
-			while (openCount > 0)
+			while ((openCount > 0) && !stopReading)
 			{
-				if (poll(ends, 2, -1) < 0)
+				const int ready = poll(ends, 2, 100);
+				if (ready <= 0)
 				{
-					if (errno == EINTR)
+					if ((ready < 0) && (errno != EINTR))
 					{
-						continue;
+						break;
 					}
-					break;
+					continue;
 				}
 				for (int i = 0; i < 2; ++i)
 				{
@@ -62,6 +69,16 @@ namespace quellon::TestSupport
 					}
 				}
 			}
+			for (const pollfd& end : ends)
+			{
+				if (end.fd >= 0)
+				{
+					close(end.fd);
+				}
+			}
+			std::lock_guard lock(outputMutex);
+			isOutputComplete = true;
+			outputComplete.notify_all();
 		}
 
 		void Reap(const int i_status)
@@ -75,10 +92,29 @@ namespace quellon::TestSupport
 			{
 				terminatingSignal = WTERMSIG(i_status);
 			}
-			if (reader.joinable())
+		}
+
+		// Whatever the child started goes with it, so nothing keeps the pipes open. Called while
+		// the ended child is not yet reaped, so its process group's number can't be anyone else's.
+		void KillGroupAndReap()
+		{
+			kill(-pid, SIGKILL);
+			int status = 0;
+			while ((waitpid(pid, &status, 0) < 0) && (errno == EINTR))
 			{
-				reader.join();
 			}
+			Reap(status);
+		}
+
+		// After the end, the rest of the output is at most a moment away
+		void WaitForOutput() const
+		{
+			if (!hasEnded)
+			{
+				return;
+			}
+			std::unique_lock lock(outputMutex);
+			outputComplete.wait_for(lock, std::chrono::seconds(2), [this] { return isOutputComplete; });
 		}
 	};
 
@@ -92,6 +128,7 @@ namespace quellon::TestSupport
 		{
 			Kill();
 		}
+		m_state->stopReading = true;
 		if (m_state->reader.joinable())
 		{
 			m_state->reader.join();
@@ -140,6 +177,10 @@ namespace quellon::TestSupport
 		}
 		if (child == 0)
 		{
+			// A process group of its own, so that a kill reaches what it started as well; and no
+			// program outlives a test that was killed
+			setpgid(0, 0);
+			prctl(PR_SET_PDEATHSIG, SIGKILL);
 			const int devNull = open("/dev/null", O_RDONLY);
 			if (devNull >= 0)
 			{
@@ -162,6 +203,7 @@ namespace quellon::TestSupport
 			static_cast<void>(written);
 			_exit(127);
 		}
+		setpgid(child, child);
 		close(output[1]);
 		close(error[1]);
 		close(status[1]);
@@ -177,9 +219,7 @@ namespace quellon::TestSupport
 		{
 			close(output[0]);
 			close(error[0]);
-			int childStatus = 0;
-			waitpid(child, &childStatus, 0);
-			m_state->Reap(childStatus);
+			m_state->KillGroupAndReap();
 			m_state->startError = "couldn't run " + i_path + " in " + i_workingDirectory + ": " + std::strerror(failure);
 			return false;
 		}
@@ -196,11 +236,12 @@ namespace quellon::TestSupport
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(i_timeoutMilliseconds);
 		while (!m_state->hasEnded)
 		{
-			int status = 0;
-			const pid_t result = waitpid(m_state->pid, &status, WNOHANG);
-			if (result == m_state->pid)
+			// Look without reaping: the group goes first (see KillGroupAndReap)
+			siginfo_t information{};
+			const int result = waitid(P_PID, static_cast<id_t>(m_state->pid), &information, WEXITED | WNOHANG | WNOWAIT);
+			if ((result == 0) && (information.si_pid == m_state->pid))
 			{
-				m_state->Reap(status);
+				m_state->KillGroupAndReap();
 				break;
 			}
 			if ((result < 0) && (errno != EINTR))
@@ -226,11 +267,7 @@ namespace quellon::TestSupport
 		if ((m_state->pid > 0) && !m_state->hasEnded)
 		{
 			kill(m_state->pid, SIGKILL);
-			int status = 0;
-			while ((waitpid(m_state->pid, &status, 0) < 0) && (errno == EINTR))
-			{
-			}
-			m_state->Reap(status);
+			m_state->KillGroupAndReap();
 		}
 	}
 
@@ -246,12 +283,14 @@ namespace quellon::TestSupport
 
 	std::string cChildProcess::GetStandardOutput() const
 	{
+		m_state->WaitForOutput();
 		std::lock_guard lock(m_state->outputMutex);
 		return m_state->standardOutput;
 	}
 
 	std::string cChildProcess::GetStandardError() const
 	{
+		m_state->WaitForOutput();
 		std::lock_guard lock(m_state->outputMutex);
 		return m_state->standardError;
 	}

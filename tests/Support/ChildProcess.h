@@ -9,8 +9,9 @@ namespace quellon::TestSupport
 {
 	// A program run as a child process in a working directory of the test's choosing, with its
 	// standard output and standard error collected while it runs (so it never blocks on a full pipe).
-	// The environment is the test process's own (DISPLAY included). A child still running when the
-	// object goes is killed.
+	// The environment is the test process's own (DISPLAY included). The child runs in a process
+	// group of its own; a child still running when the object goes is killed with that group, and
+	// so is one whose starting thread ends (start it from the thread that waits for it).
 	class cChildProcess
 	{
 	public:

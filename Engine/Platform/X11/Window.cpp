@@ -331,7 +331,7 @@ namespace quellon::Platform
 			windowClass.procedure(window, Messages::NcDestroy, 0, 0);
 			X11::RemoveRecord(window);
 			XDestroyWindow(display, native);
-			XFlush(display);
+			XSync(display, False);
 			SetLastError(error);
 			return nullptr;
 		}
@@ -367,9 +367,10 @@ namespace quellon::Platform
 		info.procedure(i_window, Messages::NcDestroy, 0, 0);
 		X11::RemoveRecord(i_window);
 		{
-			X11::cErrorTrap trap(info.display, false);
+			// Synchronous, so that the window is gone for every client when this returns
+			X11::cErrorTrap trap(info.display);
 			XDestroyWindow(info.display, info.native);
-			XFlush(info.display);
+			trap.Finish();
 		}
 		return true;
 	}
