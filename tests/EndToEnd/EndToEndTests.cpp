@@ -1,0 +1,293 @@
+// The real program and a small application of the framework's own, each started in a fresh working
+// directory on an X display: the window it opens, how it ends, its exit code and its log
+#include "tests/Support/EndToEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+namespace
+{
+	using namespace quellon::TestSupport;
+
+	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
+	constexpr const char* s_applicationClass = "Quellon End-to-End Application Window Class";
+	constexpr const char* s_messageBoxCaption = "Message to User";
+	constexpr const char* s_failedStartText = "Initialization failed! (Check the log file for details.) This program will now exit.";
+	// Generous, for the sanitizer builds and a software renderer on a busy machine
+	constexpr std::uint32_t s_startTimeout = 30000;
+	constexpr std::uint32_t s_endTimeout = 15000;
+	constexpr std::int32_t s_escape = 0x1B, s_return = 0x0D;
+
+	std::vector<std::string> ReadLog(const cTemporaryDirectory& i_directory)
+	{
+		return ReadTextLines(i_directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+	}
+
+	// Each text starts a line of the log, after the line found for the text before it
+	void ExpectLinesInOrder(const std::vector<std::string>& i_log, const std::vector<std::string>& i_starts)
+	{
+		auto from = i_log.begin();
+		for (const auto& start : i_starts)
+		{
+			const auto found = std::find_if(from, i_log.end(), [&start](const std::string& i_line) { return i_line.rfind(start, 0) == 0; });
+			EXPECT_NE(found, i_log.end()) << "no line (in this order) starting with: " << start;
+			if (found != i_log.end())
+			{
+				from = found + 1;
+			}
+		}
+	}
+
+	class EndToEndTest : public ::testing::Test
+	{
+	protected:
+		// The main window once it is shown: it is found as soon as it exists, but is sized first
+		tWindowId WaitForShownWindow(const char* const i_className)
+		{
+			const auto window = m_x11.WaitForWindowByClass(i_className, s_startTimeout);
+			if ((window != 0) && WaitUntil([&] { return m_x11.IsWindowViewable(window); }, s_startTimeout))
+			{
+				return window;
+			}
+			return 0;
+		}
+
+		static void SetUpTestSuite()
+		{
+			std::string error;
+			ASSERT_TRUE(EnsureDisplay(&error)) << error;
+		}
+		void SetUp() override
+		{
+			ASSERT_FALSE(m_directory.GetPath().empty());
+			ASSERT_TRUE(LinkDataDirectory(m_directory.GetPath()));
+			ASSERT_TRUE(m_x11.IsOpen());
+		}
+
+		cTemporaryDirectory m_directory;
+		cX11Session m_x11;
+		cChildProcess m_program;
+	};
+
+	// settings.ini
+	//=============
+
+	struct sSettingsCase
+	{
+		const char* name;
+		// No file when empty; a directory of that name when isDirectory
+		std::optional<std::string> contents;
+		bool isDirectory;
+		// 0: not checked (the X server caps a window at 32767 pixels)
+		std::uint32_t width, height;
+		std::vector<std::string> lines;
+	};
+
+	void PrintTo(const sSettingsCase& i_case, std::ostream* o_stream)
+	{
+		*o_stream << i_case.name;
+	}
+
+	class SettingsEndToEndTest : public EndToEndTest, public ::testing::WithParamInterface<sSettingsCase> {};
+
+	TEST_P(SettingsEndToEndTest, TheClientAreaFollowsTheSettingsAndTheCloseBoxEndsWithZero)
+	{
+		const auto& testCase = GetParam();
+		const std::string settingsPath = m_directory.GetPath() + "/settings.ini";
+		if (testCase.isDirectory)
+		{
+			ASSERT_TRUE(std::filesystem::create_directory(settingsPath));
+		}
+		else if (testCase.contents)
+		{
+			ASSERT_TRUE(WriteTextFile(settingsPath, *testCase.contents));
+		}
+		ASSERT_TRUE(m_program.Start(GetProgramPath(), m_directory.GetPath())) << m_program.GetStartError();
+		const auto window = WaitForShownWindow(s_gameClass);
+		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		std::uint32_t width = 0, height = 0;
+		ASSERT_TRUE(m_x11.GetClientSize(window, width, height));
+		if (testCase.width != 0)
+		{
+			EXPECT_EQ(width, testCase.width);
+		}
+		EXPECT_EQ(height, testCase.height);
+
+		ASSERT_TRUE(m_x11.SendCloseRequest(window));
+		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout));
+		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
+		const auto log = ReadLog(m_directory);
+		ExpectLinesInOrder(log, testCase.lines);
+		ExpectLinesInOrder(log, { "The application was successfully initialized" });
+		ASSERT_FALSE(log.empty());
+		EXPECT_EQ(log.back(), "Closing log file");
+	}
+
+	const std::string s_settingsFile = "The user settings file settings.ini specifies a ";
+
+	INSTANTIATE_TEST_SUITE_P(Settings, SettingsEndToEndTest,
+		::testing::Values(
+			sSettingsCase{ "NoFile", std::nullopt, false, 1280, 960,
+				{ "The user settings file \"settings.ini\" doesn't exist. Using default settings instead.", "Set main window resolution to 1280 x 960" } },
+			sSettingsCase{ "WidthAndHeight", "resolutionWidth = 800\nresolutionHeight = 600\n", false, 800, 600,
+				{ "User settings defined resolution width of 800", "User settings defined resolution height of 600", "Set main window resolution to 800 x 600" } },
+			sSettingsCase{ "WidthOnly", "resolutionWidth = 1024\n", false, 1024, 960,
+				{ "User settings defined resolution width of 1024", s_settingsFile + "nil for resolutionHeight instead of an integer",
+					"Set main window resolution to 1024 x 960" } },
+			sSettingsCase{ "Floats", "resolutionWidth = 800.0\nresolutionHeight = 2 ^ 10\n", false, 1280, 960,
+				{ s_settingsFile + "number for resolutionWidth instead of an integer", s_settingsFile + "number for resolutionHeight instead of an integer" } },
+			sSettingsCase{ "String", "resolutionWidth = \"800\"\n", false, 1280, 960,
+				{ s_settingsFile + "string for resolutionWidth instead of an integer", s_settingsFile + "nil for resolutionHeight instead of an integer" } },
+			sSettingsCase{ "ShiftAndOne", "resolutionWidth = 1 << 10\nresolutionHeight = 1\n", false, 1024, 1,
+				{ "User settings defined resolution width of 1024", "User settings defined resolution height of 1", "Set main window resolution to 1024 x 1" } },
+			sSettingsCase{ "Limits", "resolutionWidth = 65535\nresolutionHeight = 65536\n", false, 0, 960,
+				{ "User settings defined resolution width of 65535",
+					s_settingsFile + "resolution height (65536) that is bigger than the maximum (65535)" } },
+			sSettingsCase{ "NonPositive", "resolutionWidth = 0\nresolutionHeight = -5\n", false, 1280, 960,
+				{ s_settingsFile + "non-positive resolution width (0)", s_settingsFile + "non-positive resolution height (-5)",
+					"Set main window resolution to 1280 x 960" } },
+			sSettingsCase{ "SyntaxError", "resolutionWidth = = 800\n", false, 1280, 960,
+				{ "Syntax error in the user settings file \"settings.ini\": settings.ini:1:" } },
+			sSettingsCase{ "Print", "print(\"hello\")\nresolutionWidth = 800\n", false, 1280, 960,
+				{ "Error in the user settings file \"settings.ini\": settings.ini:1:" } },
+			sSettingsCase{ "Directory", std::nullopt, true, 1280, 960,
+				{ "Error opening or reading the user settings file \"settings.ini\" even though it exists: " } }),
+		[](const ::testing::TestParamInfo<sSettingsCase>& i_info) { return std::string(i_info.param.name); });
+
+	// Ending
+	//=======
+
+	TEST_F(EndToEndTest, EscapeEndsTheGameWithinOneSecondWithZero)
+	{
+		ASSERT_TRUE(m_program.Start(GetProgramPath(), m_directory.GetPath())) << m_program.GetStartError();
+		const auto window = WaitForShownWindow(s_gameClass);
+		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		// The status line in the title says that the loop runs
+		ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(window).value_or("").rfind("Input Buffering", 0) == 0; }, s_startTimeout));
+
+		ASSERT_TRUE(m_x11.PressKey(s_escape));
+		const bool hasEnded = m_program.WaitForExit(1000);
+		m_x11.ReleaseKey(s_escape);
+		ASSERT_TRUE(hasEnded || m_program.WaitForExit(s_endTimeout));
+		EXPECT_TRUE(hasEnded) << "the game took more than a second to end";
+		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
+		const auto log = ReadLog(m_directory);
+		ASSERT_FALSE(log.empty());
+		EXPECT_EQ(log.back(), "Closing log file");
+	}
+
+	TEST_F(EndToEndTest, ExitFromTheApplicationLoopEndsTheProgramWithItsCode)
+	{
+		ASSERT_TRUE(m_program.Start(QUELLON_END_TO_END_APPLICATION, m_directory.GetPath(), { "--exit-code", "7" })) << m_program.GetStartError();
+		const auto window = WaitForShownWindow(s_applicationClass);
+		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		std::uint32_t width = 0, height = 0;
+		ASSERT_TRUE(m_x11.GetClientSize(window, width, height));
+		EXPECT_EQ(width, 320u);
+		EXPECT_EQ(height, 240u);
+		// Frames are drawn while no message waits: the application's clear colour fills the window
+		sImage image;
+		EXPECT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(window, image) && (image.CountPixelsNear({ 0, 128, 255 }, 2) == 320u * 240u); }, s_startTimeout));
+
+		ASSERT_TRUE(m_x11.TapKey('X'));
+		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout));
+		EXPECT_EQ(m_program.GetExitCode(), 7) << m_program.GetStandardError();
+		const auto log = ReadLog(m_directory);
+		ExpectLinesInOrder(log, { "The application was successfully initialized", "The end-to-end application cleaned up", "Closing log file" });
+		ASSERT_FALSE(log.empty());
+		EXPECT_EQ(log.back(), "Closing log file");
+	}
+
+	// Failed starts
+	//==============
+
+	struct sFailedStartCase
+	{
+		const char* name;
+		bool isGame;
+		std::vector<std::string> arguments;
+		// Whether quellon.log can't be opened (a directory of that name stands in its place)
+		bool isLogBlocked;
+		// The log's reason, in order, before "Application initialization failed!"
+		std::vector<std::string> reason;
+		// Whether the main window is still shown while the box is up
+		bool isWindowShownDuringBox;
+	};
+
+	void PrintTo(const sFailedStartCase& i_case, std::ostream* o_stream)
+	{
+		*o_stream << i_case.name;
+	}
+
+	class FailedStartEndToEndTest : public EndToEndTest, public ::testing::WithParamInterface<sFailedStartCase> {};
+
+	TEST_P(FailedStartEndToEndTest, OneMessageBoxThenExitCode1)
+	{
+		const auto& testCase = GetParam();
+		if (testCase.isLogBlocked)
+		{
+			ASSERT_TRUE(std::filesystem::create_directory(m_directory.GetPath() + "/quellon.log"));
+		}
+		const std::string program = testCase.isGame ? GetProgramPath() : std::string(QUELLON_END_TO_END_APPLICATION);
+		ASSERT_TRUE(m_program.Start(program, m_directory.GetPath(), testCase.arguments)) << m_program.GetStartError();
+
+		const auto box = m_x11.WaitForWindowByTitle(s_messageBoxCaption, s_startTimeout);
+		ASSERT_NE(box, 0u) << m_program.GetStandardError();
+		EXPECT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(box); }, s_startTimeout));
+		const auto window = m_x11.FindWindowByClass(testCase.isGame ? s_gameClass : s_applicationClass);
+		EXPECT_EQ((window != 0) && m_x11.IsWindowViewable(window), testCase.isWindowShownDuringBox);
+		EXPECT_TRUE(m_program.IsRunning()) << "the box waits for the user";
+
+		// A second box would keep the program waiting
+		ASSERT_TRUE(m_x11.TapKey(s_return));
+		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout));
+		EXPECT_EQ(m_program.GetExitCode(), 1) << m_program.GetStandardError();
+		EXPECT_EQ(m_program.GetStandardError(), "") << "the box was shown on the display";
+		if (testCase.isLogBlocked)
+		{
+			EXPECT_TRUE(std::filesystem::is_directory(m_directory.GetPath() + "/quellon.log"));
+			return;
+		}
+		const auto log = ReadLog(m_directory);
+		auto expected = testCase.reason;
+		expected.push_back("Application initialization failed!");
+		ExpectLinesInOrder(log, expected);
+		ASSERT_FALSE(log.empty());
+		EXPECT_EQ(log.back(), "Closing log file");
+	}
+
+	INSTANTIATE_TEST_SUITE_P(FailedStart, FailedStartEndToEndTest,
+		::testing::Values(
+			sFailedStartCase{ "ApplicationInitialize", false, { "--fail-initialize" }, false,
+				{ "Set main window resolution to 320 x 240", "The end-to-end application was told to fail its initialization" }, true },
+			sFailedStartCase{ "LoopThreadStart", false, { "--occupy-loop-thread" }, false,
+				{ "An attempt was made to start a thread that was already running", "The application loop thread couldn't be started" }, true },
+			sFailedStartCase{ "LogFileIsADirectory", true, {}, true, {}, false }),
+		[](const ::testing::TestParamInfo<sFailedStartCase>& i_info) { return std::string(i_info.param.name); });
+
+	TEST(NoDisplayEndToEndTest, WithoutADisplayTheFailedStartGoesToStandardErrorAndEndsWith1)
+	{
+		cTemporaryDirectory directory;
+		ASSERT_FALSE(directory.GetPath().empty());
+		ASSERT_TRUE(LinkDataDirectory(directory.GetPath()));
+
+		const auto result = RunProgram("/usr/bin/env", directory.GetPath(), s_startTimeout, { "-u", "DISPLAY", GetProgramPath() });
+
+		ASSERT_TRUE(result.isStarted) << result.startError;
+		ASSERT_FALSE(result.isTimedOut);
+		EXPECT_EQ(result.exitCode, 1);
+		const std::string boxText = std::string(s_messageBoxCaption) + ": " + s_failedStartText;
+		const auto first = result.standardError.find(boxText);
+		EXPECT_NE(first, std::string::npos) << result.standardError;
+		EXPECT_EQ(result.standardError.find(boxText, first + 1), std::string::npos) << "one box only";
+		const auto log = ReadTextLines(directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+		ExpectLinesInOrder(log, { "Linux failed to ", "Application initialization failed!" });
+		ASSERT_FALSE(log.empty());
+		EXPECT_EQ(log.back(), "Closing log file");
+	}
+}
