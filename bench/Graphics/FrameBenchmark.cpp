@@ -325,6 +325,13 @@ int main(int i_argumentCount, char** i_arguments)
 	{
 		return 1;
 	}
+	// The first frames of a new window pay for shader compiles and buffer set-up in the driver;
+	// neither measurement should carry them
+	for (int i = 0; i < 200; ++i)
+	{
+		BareFrame();
+		EngineFrame();
+	}
 	benchmark::RunSpecifiedBenchmarks();
 	if ((s_engine.secondsPerFrame > 0.0) && (s_bare.secondsPerFrame > 0.0))
 	{
