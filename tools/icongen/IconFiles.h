@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The icon's two forms: a .ico file for a Windows resource script, and C++ tables that the Linux
+// program hands to the platform layer
+namespace quellon::IconGen
+{
+	struct sIconImage
+	{
+		std::uint32_t size = 0;
+		std::vector<std::uint32_t> argb;
+	};
+
+	// Every size of iconSizes, painted
+	std::vector<sIconImage> PaintIconImages();
+
+	// An icon directory with one 32-bit image per entry: the 256-pixel image as PNG, the others as
+	// bitmaps with their AND mask
+	std::vector<std::uint8_t> BuildIcoFile(const std::vector<sIconImage>& i_images);
+	std::string BuildIconsHeader();
+	std::string BuildIconsSource(const std::vector<sIconImage>& i_images);
+
+	// Writes the .ico file and Icons.h / Icons.cpp into the resource directory
+	bool WriteIconAssets(const std::filesystem::path& i_icoPath, const std::filesystem::path& i_resourceDirectory, std::string& o_errorMessage);
+}
