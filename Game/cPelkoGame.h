@@ -109,6 +109,10 @@ namespace quellon
 		// The mesh that the board shows for a press of the input
 		Graphics::cMesh* GetPressMesh(std::uint8_t i_input) const;
 
+	protected:
+		// The end of every UpdateFromInput: the board shows the rule state as the keys left it
+		void UpdateBoard();
+
 	private:
 		void BuildStatusText();
 		void SendStatusText();
@@ -118,7 +122,6 @@ namespace quellon
 		// The scene's share of what the rules and the controls do
 		void ResetTeapotPlayback();
 		void ApplyRunModeSign();
-		void UpdateBoard();
 
 		// The scene (main thread): effects, meshes, camera and board, and their release
 		cResultCode InitializeScene();
