@@ -1,0 +1,607 @@
+// The real program on an X display, driven with real keys through XTEST: what the board shows is
+// read back from the window's pixels, at places projected with the game's own camera
+
+#include "Game/sCamera.h"
+#include "tests/Game/GameTestSupport.h"
+#include "tests/Support/EndToEnd.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quellon::SceneTests
+{
+	namespace
+	{
+		using namespace TestSupport;
+		using testing::Contains;
+		using testing::Not;
+
+		constexpr const char* GameClass = "Pelko's QUELLON Game Main Window Class";
+		constexpr std::int32_t Escape = 0x1B, Enter = 0x0D, Backspace = 0x08, Space = 0x20;
+		constexpr std::uint32_t StartTimeout = 20000, EndTimeout = 15000;
+		// The clear colour (0.08, 0.1, 0.16) as 8-bit channels
+		constexpr sColor Background{ 20, 26, 41 };
+
+		void Pause(const std::uint32_t i_milliseconds)
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(i_milliseconds));
+		}
+
+		bool IsNear(const sColor i_a, const sColor i_b, const int i_tolerance)
+		{
+			return std::abs(i_a.red - i_b.red) <= i_tolerance && std::abs(i_a.green - i_b.green) <= i_tolerance
+				&& std::abs(i_a.blue - i_b.blue) <= i_tolerance;
+		}
+		bool IsBackground(const sColor i_color)
+		{
+			return IsNear(i_color, Background, 1);
+		}
+		// The mode buttons: lit ones are amber, the others slate
+		bool IsLit(const sColor i_color)
+		{
+			return i_color.red > i_color.blue + 80;
+		}
+		// The teapot's glaze
+		bool IsTeapot(const sColor i_color)
+		{
+			return i_color.red > 110 && i_color.green > 100 && i_color.blue > 80 && i_color.red >= i_color.blue;
+		}
+
+		// What a slot icon or a row entry shows, by the hue of its face
+		enum class eShown
+		{
+			Nothing,
+			Light,
+			Heavy,
+			Dodge,
+			Jump,
+		};
+		const char* Name(const eShown i_shown)
+		{
+			constexpr const char* names[] = { "nothing", "light", "heavy", "dodge", "jump" };
+			return names[static_cast<int>(i_shown)];
+		}
+		eShown Classify(const sColor i_color)
+		{
+			const int r = i_color.red, g = i_color.green, b = i_color.blue;
+			if (b > r + 30 && b > g + 15)
+			{
+				return eShown::Light;
+			}
+			if (g > r + 30 && g > b + 30)
+			{
+				return eShown::Dodge;
+			}
+			if (r > b + 60 && g * 10 > r * 7)
+			{
+				return eShown::Jump;
+			}
+			if (r > g + 40 && r > b + 40)
+			{
+				return eShown::Heavy;
+			}
+			return eShown::Nothing;
+		}
+
+		struct sPixel
+		{
+			std::int32_t x = 0, y = 0;
+		};
+
+		// Where world points land in the client area, by the camera the game sets up
+		class cProjection
+		{
+		public:
+			void SetSize(const std::uint32_t i_width, const std::uint32_t i_height)
+			{
+				m_width = i_width;
+				m_height = i_height;
+				sCamera camera;
+				camera.body.position = { 0.2f, 1.0f, 10.0f };
+				m_worldToCamera = camera.GetWorldToCamera(0.0f);
+				m_cameraToProjected = camera.GetCameraToProjected(static_cast<float>(i_width) / static_cast<float>(i_height));
+			}
+
+			sPixel Project(const float i_x, const float i_y, const float i_z = 0.0f) const
+			{
+				const double world[4] = { i_x, i_y, i_z, 1.0 };
+				double view[4], clip[4];
+				Transform(m_worldToCamera, world, view);
+				Transform(m_cameraToProjected, view, clip);
+				const double ndcX = clip[0] / clip[3], ndcY = clip[1] / clip[3];
+				return { static_cast<std::int32_t>(std::lround((ndcX + 1.0) * 0.5 * m_width)),
+					static_cast<std::int32_t>(std::lround((1.0 - ndcY) * 0.5 * m_height)) };
+			}
+
+			// World units per pixel on the board's plane, along y
+			double PixelsPerUnit() const
+			{
+				return static_cast<double>(Project(0.0f, 0.0f).y - Project(0.0f, 1.0f).y);
+			}
+
+		private:
+			static void Transform(const Math::cMatrix4x4& i_matrix, const double (&i_in)[4], double (&o_out)[4])
+			{
+				for (int row = 0; row < 4; ++row)
+				{
+					o_out[row] = 0.0;
+					for (int column = 0; column < 4; ++column)
+					{
+						o_out[row] += static_cast<double>(i_matrix[static_cast<std::size_t>(4 * column + row)]) * i_in[column];
+					}
+				}
+			}
+
+			std::uint32_t m_width = 0, m_height = 0;
+			Math::cMatrix4x4 m_worldToCamera, m_cameraToProjected;
+		};
+
+		// The board's layout
+		float ModeX(const int i_mode) { return 1.9f * static_cast<float>(i_mode) - 2.55f; }
+		float RowX(const int i_index) { return static_cast<float>(i_index) - 2.2f; }
+		constexpr float PressedY = 2.2f, BufferY = 0.9f, OutputY = -0.4f;
+		// The front of the mode buttons, which stand behind their icons
+		constexpr float ButtonZ = -0.25f;
+
+		class SceneEndToEnd : public testing::Test
+		{
+		protected:
+			static void SetUpTestSuite()
+			{
+				std::string error;
+				ASSERT_TRUE(EnsureDisplay(&error)) << error;
+			}
+
+			void TearDown() override
+			{
+				if (m_program->IsRunning())
+				{
+					m_program->Kill();
+				}
+			}
+
+			// A fresh working directory and program, for a test that starts the program more than once
+			void Renew()
+			{
+				TearDown();
+				m_program = std::make_unique<cChildProcess>();
+				m_directory = std::make_unique<cTemporaryDirectory>();
+			}
+
+			// data/ as shipped, or a copy of it that the test may change
+			void UseData(const bool i_isCopy)
+			{
+				ASSERT_FALSE(m_directory->GetPath().empty());
+				if (i_isCopy)
+				{
+					std::filesystem::copy(GetSourceDirectory() + "/data", Data(), std::filesystem::copy_options::recursive);
+				}
+				else
+				{
+					ASSERT_TRUE(LinkDataDirectory(m_directory->GetPath()));
+				}
+			}
+			std::string Data() const { return m_directory->GetPath() + "/data"; }
+
+			// Starts the program and waits for its first status line and its first frames
+			void Start()
+			{
+				ASSERT_TRUE(m_program->Start(GetProgramPath(), m_directory->GetPath())) << m_program->GetStartError();
+				m_window = m_x11.WaitForWindowByClass(GameClass, StartTimeout);
+				ASSERT_NE(m_window, 0u) << m_program->GetStandardError();
+				ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").starts_with("Input Buffering"); }, StartTimeout));
+				ASSERT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(m_window); }, StartTimeout));
+				std::uint32_t width = 0, height = 0;
+				ASSERT_TRUE(m_x11.GetClientSize(m_window, width, height));
+				m_projection.SetSize(width, height);
+				// The board is up once the mode buttons are drawn
+				ASSERT_TRUE(WaitUntil([&] { return IsLit(ColorAt(ModeX(0) - 0.78f, 3.55f, ButtonZ)); }, StartTimeout));
+			}
+
+			void Tap(const std::int32_t i_key)
+			{
+				// Held for a few frames, so the program's once-per-frame poll sees it
+				ASSERT_TRUE(m_x11.TapKey(i_key, 100));
+				Pause(100);
+			}
+			void Type(const std::string& i_keys)
+			{
+				for (const char key : i_keys)
+				{
+					Tap(key == ' ' ? Space : std::toupper(static_cast<unsigned char>(key)));
+				}
+			}
+
+			// Ends the program with Escape and returns its log
+			std::vector<std::string> Finish()
+			{
+				EXPECT_TRUE(m_x11.TapKey(Escape));
+				EXPECT_TRUE(m_program->WaitForExit(EndTimeout));
+				EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
+				return ReadTextLines(m_directory->GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+			}
+
+			const sImage& Capture()
+			{
+				m_image = {};
+				EXPECT_TRUE(m_x11.ReadPixels(m_window, m_image));
+				return m_image;
+			}
+			sColor ColorAt(const float i_x, const float i_y, const float i_z = 0.0f)
+			{
+				return PixelOf(Capture(), i_x, i_y, i_z);
+			}
+			sColor PixelOf(const sImage& i_image, const float i_x, const float i_y, const float i_z = 0.0f) const
+			{
+				const sPixel pixel = m_projection.Project(i_x, i_y, i_z);
+				if (pixel.x < 0 || pixel.y < 0 || static_cast<std::uint32_t>(pixel.x) >= i_image.width || static_cast<std::uint32_t>(pixel.y) >= i_image.height)
+				{
+					ADD_FAILURE() << "(" << i_x << ", " << i_y << ") lies outside the window";
+					return {};
+				}
+				return i_image.At(static_cast<std::uint32_t>(pixel.x), static_cast<std::uint32_t>(pixel.y));
+			}
+
+			// Waits until the board shows what the check asks for (the program draws asynchronously)
+			bool WaitForBoard(const std::function<bool(const sImage&)>& i_check, const std::uint32_t i_timeout = 5000)
+			{
+				return WaitUntil([&] { return i_check(Capture()); }, i_timeout, 30);
+			}
+
+			// A press's icon, sampled on its face beside the letter
+			eShown ShownAt(const sImage& i_image, const float i_x, const float i_y) const
+			{
+				return Classify(PixelOf(i_image, i_x - 0.27f, i_y + 0.27f));
+			}
+			std::vector<eShown> Row(const sImage& i_image, const float i_y, const int i_count) const
+			{
+				std::vector<eShown> row;
+				for (int k = 0; k < i_count; ++k)
+				{
+					row.push_back(ShownAt(i_image, RowX(k), i_y));
+				}
+				return row;
+			}
+			std::vector<bool> LitButtons(const sImage& i_image) const
+			{
+				std::vector<bool> lit;
+				for (int i = 0; i < 3; ++i)
+				{
+					// The button's left end, beside its icon
+					lit.push_back(IsLit(PixelOf(i_image, ModeX(i) - 0.78f, 3.55f, ButtonZ)));
+				}
+				return lit;
+			}
+			// The priority marker's body over slot j
+			bool IsMarkerOver(const sImage& i_image, const int i_slot) const
+			{
+				return !IsBackground(PixelOf(i_image, RowX(i_slot), 1.32f + 0.12f));
+			}
+			// A slot frame's lower edge (below the teapot's reach)
+			bool IsFrameAt(const sImage& i_image, const int i_slot) const
+			{
+				return !IsBackground(PixelOf(i_image, RowX(i_slot), BufferY - 0.44f, -0.4f));
+			}
+
+			// The teapot's extent in pixels: leftmost column, rightmost column and top row of its glaze
+			struct sExtent
+			{
+				int left = 0, right = 0, top = 0;
+				bool isFound = false;
+			};
+			sExtent TeapotExtent(const sImage& i_image) const
+			{
+				const sPixel from = m_projection.Project(1.9f, 2.2f), to = m_projection.Project(4.2f, 0.45f);
+				sExtent extent{ to.x, from.x, to.y, false };
+				for (int y = std::max(from.y, 0); y < std::min<int>(to.y, static_cast<int>(i_image.height)); ++y)
+				{
+					for (int x = std::max(from.x, 0); x < std::min<int>(to.x, static_cast<int>(i_image.width)); ++x)
+					{
+						if (IsTeapot(i_image.At(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))))
+						{
+							extent.left = std::min(extent.left, x);
+							extent.right = std::max(extent.right, x);
+							extent.top = std::min(extent.top, y);
+							extent.isFound = true;
+						}
+					}
+				}
+				return extent;
+			}
+			// Samples the teapot for a while after the keys
+			std::vector<sExtent> WatchTeapot(const std::uint32_t i_milliseconds)
+			{
+				std::vector<sExtent> extents;
+				const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(i_milliseconds);
+				while (std::chrono::steady_clock::now() < end)
+				{
+					extents.push_back(TeapotExtent(Capture()));
+				}
+				return extents;
+			}
+
+			std::unique_ptr<cTemporaryDirectory> m_directory = std::make_unique<cTemporaryDirectory>();
+			std::unique_ptr<cChildProcess> m_program = std::make_unique<cChildProcess>();
+			cX11Session m_x11;
+			tWindowId m_window = 0;
+			cProjection m_projection;
+			sImage m_image;
+		};
+
+		void PrintTo(const eShown i_shown, std::ostream* o_stream)
+		{
+			*o_stream << Name(i_shown);
+		}
+
+		TEST_F(SceneEndToEnd, TheBoardFollowsTheKeys)
+		{
+			UseData(false);
+			Start();
+			// Where nothing is drawn, the clear colour shows
+			const sImage& start = Capture();
+			for (const auto& [x, y] : { std::pair{ 0.2f, -2.6f }, std::pair{ 4.6f, 2.2f }, std::pair{ -4.5f, -1.5f } })
+			{
+				EXPECT_TRUE(IsBackground(PixelOf(start, x, y))) << x << ", " << y;
+			}
+			EXPECT_THAT(LitButtons(start), testing::ElementsAre(true, false, false));
+
+			// The lit button follows the mode
+			Tap('3');
+			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return LitButtons(i) == std::vector<bool>{ false, false, true }; }));
+			Tap('2');
+			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return LitButtons(i) == std::vector<bool>{ false, true, false }; }));
+
+			// Presses wait in the slots and show in the pressed row; the marker stands over the heavy
+			// attack, which ranks above the light attack and the jump
+			Type("jk ");
+			const std::vector<eShown> waiting = { eShown::Light, eShown::Heavy, eShown::Jump, eShown::Nothing, eShown::Nothing };
+			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return Row(i, BufferY, 5) == waiting; }))
+				<< testing::PrintToString(Row(m_image, BufferY, 5));
+			EXPECT_THAT(Row(m_image, PressedY, 4), testing::ElementsAre(eShown::Light, eShown::Heavy, eShown::Jump, eShown::Nothing));
+			EXPECT_THAT(Row(m_image, OutputY, 1), testing::ElementsAre(eShown::Nothing));
+			EXPECT_FALSE(IsMarkerOver(m_image, 0));
+			EXPECT_TRUE(IsMarkerOver(m_image, 1));
+			EXPECT_FALSE(IsMarkerOver(m_image, 2));
+
+			// Enter: all come out, highest priority first, and the slots are empty again
+			const std::vector<eShown> outputs = { eShown::Heavy, eShown::Light, eShown::Jump, eShown::Nothing };
+			Tap(Enter);
+			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return Row(i, OutputY, 4) == outputs; }))
+				<< testing::PrintToString(Row(m_image, OutputY, 4));
+			EXPECT_THAT(Row(m_image, BufferY, 3), testing::ElementsAre(eShown::Nothing, eShown::Nothing, eShown::Nothing));
+			EXPECT_FALSE(IsMarkerOver(m_image, 1));
+			Finish();
+		}
+
+		TEST_F(SceneEndToEnd, TheTeapotLungesForALightAttackHopsForAJumpAndRestsAfterBackspace)
+		{
+			UseData(false);
+			Start();
+			const sExtent rest = TeapotExtent(Capture());
+			ASSERT_TRUE(rest.isFound);
+			const int unit = static_cast<int>(m_projection.PixelsPerUnit());
+
+			// A light attack: a short lunge to the right (0.3), no rise
+			Tap('J');
+			const auto lunge = WatchTeapot(900);
+			int furthest = rest.right, highest = rest.top;
+			for (const auto& extent : lunge)
+			{
+				furthest = std::max(furthest, extent.right);
+				highest = std::min(highest, extent.top);
+			}
+			EXPECT_GT(furthest - rest.right, unit * 15 / 100) << "the lunge reached " << furthest << " from " << rest.right;
+			EXPECT_LE(rest.top - highest, 2);
+			EXPECT_EQ(TeapotExtent(Capture()).right, rest.right) << "back at rest after the lunge";
+
+			// A jump: a hop (0.7) with no sideways motion
+			Tap(Space);
+			const auto hop = WatchTeapot(1100);
+			highest = rest.top;
+			int leftmost = rest.left, rightmost = rest.right;
+			for (const auto& extent : hop)
+			{
+				highest = std::min(highest, extent.top);
+				leftmost = std::min(leftmost, extent.left);
+				rightmost = std::max(rightmost, extent.right);
+			}
+			EXPECT_GT(rest.top - highest, unit * 45 / 100) << "the hop reached " << highest << " from " << rest.top;
+			EXPECT_LE(rest.left - leftmost, 2);
+			EXPECT_LE(rightmost - rest.right, 2);
+
+			// Many jumps queued, then Backspace in the middle of one: at rest at once
+			Type("    ");
+			Pause(250);
+			EXPECT_LT(TeapotExtent(Capture()).top, rest.top - 5) << "hopping";
+			Tap(Backspace);
+			Pause(200);
+			const sExtent cleared = TeapotExtent(Capture());
+			EXPECT_EQ(cleared.top, rest.top);
+			EXPECT_EQ(cleared.left, rest.left);
+			EXPECT_EQ(cleared.right, rest.right);
+			const auto log = Finish();
+			EXPECT_THAT(log, Contains("Teapot plays: LightAttack"));
+			EXPECT_THAT(log, Contains("Cleared"));
+		}
+
+		TEST_F(SceneEndToEnd, WithExpiryOnAWaitingPressSinksUntilItExpires)
+		{
+			// A jump with a long window, so that a loaded machine still sees it sink
+			UseData(true);
+			GameTests::WriteBytes(Data() + "/InputBuffers/combat.inputbuffer",
+				GameTests::MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 3.0f, 0 } }));
+			Start();
+			// Step run mode with expiry on: the jump waits for Enter while its window runs out
+			Type("2e ");
+			const auto jumpTop = [&](const sImage& i_image) -> std::optional<int> {
+				// The highest row of the jump's colour in a column through the first slot
+				const sPixel from = m_projection.Project(RowX(0) - 0.27f, BufferY + 0.5f), to = m_projection.Project(RowX(0) - 0.27f, BufferY - 0.9f);
+				for (int y = from.y; y < to.y; ++y)
+				{
+					if (Classify(i_image.At(static_cast<std::uint32_t>(from.x), static_cast<std::uint32_t>(y))) == eShown::Jump)
+					{
+						return y;
+					}
+				}
+				return std::nullopt;
+			};
+			std::vector<int> tops, times;
+			const auto begin = std::chrono::steady_clock::now();
+			while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(3600))
+			{
+				if (const auto top = jumpTop(Capture()))
+				{
+					tops.push_back(*top);
+					times.push_back(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count()));
+				}
+			}
+			ASSERT_GE(tops.size(), 3u);
+			const int unit = static_cast<int>(m_projection.PixelsPerUnit());
+			// Down by up to 0.4 as the window runs out, never up; then the press is gone
+			const std::string trace = testing::PrintToString(tops) + " at " + testing::PrintToString(times);
+			EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << trace;
+			EXPECT_GT(tops.back() - tops.front(), unit * 20 / 100) << trace;
+			EXPECT_LE(tops.back() - tops.front(), unit * 42 / 100) << trace;
+			EXPECT_EQ(jumpTop(Capture()), std::nullopt);
+			const auto log = Finish();
+			EXPECT_THAT(log, Contains("1 press(es) expired before they could be used (still buffered: nothing)"));
+		}
+
+		TEST_F(SceneEndToEnd, MissingMeshesLeaveTheirObjectsUndrawnAndTheProgramRunsOn)
+		{
+			UseData(true);
+			std::filesystem::remove(Data() + "/Meshes/mode_live.mesh");
+			std::filesystem::remove(Data() + "/Meshes/slot_light.mesh");
+			Start();
+			// The run-mode sign: STEP, nothing in the live run mode, STEP again
+			const auto sign = [&] { return ColorAt(-3.6f - 0.5f, 4.2f + 0.1f); };
+			EXPECT_FALSE(IsBackground(sign()));
+			Tap('T');
+			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return IsBackground(PixelOf(i, -4.1f, 4.3f)); }));
+			Tap('T');
+			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return !IsBackground(PixelOf(i, -4.1f, 4.3f)); }));
+
+			// Light attack entries are never drawn, whatever input they show
+			Type("2jkj");
+			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return IsMarkerOver(i, 0); }));
+			Pause(200);
+			const sImage& board = Capture();
+			EXPECT_THAT(Row(board, PressedY, 3), testing::ElementsAre(eShown::Nothing, eShown::Nothing, eShown::Nothing));
+			EXPECT_THAT(Row(board, BufferY, 2), testing::ElementsAre(eShown::Nothing, eShown::Nothing));
+			EXPECT_TRUE(IsBackground(PixelOf(board, RowX(0) - 0.27f, PressedY + 0.27f)));
+			const auto log = Finish();
+			EXPECT_THAT(log, Contains("The mesh data/Meshes/mode_live.mesh couldn't be loaded, so it won't be drawn"));
+			EXPECT_THAT(log, Contains("The mesh data/Meshes/slot_light.mesh couldn't be loaded, so it won't be drawn"));
+			EXPECT_THAT(log, Contains("Pelko's QUELLON Game was cleaned up"));
+		}
+
+		TEST_F(SceneEndToEnd, SlotFramesFollowTheCapacityUpToEight)
+		{
+			for (const auto& [capacity, frames] : { std::pair{ 3, 3 }, std::pair{ 20, 8 } })
+			{
+				SCOPED_TRACE(capacity);
+				Renew();
+				UseData(true);
+				GameTests::WriteBytes(Data() + "/InputBuffers/combat.inputbuffer",
+					GameTests::MakeTableBytes(static_cast<std::uint8_t>(capacity), true,
+						{ { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 1.5f, 0 } }));
+				Start();
+				const sImage& board = Capture();
+				for (int j = 0; j < 9; ++j)
+				{
+					EXPECT_EQ(IsFrameAt(board, j), j < frames) << "slot " << j;
+				}
+				Finish();
+			}
+		}
+
+		TEST_F(SceneEndToEnd, AMissingOrBrokenFragmentShaderFailsTheStartWithoutLeaks)
+		{
+			struct sCase
+			{
+				const char* name;
+				const char* shader;
+				bool isMissing;
+			};
+			for (const sCase& c : { sCase{ "missing", "standard.shader", true }, sCase{ "broken", "animatedColor.shader", false } })
+			{
+				SCOPED_TRACE(c.name);
+				Renew();
+				UseData(true);
+				const std::string path = Data() + "/Shaders/Fragment/" + c.shader;
+				if (c.isMissing)
+				{
+					std::filesystem::remove(path);
+				}
+				else
+				{
+					ASSERT_TRUE(WriteTextFile(path, "#version 420\nvoid main() { this is not a shader }\n"));
+				}
+				ASSERT_TRUE(m_program->Start(GetProgramPath(), m_directory->GetPath())) << m_program->GetStartError();
+				const tWindowId box = m_x11.WaitForWindowByTitle("Message to User", StartTimeout);
+				ASSERT_NE(box, 0u) << m_program->GetStandardError();
+				EXPECT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(box); }, StartTimeout));
+				ASSERT_TRUE(m_x11.TapKey(Enter));
+				ASSERT_TRUE(m_program->WaitForExit(EndTimeout));
+				EXPECT_EQ(m_program->GetExitCode(), 1);
+				const auto log = ReadTextLines(m_directory->GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+				EXPECT_THAT(log, Contains(testing::HasSubstr(c.shader)));
+				EXPECT_THAT(log, Contains("Pelko's QUELLON Game was cleaned up"));
+				EXPECT_THAT(log, Not(Contains(testing::HasSubstr("Not every shader was released"))));
+				EXPECT_THAT(log, Not(Contains(testing::HasSubstr(".mesh"))));
+				ASSERT_FALSE(log.empty());
+				EXPECT_EQ(log.back(), "Closing log file");
+			}
+		}
+
+		TEST_F(SceneEndToEnd, AFullSessionEndsCleanly)
+		{
+			UseData(false);
+			Start();
+			// Step run mode in every mode, expiry on and off, Enter and Backspace
+			Type("1jkl 2jk l");
+			Tap(Enter);
+			Type("3 kj");
+			Tap(Enter);
+			Type("e2jj");
+			Tap(Backspace);
+			Type("e");
+			// The live run mode (expiry on), every mode again
+			Type("t1jl2jk 3 l");
+			Pause(1500);
+			Type("2kj");
+			Tap(Enter);
+			Type("e3 ");
+			Tap(Backspace);
+			Type("t");
+			Pause(300);
+			EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").ends_with("E: expiry off   T: step"); }, 5000));
+			const auto log = Finish();
+			ASSERT_GE(log.size(), 2u);
+			EXPECT_EQ(log.back(), "Closing log file");
+			const auto cleanedUp = std::find(log.begin(), log.end(), "Pelko's QUELLON Game was cleaned up");
+			ASSERT_NE(cleanedUp, log.end());
+			EXPECT_EQ(std::count(log.begin(), log.end(), "Pelko's QUELLON Game was cleaned up"), 1);
+			for (const char* const line : { "Run mode is now LIVE (each action ends by itself and then one press comes out of the buffer; expiry is on)",
+					 "Run mode is now STEP (Enter ends the attack / jump)", "Expiry is now OFF", "Cleared", "The attack ended. Buffered: Jump" })
+			{
+				EXPECT_THAT(log, Contains(line));
+			}
+			for (auto line = log.begin(); line != log.end(); ++line)
+			{
+				EXPECT_EQ(line->find("rror"), std::string::npos) << *line;
+			}
+		}
+	}
+}
