@@ -9,6 +9,7 @@
 #include "Engine/Foundation/Sync/cEvent.h"
 #include "Engine/Foundation/System.h"
 #include "Engine/Platform/Test/TestPlatform.h"
+#include "Engine/Platform/Messages.h"
 #include "Engine/Platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,27 @@ namespace
 		EXPECT_GE(registered, 0);
 		EXPECT_GT(created, registered);
 		EXPECT_GT(sized, created);
+	}
+
+	TEST_F(StartupTest, TheCloseBoxDestroysTheWindowAndPostsQuitWithZero)
+	{
+		Tests::cTestApplication application;
+		ASSERT_EQ(application.CreateMainWindow(), ResultCodes::Success);
+		const auto window = application.GetMainWindow();
+		ASSERT_NE(window, nullptr);
+
+		Platform::Test::ClickCloseBox(window);
+		Platform::sMessage message;
+		ASSERT_TRUE(Platform::PeekMessage(message));
+		EXPECT_EQ(message.message, Platform::Messages::Close);
+		Platform::DispatchMessage(message);
+
+		EXPECT_EQ(Platform::Test::GetWindowCount(), 0u);
+		EXPECT_EQ(application.GetMainWindow(), nullptr);
+		ASSERT_TRUE(Platform::PeekMessage(message));
+		EXPECT_EQ(message.message, Platform::Messages::Quit);
+		EXPECT_EQ(message.wParam, 0u);
+		EXPECT_FALSE(Platform::PeekMessage(message));
 	}
 
 	// The clean-up

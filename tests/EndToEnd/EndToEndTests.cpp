@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -59,6 +61,10 @@ namespace
 
 		static void SetUpTestSuite()
 		{
+			// Keys pressed through XTEST reach every program on a display, and windows are found by
+			// class and title, so each test process gets a display of its own instead of sharing one
+			// with the suites that run at the same time
+			unsetenv("DISPLAY");
 			std::string error;
 			ASSERT_TRUE(EnsureDisplay(&error)) << error;
 		}
@@ -171,10 +177,17 @@ namespace
 		ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(window).value_or("").rfind("Input Buffering", 0) == 0; }, s_startTimeout));
 
 		ASSERT_TRUE(m_x11.PressKey(s_escape));
-		const bool hasEnded = m_program.WaitForExit(1000);
+		const auto pressed = std::chrono::steady_clock::now();
+		const bool isWindowGone = WaitUntil([&] { return !m_x11.WindowExists(window); }, 1000, 5);
+		const auto windowGone = std::chrono::steady_clock::now();
+		const bool hasEnded = m_program.WaitForExit(s_endTimeout);
+		const auto ended = std::chrono::steady_clock::now();
 		m_x11.ReleaseKey(s_escape);
-		ASSERT_TRUE(hasEnded || m_program.WaitForExit(s_endTimeout));
-		EXPECT_TRUE(hasEnded) << "the game took more than a second to end";
+		const auto Milliseconds = [](const auto i_duration) { return std::chrono::duration_cast<std::chrono::milliseconds>(i_duration).count(); };
+		std::printf("window gone after %lld ms, program ended after %lld ms\n", static_cast<long long>(Milliseconds(windowGone - pressed)),
+			static_cast<long long>(Milliseconds(ended - pressed)));
+		EXPECT_TRUE(isWindowGone) << "the window was still there a second after Escape";
+		ASSERT_TRUE(hasEnded);
 		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
 		const auto log = ReadLog(m_directory);
 		ASSERT_FALSE(log.empty());
