@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the demo on the user's display from the repository
 # root (it reads data/ and settings.ini from, and writes quellon.log to, its working directory).
+# Without a usable display it plays a short scripted session on a virtual one instead, saves
+# screenshots under screenshots/ and prints the log (tools/scripts/demo.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=${QUELLON_JOBS:-2}
+build=${QUELLON_BUILD_DIR:-build}
 
 tools/scripts/install-dependencies.sh
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs" --target quellon
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [[ -n ${DISPLAY:-} ]] && xdpyinfo >/dev/null 2>&1; then
+  cmake --build "$build" -j"$jobs" --target quellon
+  echo "== run"
+  exec "$build/bin/quellon" "$@"
+fi
 
-echo "== run"
-exec build/bin/quellon "$@"
+echo "== no usable display (DISPLAY is ${DISPLAY:-unset}): the scripted demo on a virtual display"
+cmake --build "$build" -j"$jobs" --target quellon quellon_demo_driver
+unset DISPLAY
+exec tools/scripts/demo.sh "$build"

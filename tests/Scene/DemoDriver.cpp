@@ -118,8 +118,10 @@ int main(const int i_argumentCount, char** const i_arguments)
 	session.Say("L: the dodge cuts in and throws the waiting attacks away; the jump still waits");
 	session.Type("l", 500);
 	session.Screenshot("dodge-cuts-in");
-	session.Say("K, J, then Enter: the attack ends and every waiting press comes out, highest priority first");
+	session.Say("K and J wait behind the jump; the marker moves to the heavy attack, which ranks highest");
 	session.Type("kj", 500);
+	session.Screenshot("attacking-after-dodge");
+	session.Say("Enter: the attack ends and every waiting press comes out, highest priority first");
 	session.Type("\n", 400);
 	session.Screenshot("attack-ends");
 	Pause(2000);
