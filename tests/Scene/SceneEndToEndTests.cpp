@@ -159,6 +159,9 @@ namespace quellon::SceneTests
 		protected:
 			static void SetUpTestSuite()
 			{
+				// Keys pressed through XTEST reach every program on a display, so this process gets a
+				// display of its own instead of sharing one with the suites that run at the same time
+				unsetenv("DISPLAY");
 				std::string error;
 				ASSERT_TRUE(EnsureDisplay(&error)) << error;
 			}
