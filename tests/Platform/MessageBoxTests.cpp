@@ -6,8 +6,10 @@
 #include "Engine/Platform/X11/X11Internal.h"
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
+#include <unistd.h>
 
 namespace quellon::PlatformTests
 {
@@ -24,10 +26,46 @@ namespace quellon::PlatformTests
 			return std::async(std::launch::async, [i_owner, i_text] { ShowMessageBox(i_owner, i_text.c_str(), Caption); });
 		}
 
-		// The box takes the keyboard focus once it is shown; keys pressed before that would be lost
-		bool WaitForFocus(const cX11Session& i_x11, const tWindowId i_box)
+		// This process's box: other test programs may show boxes on the same display at the same time
+		tWindowId WaitForOwnBox(const cX11Session& i_x11)
 		{
-			return TestSupport::WaitUntil([&] { return i_x11.GetInputFocus() == i_box; }, 5000);
+			const auto processId = static_cast<std::uint32_t>(getpid());
+			return i_x11.WaitForWindow([&](const tWindowId i_window)
+				{ return (i_x11.GetProcessId(i_window) == processId) && (i_x11.GetTitle(i_window) == std::string(Caption)); },
+				5000);
+		}
+
+		// Keys go to the window with the focus, which another program's box may take at any time:
+		// the focus is given to the box right before each key, until the box has closed
+		bool CloseByKey(cX11Session& io_x11, const tWindowId i_box, const std::int32_t i_key, const std::function<bool()>& i_isClosed)
+		{
+			for (int attempt = 0; attempt < 5; ++attempt)
+			{
+				if (io_x11.SetInputFocus(i_box))
+				{
+					io_x11.TapKey(i_key, 30);
+				}
+				if (TestSupport::WaitUntil(i_isClosed, 1000))
+				{
+					return true;
+				}
+			}
+			return false;
+		}
+
+		// A box that a failed test left open would keep its thread (and the test) waiting for ever
+		void MakeSureItCloses(cX11Session& io_x11, const tWindowId i_box, std::future<void>& io_shown)
+		{
+			if (io_shown.valid() && (io_shown.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+			{
+				io_x11.SendCloseRequest(i_box);
+				io_shown.wait_for(std::chrono::seconds(5));
+			}
+		}
+
+		bool IsReady(std::future<void>& i_shown)
+		{
+			return i_shown.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 		}
 	}
 
@@ -47,10 +85,11 @@ namespace quellon::PlatformTests
 		ASSERT_NE(owner, nullptr);
 		ShowWindow(owner, ShowNormal);
 		const std::string text = "Initialization failed! (Check the log file for details.) This program will now exit.";
-		std::future<void> shown = ShowOnAnotherThread(owner, text);
-
+		// The box takes the focus when it opens: other tests' keys must not go to it
 		cX11Session x11;
-		const tWindowId box = x11.WaitForWindowByTitle(Caption, 5000);
+		x11.LockInput();
+		std::future<void> shown = ShowOnAnotherThread(owner, text);
+		const tWindowId box = WaitForOwnBox(x11);
 		ASSERT_NE(box, 0u);
 		EXPECT_EQ(x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), text);
 		EXPECT_EQ(x11.GetWmName(box), std::string(Caption));
@@ -59,21 +98,29 @@ namespace quellon::PlatformTests
 		EXPECT_EQ(static_cast<tWindowId>((*transientFor)[0]), X11::GetNativeWindow(owner));
 		EXPECT_EQ(x11.Get32BitProperty(box, "_NET_WM_WINDOW_TYPE"), std::vector<std::uint32_t>{ x11.GetAtom("_NET_WM_WINDOW_TYPE_DIALOG") });
 		EXPECT_EQ(x11.Get32BitProperty(box, "_NET_WM_STATE"), std::vector<std::uint32_t>{ x11.GetAtom("_NET_WM_STATE_MODAL") });
-		ASSERT_TRUE(WaitForFocus(x11, box));
+		// It takes the keyboard focus itself once shown
+		EXPECT_TRUE(TestSupport::WaitUntil([&] { return x11.IsWindowViewable(box); }, 5000));
 		// Still open: it waits for the user
 		EXPECT_EQ(shown.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
 
 		std::uint32_t width = 0, height = 0;
 		ASSERT_TRUE(x11.GetClientSize(box, width, height));
+		const auto isClosed = [&] { return IsReady(shown); };
 		switch (GetParam())
 		{
-		case eCloseBy::Return: EXPECT_TRUE(x11.TapKey(VirtualKeys::Return, 30)); break;
-		case eCloseBy::Escape: EXPECT_TRUE(x11.TapKey(VirtualKeys::Escape, 30)); break;
+		case eCloseBy::Return: EXPECT_TRUE(CloseByKey(x11, box, VirtualKeys::Return, isClosed)); break;
+		case eCloseBy::Escape: EXPECT_TRUE(CloseByKey(x11, box, VirtualKeys::Escape, isClosed)); break;
 		// The OK button sits in the middle of the bottom edge
-		case eCloseBy::ClickOnOk: EXPECT_TRUE(x11.ClickAt(box, static_cast<int>(width / 2), static_cast<int>(height) - 16 - 13)); break;
-		case eCloseBy::CloseBox: EXPECT_TRUE(x11.SendCloseRequest(box)); break;
+		case eCloseBy::ClickOnOk:
+			EXPECT_TRUE(x11.ClickAt(box, static_cast<int>(width / 2), static_cast<int>(height) - 16 - 13));
+			EXPECT_TRUE(TestSupport::WaitUntil(isClosed, 5000));
+			break;
+		case eCloseBy::CloseBox:
+			EXPECT_TRUE(x11.SendCloseRequest(box));
+			EXPECT_TRUE(TestSupport::WaitUntil(isClosed, 5000));
+			break;
 		}
-		ASSERT_EQ(shown.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+		MakeSureItCloses(x11, box, shown);
 		EXPECT_FALSE(x11.WindowExists(box));
 		EXPECT_TRUE(DestroyWindow(owner));
 	}
@@ -86,22 +133,23 @@ namespace quellon::PlatformTests
 	TEST_F(MessageBoxLayoutTests, LongLinesWrapAndLineBreaksMakeLines)
 	{
 		cX11Session x11;
+		x11.LockInput();
 		const auto measure = [&](const std::string& i_text, std::uint32_t& o_width, std::uint32_t& o_height, std::size_t& o_colors)
 		{
 			std::future<void> shown = ShowOnAnotherThread(nullptr, i_text);
-			const tWindowId box = x11.WaitForWindowByTitle(Caption, 5000);
+			const tWindowId box = WaitForOwnBox(x11);
 			ASSERT_NE(box, 0u);
 			EXPECT_EQ(x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), i_text);
 			// Without an owner there is nothing to be transient for
 			EXPECT_FALSE(x11.Get32BitProperty(box, "WM_TRANSIENT_FOR"));
-			ASSERT_TRUE(WaitForFocus(x11, box));
-			ASSERT_TRUE(x11.GetClientSize(box, o_width, o_height));
+			EXPECT_TRUE(x11.GetClientSize(box, o_width, o_height));
 			TestSupport::sImage image;
 			// Drawn: background, mark, text and button make several colours
-			ASSERT_TRUE(TestSupport::WaitUntil([&] { return x11.ReadPixels(box, image) && (image.CountDistinctColors() >= 4); }, 5000));
+			EXPECT_TRUE(TestSupport::WaitUntil([&] { return x11.ReadPixels(box, image) && (image.CountDistinctColors() >= 4); }, 5000));
 			o_colors = image.CountDistinctColors();
-			EXPECT_TRUE(x11.TapKey(VirtualKeys::Return, 30));
-			ASSERT_EQ(shown.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+			EXPECT_TRUE(x11.SendCloseRequest(box));
+			MakeSureItCloses(x11, box, shown);
+			EXPECT_TRUE(IsReady(shown));
 		};
 
 		std::uint32_t oneWidth = 0, oneHeight = 0, threeWidth = 0, threeHeight = 0, longWidth = 0, longHeight = 0;
@@ -127,17 +175,24 @@ namespace quellon::PlatformTests
 		const tWindow window = CreateTestWindow(recorder);
 		ASSERT_NE(window, nullptr);
 		std::atomic<std::intptr_t> reply{ -1 };
+		std::atomic<bool> isClosed{ false };
+		cX11Session lock;
+		lock.LockInput();
 		std::thread helper([&] {
 			cX11Session x11;
-			const tWindowId box = x11.WaitForWindowByTitle(Caption, 5000);
+			const tWindowId box = WaitForOwnBox(x11);
 			reply = SendMessage(window, 0x0400, 0, 0);
 			if (box != 0)
 			{
-				WaitForFocus(x11, box);
-				x11.TapKey(VirtualKeys::Return, 30);
+				// By key if it can; else closed by force, so that the test fails instead of hanging
+				if (!CloseByKey(x11, box, VirtualKeys::Return, [&] { return isClosed.load(); }))
+				{
+					x11.SendCloseRequest(box);
+				}
 			}
 		});
 		ShowMessageBox(window, "The renderer failed to wait for the application to submit data to be rendered.", Caption);
+		isClosed = true;
 		helper.join();
 		EXPECT_EQ(reply.load(), 42);
 		EXPECT_TRUE(DestroyWindow(window));

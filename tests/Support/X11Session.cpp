@@ -9,9 +9,14 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
 #include <set>
 #include <thread>
 
@@ -25,6 +30,41 @@ namespace quellon::TestSupport
 		XErrorHandler s_previousHandler = nullptr;
 		std::mutex s_displayMutex;
 		std::set<Display*> s_sessionDisplays;
+
+		// The display's input lock: one lock file per display for all processes, taken once per process
+		std::mutex s_inputMutex;
+		int s_inputHolders = 0;
+		int s_inputLockFile = -1;
+
+		void AcquireInputLock()
+		{
+			std::lock_guard lock(s_inputMutex);
+			if (s_inputHolders++ > 0)
+			{
+				return;
+			}
+			std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+			std::replace_if(display.begin(), display.end(), [](const char i_character) { return (i_character == '/') || (i_character == ':'); }, '_');
+			const std::string path = "/tmp/quellon-x11-input" + display + ".lock";
+			s_inputLockFile = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+			if (s_inputLockFile >= 0)
+			{
+				while ((flock(s_inputLockFile, LOCK_EX) != 0) && (errno == EINTR))
+				{
+				}
+			}
+		}
+
+		void ReleaseInputLock()
+		{
+			std::lock_guard lock(s_inputMutex);
+			if ((s_inputHolders > 0) && (--s_inputHolders == 0) && (s_inputLockFile >= 0))
+			{
+				flock(s_inputLockFile, LOCK_UN);
+				close(s_inputLockFile);
+				s_inputLockFile = -1;
+			}
+		}
 
 		int HandleError(Display* const i_display, XErrorEvent* const i_event)
 		{
@@ -97,6 +137,8 @@ namespace quellon::TestSupport
 	struct cX11Session::sConnection
 	{
 		Display* display = nullptr;
+		bool holdsInput = false;
+		std::set<std::int32_t> keysDown;
 	};
 
 	cX11Session::cX11Session() : m_connection(std::make_unique<sConnection>())
@@ -120,6 +162,7 @@ namespace quellon::TestSupport
 
 	cX11Session::~cX11Session()
 	{
+		ReleaseInput();
 		if (m_connection->display)
 		{
 			XCloseDisplay(m_connection->display);
@@ -180,6 +223,18 @@ namespace quellon::TestSupport
 			}
 			return found;
 		}
+	}
+
+	tWindowId cX11Session::FindWindow(const std::function<bool(tWindowId)>& i_matches) const
+	{
+		return SearchWindows(m_connection->display, [&](const ::Window i_window) { return i_matches(i_window); });
+	}
+
+	tWindowId cX11Session::WaitForWindow(const std::function<bool(tWindowId)>& i_matches, const std::uint32_t i_timeoutMilliseconds) const
+	{
+		tWindowId found = 0;
+		WaitUntil([&] { return (found = FindWindow(i_matches)) != 0; }, i_timeoutMilliseconds, 20);
+		return found;
 	}
 
 	tWindowId cX11Session::FindWindowByClass(const std::string& i_className) const
@@ -406,6 +461,47 @@ namespace quellon::TestSupport
 		return m_connection->display ? static_cast<std::uint32_t>(XInternAtom(m_connection->display, i_name.c_str(), False)) : 0;
 	}
 
+	std::uint32_t cX11Session::GetProcessId(const tWindowId i_window) const
+	{
+		const auto values = Get32BitProperty(i_window, "_NET_WM_PID");
+		return (values && !values->empty()) ? values->front() : 0;
+	}
+
+	bool cX11Session::SetInputFocus(const tWindowId i_window)
+	{
+		if (!IsWindowViewable(i_window))
+		{
+			return false;
+		}
+		LockInput();
+		XSetInputFocus(m_connection->display, i_window, RevertToPointerRoot, CurrentTime);
+		XSync(m_connection->display, False);
+		return GetInputFocus() == i_window;
+	}
+
+	void cX11Session::LockInput()
+	{
+		if (!m_connection->holdsInput)
+		{
+			AcquireInputLock();
+			m_connection->holdsInput = true;
+		}
+	}
+
+	void cX11Session::ReleaseInput()
+	{
+		if (!m_connection->holdsInput)
+		{
+			return;
+		}
+		for (const std::int32_t key : std::set<std::int32_t>(m_connection->keysDown))
+		{
+			ReleaseKey(key);
+		}
+		m_connection->holdsInput = false;
+		ReleaseInputLock();
+	}
+
 	tWindowId cX11Session::GetInputFocus() const
 	{
 		if (!m_connection->display)
@@ -467,17 +563,25 @@ namespace quellon::TestSupport
 		}
 	}
 
-	bool cX11Session::PressKey(const std::int32_t i_virtualKey) const
+	bool cX11Session::PressKey(const std::int32_t i_virtualKey)
 	{
-		return FakeKey(m_connection->display, i_virtualKey, true);
+		LockInput();
+		if (!FakeKey(m_connection->display, i_virtualKey, true))
+		{
+			return false;
+		}
+		m_connection->keysDown.insert(i_virtualKey);
+		return true;
 	}
 
-	bool cX11Session::ReleaseKey(const std::int32_t i_virtualKey) const
+	bool cX11Session::ReleaseKey(const std::int32_t i_virtualKey)
 	{
+		LockInput();
+		m_connection->keysDown.erase(i_virtualKey);
 		return FakeKey(m_connection->display, i_virtualKey, false);
 	}
 
-	bool cX11Session::TapKey(const std::int32_t i_virtualKey, const std::uint32_t i_holdMilliseconds) const
+	bool cX11Session::TapKey(const std::int32_t i_virtualKey, const std::uint32_t i_holdMilliseconds)
 	{
 		if (!PressKey(i_virtualKey))
 		{
@@ -487,23 +591,39 @@ namespace quellon::TestSupport
 		return ReleaseKey(i_virtualKey);
 	}
 
-	bool cX11Session::ClickAt(const tWindowId i_window, const int i_x, const int i_y) const
+	bool cX11Session::ClickAt(const tWindowId i_window, const int i_x, const int i_y)
 	{
 		Display* const display = m_connection->display;
 		if (!display || !IsWindowViewable(i_window))
 		{
 			return false;
 		}
-		int rootX = 0, rootY = 0;
-		::Window child = 0;
-		if (!XTranslateCoordinates(display, i_window, DefaultRootWindow(display), i_x, i_y, &rootX, &rootY, &child))
+		LockInput();
+		const ::Window root = DefaultRootWindow(display);
+		// The window (or the frame around it) must be the top one at that point
+		for (int attempt = 0; attempt < 20; ++attempt)
 		{
-			return false;
+			XRaiseWindow(display, i_window);
+			XSync(display, False);
+			int rootX = 0, rootY = 0, x = 0, y = 0;
+			::Window child = 0, inner = 0;
+			if (!XTranslateCoordinates(display, i_window, root, i_x, i_y, &rootX, &rootY, &child)
+				|| !XTranslateCoordinates(display, root, root, rootX, rootY, &x, &y, &child))
+			{
+				return false;
+			}
+			const bool isOnTop = (child == i_window)
+				|| (XTranslateCoordinates(display, root, child, rootX, rootY, &x, &y, &inner) && (inner == i_window));
+			if (isOnTop)
+			{
+				const bool isDone = XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime)
+					&& XTestFakeButtonEvent(display, Button1, True, CurrentTime) && XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+				XSync(display, False);
+				return isDone;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
 		}
-		const bool isDone = XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime)
-			&& XTestFakeButtonEvent(display, Button1, True, CurrentTime) && XTestFakeButtonEvent(display, Button1, False, CurrentTime);
-		XSync(display, False);
-		return isDone;
+		return false;
 	}
 
 	bool cX11Session::ReadPixels(const tWindowId i_window, sImage& o_image) const

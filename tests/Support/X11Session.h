@@ -3,6 +3,7 @@
 #include "tests/Support/Image.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@ namespace quellon::TestSupport
 	// One display connection of the test's own, for looking at windows from the outside and for
 	// pressing keys through XTEST. Use a session from one thread at a time. X errors caused by
 	// windows that vanish while they are looked at are absorbed; the calls then report failure.
+	//
+	// Keys, clicks and the focus are one for the whole display, and test programs may run in
+	// parallel on it. So the first key, click or focus change of a session takes the display's
+	// input lock (a lock file shared by every process on that display, shared by the sessions of
+	// one process), and the session holds it until it goes or calls ReleaseInput. Tests that press
+	// keys therefore run one after the other, and a program polling keys sees only its own test's.
 	class cX11Session
 	{
 	public:
@@ -33,6 +40,9 @@ namespace quellon::TestSupport
 		tWindowId FindWindowByTitle(const std::string& i_title) const;        // GetTitle, exactly
 		tWindowId WaitForWindowByClass(const std::string& i_className, std::uint32_t i_timeoutMilliseconds) const;
 		tWindowId WaitForWindowByTitle(const std::string& i_title, std::uint32_t i_timeoutMilliseconds) const;
+		// Any condition, e.g. a title and the process that made the window (GetProcessId)
+		tWindowId FindWindow(const std::function<bool(tWindowId)>& i_matches) const;
+		tWindowId WaitForWindow(const std::function<bool(tWindowId)>& i_matches, std::uint32_t i_timeoutMilliseconds) const;
 
 		bool WindowExists(tWindowId i_window) const;
 		// Mapped and all its ancestors mapped
@@ -53,8 +63,12 @@ namespace quellon::TestSupport
 			const std::vector<std::uint32_t>& i_values) const;
 		std::string GetAtomName(std::uint32_t i_atom) const;
 		std::uint32_t GetAtom(const std::string& i_name) const;
+		// _NET_WM_PID: the process that made the window (0 when it doesn't say)
+		std::uint32_t GetProcessId(tWindowId i_window) const;
 		// The window with the keyboard focus (0 for none, 1 for "pointer root")
 		tWindowId GetInputFocus() const;
+		// Gives a window the keyboard focus, as a user's click would (it must be viewable)
+		bool SetInputFocus(tWindowId i_window);
 
 		// What a window manager does when the user clicks the close box: WM_DELETE_WINDOW
 		bool SendCloseRequest(tWindowId i_window) const;
@@ -63,12 +77,18 @@ namespace quellon::TestSupport
 
 		// Keys by Windows virtual-key code (0x08 Back, 0x0D Return, 0x1B Escape, 0x20 Space,
 		// '0'-'9', 'A'-'Z', and a few more), pressed for the whole system through XTEST
-		bool PressKey(std::int32_t i_virtualKey) const;
-		bool ReleaseKey(std::int32_t i_virtualKey) const;
+		bool PressKey(std::int32_t i_virtualKey);
+		bool ReleaseKey(std::int32_t i_virtualKey);
 		// Press, hold for the given time (long enough for a program that polls once per frame), release
-		bool TapKey(std::int32_t i_virtualKey, std::uint32_t i_holdMilliseconds = 150) const;
-		// A click of the first mouse button at a point of the window
-		bool ClickAt(tWindowId i_window, int i_x, int i_y) const;
+		bool TapKey(std::int32_t i_virtualKey, std::uint32_t i_holdMilliseconds = 150);
+		// A click of the first mouse button at a point of the window, raised first so that no other
+		// window takes the click
+		bool ClickAt(tWindowId i_window, int i_x, int i_y);
+		// Takes the display's input lock now, e.g. before something that takes the focus by itself
+		// (a program's message box); waits while another process holds it
+		void LockInput();
+		// Lets other tests have the keyboard again (keys still down are released first)
+		void ReleaseInput();
 
 		// The window's client area as it is on the screen (it must be viewable)
 		bool ReadPixels(tWindowId i_window, sImage& o_image) const;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace quellon::Platform::X11
@@ -333,6 +334,9 @@ namespace quellon::Platform::X11
 
 				Atom deleteWindow = GetAtom(m_display, "WM_DELETE_WINDOW");
 				XSetWMProtocols(m_display, m_window, &deleteWindow, 1);
+				const long processId = static_cast<long>(getpid());
+				XChangeProperty(m_display, m_window, GetAtom(m_display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+					reinterpret_cast<const unsigned char*>(&processId), 1);
 				if (m_owner)
 				{
 					XSetTransientForHint(m_display, m_window, m_owner);
