@@ -41,7 +41,7 @@ namespace
 		}
 
 		// Keys as the user would type them, with a short pause between them
-		void Type(const char* i_keys, const std::uint32_t i_pauseMilliseconds = 350) const
+		void Type(const char* i_keys, const std::uint32_t i_pauseMilliseconds = 350)
 		{
 			for (const char* key = i_keys; *key != '\0'; ++key)
 			{
