@@ -1,0 +1,545 @@
+// The real game's frames against the bare minimum, in one process so that the noise of a shared
+// machine cancels out:
+// - the game: cPelkoGame's scene, rules, key polling, status line and board refresh, submitted and
+//   drawn through the renderer, the loop thread's calls and RenderFrame in sequence on one thread;
+// - the bare loop: the same meshes at the same places with the same shaders (taken from a frame that
+//   the game submitted), drawn with plain OpenGL calls and nothing else.
+// Then a session of presses over many frames counts the heap allocations after warm-up, apart for the
+// engine's own calls and for the whole process (the driver allocates in the swap).
+//
+//   quellon_game_bench [benchmark options] [--session-frames=N]   frame times, ratio, allocations
+//   quellon_game_bench --frames=N                                 N game frames only, for callgrind:
+//       the engine's work is everything under GameFrame() (see tools/scripts/perf-instructions.sh)
+
+#include "Engine/Foundation/Log.h"
+#include "Engine/Graphics/ConstantBuffers.h"
+#include "Engine/Graphics/Graphics.h"
+#include "Engine/Graphics/OpenGlFunctions.h"
+#include "Engine/Graphics/cEffect.h"
+#include "Engine/Graphics/cMesh.h"
+#include "Engine/Graphics/sRenderData.h"
+#include "Engine/Graphics/sRenderingContext.h"
+#include "Engine/Platform/Messages.h"
+#include "Engine/Platform/Window.h"
+#include "Game/cPelkoGame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+
+// Allocations are counted for the whole process while counting is on, and apart for the calling
+// thread while it is inside the engine's own per-frame calls
+namespace
+{
+	std::atomic<bool> s_isCounting = false;
+	std::atomic<std::uint64_t> s_processAllocationCount = 0;
+	thread_local bool s_isInsideEngine = false;
+	std::atomic<std::uint64_t> s_engineAllocationCount = 0;
+	// The loop thread's share of the engine's allocations, and the time spent in each share
+	thread_local bool s_isInsideLoopCalls = false;
+	std::atomic<std::uint64_t> s_loopAllocationCount = 0;
+	double s_loopSeconds = 0.0, s_renderSeconds = 0.0;
+
+	void CountAllocation()
+	{
+		if (s_isCounting.load(std::memory_order_relaxed))
+		{
+			s_processAllocationCount.fetch_add(1, std::memory_order_relaxed);
+			if (s_isInsideEngine)
+			{
+				s_engineAllocationCount.fetch_add(1, std::memory_order_relaxed);
+			}
+			if (s_isInsideLoopCalls)
+			{
+				s_loopAllocationCount.fetch_add(1, std::memory_order_relaxed);
+			}
+		}
+	}
+}
+
+extern "C"
+{
+	void* __libc_malloc(std::size_t);
+	void* __libc_calloc(std::size_t, std::size_t);
+	void* __libc_realloc(void*, std::size_t);
+	void __libc_free(void*);
+
+	void* malloc(std::size_t i_size)
+	{
+		CountAllocation();
+		return __libc_malloc(i_size);
+	}
+	void* calloc(std::size_t i_count, std::size_t i_size)
+	{
+		CountAllocation();
+		return __libc_calloc(i_count, i_size);
+	}
+	void* realloc(void* i_pointer, std::size_t i_size)
+	{
+		CountAllocation();
+		return __libc_realloc(i_pointer, i_size);
+	}
+	void free(void* i_pointer)
+	{
+		__libc_free(i_pointer);
+	}
+}
+
+void* operator new(std::size_t i_size)
+{
+	CountAllocation();
+	if (void* const pointer = __libc_malloc(i_size ? i_size : 1))
+	{
+		return pointer;
+	}
+	throw std::bad_alloc();
+}
+void* operator new[](std::size_t i_size)
+{
+	return operator new(i_size);
+}
+void* operator new(std::size_t i_size, const std::nothrow_t&) noexcept
+{
+	CountAllocation();
+	return __libc_malloc(i_size ? i_size : 1);
+}
+void* operator new[](std::size_t i_size, const std::nothrow_t&) noexcept
+{
+	return operator new(i_size, std::nothrow);
+}
+void operator delete(void* i_pointer) noexcept
+{
+	__libc_free(i_pointer);
+}
+void operator delete[](void* i_pointer) noexcept
+{
+	__libc_free(i_pointer);
+}
+void operator delete(void* i_pointer, std::size_t) noexcept
+{
+	__libc_free(i_pointer);
+}
+void operator delete[](void* i_pointer, std::size_t) noexcept
+{
+	__libc_free(i_pointer);
+}
+
+namespace
+{
+	using namespace quellon;
+
+	// The game with the resolution that the framework would have set, and a scripted user
+	class cBenchGame : public cPelkoGame
+	{
+	public:
+		void SetResolution(const std::uint16_t i_width, const std::uint16_t i_height)
+		{
+			windowResolutionWidth = i_width;
+			windowResolutionHeight = i_height;
+		}
+
+		// One step of a session that visits every mode and both run modes, presses all four inputs,
+		// ends and cuts actions and clears, so the histories stay below their reservation
+		void ScriptedInput(const std::uint64_t i_frame)
+		{
+			if ((i_frame % 6) != 0)
+			{
+				return;
+			}
+			switch ((i_frame / 6) % 24)
+			{
+			case 0: SetMode(eMode::Attacking); break;
+			case 1: Press(GetLightAttackInput()); break;
+			case 2: Press(GetHeavyAttackInput()); break;
+			case 3: Press(GetDodgeInput()); break;
+			case 4: Press(GetJumpInput()); break;
+			case 5: EndAction(); break;
+			case 6: SetMode(eMode::InTheAir); break;
+			case 7: Press(GetJumpInput()); break;
+			case 8: Press(GetLightAttackInput()); break;
+			case 9: EndAction(); break;
+			case 10: SetMode(eMode::Free); break;
+			case 11: Press(GetDodgeInput()); break;
+			case 12: ToggleRunMode(); break;
+			case 13: SetMode(eMode::Attacking); break;
+			case 14: Press(GetHeavyAttackInput()); break;
+			case 15: Press(GetLightAttackInput()); break;
+			case 16: Press(GetJumpInput()); break;
+			case 17: CutAction(); break;
+			case 18: Press(GetDodgeInput()); break;
+			case 19: ToggleExpiry(); break;
+			case 20: Press(GetLightAttackInput()); break;
+			case 21: ToggleExpiry(); break;
+			case 22: ToggleRunMode(); break;
+			default: Clear(); break;
+			}
+		}
+	};
+
+	struct sBareDraw
+	{
+		Math::cMatrix4x4 localToWorld;
+		std::uint32_t program = 0;
+		std::uint8_t renderStates = 0;
+		std::uint32_t vertexArray = 0;
+		std::int32_t indexCount = 0;
+	};
+
+	struct sBench
+	{
+		Platform::tAtom windowClass = 0;
+		Platform::tWindow window = nullptr;
+		std::int32_t width = 0, height = 0;
+		cBenchGame game;
+		// A simulated 60 frames per second, so the rules and the teapot run the same way in every run
+		std::uint64_t frame = 0;
+		float simulationSecondsSinceStep = 0.0f;
+		// The bare loop's copy of one submitted frame
+		Graphics::sFrameConstants frameConstants;
+		float clearColor[3] = {};
+		sBareDraw draws[Graphics::MaxDrawCallsPerFrame];
+		std::uint32_t drawCount = 0;
+		std::uint32_t meshCount = 0;
+	};
+	sBench* s_bench = nullptr;
+
+	struct sMeasurement
+	{
+		double secondsPerFrame = 0.0;
+	};
+	sMeasurement s_game, s_bare;
+
+	void PumpMessages()
+	{
+		Platform::sMessage message;
+		while (Platform::PeekMessage(message))
+		{
+			Platform::TranslateMessage(message);
+			Platform::DispatchMessage(message);
+		}
+	}
+
+	// The application loop thread's iteration without its waits on the clock, then the main thread's
+	// frame; both inside the engine for the allocation count
+	void SubmitGameFrame()
+	{
+		auto& bench = *s_bench;
+		constexpr float FrameSeconds = 1.0f / 60.0f;
+		bench.game.ScriptedInput(bench.frame);
+		bench.game.UpdateFromInput();
+		bench.simulationSecondsSinceStep += FrameSeconds;
+		while (bench.simulationSecondsSinceStep >= cPelkoGame::StepPeriod)
+		{
+			bench.game.UpdateSimulationFromTime(cPelkoGame::StepPeriod);
+			bench.simulationSecondsSinceStep -= cPelkoGame::StepPeriod;
+		}
+		Graphics::WaitForSubmitSlot(250);
+		const float systemSeconds = static_cast<float>(bench.frame) * FrameSeconds;
+		bench.game.SubmitRenderData(systemSeconds, bench.simulationSecondsSinceStep);
+		Graphics::SetElapsedTime(systemSeconds, systemSeconds);
+		Graphics::SignalFrameSubmitted();
+		++bench.frame;
+	}
+
+	__attribute__((noinline)) void GameFrame()
+	{
+		s_isInsideEngine = true;
+		const auto start = std::chrono::steady_clock::now();
+		s_isInsideLoopCalls = true;
+		SubmitGameFrame();
+		s_isInsideLoopCalls = false;
+		const auto submitted = std::chrono::steady_clock::now();
+		Graphics::RenderFrame();
+		const auto rendered = std::chrono::steady_clock::now();
+		s_isInsideEngine = false;
+		s_loopSeconds += std::chrono::duration<double>(submitted - start).count();
+		s_renderSeconds += std::chrono::duration<double>(rendered - submitted).count();
+		PumpMessages();
+	}
+
+	// The bare minimum: one upload of the frame constants, and per draw call its transform, the
+	// program and render states only where they change, the vertex array and the draw
+	void BareFrame()
+	{
+		using namespace Graphics;
+		const auto& bench = *s_bench;
+		glClearColor(bench.clearColor[0], bench.clearColor[1], bench.clearColor[2], 1.0f);
+		glDepthMask(GL_TRUE);
+		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		Graphics::glBindBuffer(GL_UNIFORM_BUFFER, frameConstantBuffer.GetBufferId());
+		Graphics::glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(bench.frameConstants), &bench.frameConstants);
+		Graphics::glBindBuffer(GL_UNIFORM_BUFFER, drawConstantBuffer.GetBufferId());
+		std::uint32_t boundProgram = 0;
+		int boundStates = -1;
+		for (std::uint32_t i = 0; i < bench.drawCount; ++i)
+		{
+			const auto& draw = bench.draws[i];
+			Graphics::glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(draw.localToWorld), &draw.localToWorld);
+			if (draw.program != boundProgram)
+			{
+				Graphics::glUseProgram(draw.program);
+				boundProgram = draw.program;
+			}
+			if (draw.renderStates != boundStates)
+			{
+				const auto states = draw.renderStates;
+				if (states & cEffect::Blend)
+				{
+					glEnable(GL_BLEND);
+					Graphics::glBlendEquation(GL_FUNC_ADD);
+					glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+				}
+				else
+				{
+					glDisable(GL_BLEND);
+				}
+				if (states & cEffect::DepthTest)
+				{
+					glEnable(GL_DEPTH_TEST);
+					glDepthFunc(GL_LESS);
+				}
+				else
+				{
+					glDisable(GL_DEPTH_TEST);
+				}
+				glDepthMask((states & cEffect::DepthWrite) ? GL_TRUE : GL_FALSE);
+				if (states & cEffect::TwoSided)
+				{
+					glDisable(GL_CULL_FACE);
+				}
+				else
+				{
+					glEnable(GL_CULL_FACE);
+					glFrontFace(GL_CCW);
+				}
+				boundStates = states;
+			}
+			Graphics::glBindVertexArray(draw.vertexArray);
+			glDrawElements(GL_TRIANGLES, draw.indexCount, GL_UNSIGNED_SHORT, nullptr);
+		}
+		Platform::SwapBuffers(renderingContext.deviceContext);
+		PumpMessages();
+	}
+
+	bool SetUp()
+	{
+		auto& bench = *s_bench;
+		const auto directory = std::filesystem::temp_directory_path() / ("quellon-game-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+		std::filesystem::remove_all(directory);
+		std::filesystem::create_directories(directory);
+		std::filesystem::create_directory_symlink(std::filesystem::path(QUELLON_SOURCE_DIR) / "data", directory / "data");
+		std::filesystem::current_path(directory);
+		if (Log::Initialize().IsFailure())
+		{
+			return false;
+		}
+
+		std::uint16_t width = 0, height = 0;
+		bench.game.GetDefaultResolution(width, height);
+		Platform::sWindowClass windowClass;
+		// The game's own class, so its status line finds this window the way it finds its own
+		windowClass.className = bench.game.GetWindowClassName();
+		windowClass.procedure = Platform::DefaultWindowProcedure;
+		windowClass.instance = Platform::GetProgramInstance();
+		bench.windowClass = Platform::RegisterWindowClass(windowClass);
+		bench.window = bench.windowClass ? Platform::CreateWindow(bench.windowClass, bench.game.GetWindowTitle(), Platform::eWindowStyle::Main,
+			windowClass.instance, nullptr) : nullptr;
+		if (!bench.window)
+		{
+			std::fprintf(stderr, "No window (is there an X display?)\n");
+			return false;
+		}
+		Platform::MoveWindow(bench.window, 0, 0, width, height, true);
+		Platform::ShowWindow(bench.window, Platform::ShowNormal);
+		Platform::sRect client;
+		Platform::GetClientRect(bench.window, client);
+		bench.width = client.right;
+		bench.height = client.bottom;
+		bench.game.SetResolution(static_cast<std::uint16_t>(bench.width), static_cast<std::uint16_t>(bench.height));
+
+		Graphics::sInitializationParameters parameters;
+		parameters.mainWindow = bench.window;
+		parameters.instance = windowClass.instance;
+		if (Graphics::Initialize(parameters).IsFailure() || bench.game.Initialize().IsFailure())
+		{
+			std::fprintf(stderr, "The game couldn't start; see %s/quellon.log\n", directory.c_str());
+			return false;
+		}
+		glViewport(0, 0, bench.width, bench.height);
+
+		// A frame of the session in full swing (presses waiting, outputs shown, the teapot playing)
+		// is the bare loop's frame
+		while (bench.frame < 6 * 18)
+		{
+			GameFrame();
+		}
+		SubmitGameFrame();
+		Graphics::sRenderData* const renderData = Graphics::TakeSubmittedFrame();
+		if (!renderData)
+		{
+			return false;
+		}
+		bench.frameConstants = renderData->frameConstants;
+		bench.clearColor[0] = renderData->clearColor.red;
+		bench.clearColor[1] = renderData->clearColor.green;
+		bench.clearColor[2] = renderData->clearColor.blue;
+		bench.drawCount = renderData->drawCallCount;
+		const Graphics::cMesh* meshes[Graphics::MaxDrawCallsPerFrame] = {};
+		for (std::uint32_t i = 0; i < renderData->drawCallCount; ++i)
+		{
+			const auto& drawCall = renderData->drawCalls[i];
+			auto& draw = bench.draws[i];
+			draw.localToWorld = drawCall.localToWorld;
+			draw.program = drawCall.effect->GetProgram();
+			draw.renderStates = drawCall.effect->GetRenderStates();
+			draw.vertexArray = drawCall.mesh->GetVertexArray();
+			draw.indexCount = drawCall.mesh->GetIndexCount();
+			bool isNew = true;
+			for (std::uint32_t j = 0; j < bench.meshCount; ++j)
+			{
+				isNew = isNew && (meshes[j] != drawCall.mesh);
+			}
+			if (isNew)
+			{
+				meshes[bench.meshCount++] = drawCall.mesh;
+			}
+		}
+		renderData->ReleaseDrawCalls();
+		return true;
+	}
+
+	template <void (*tFrame)(), sMeasurement* tResult>
+	void MeasureFrames(benchmark::State& io_state)
+	{
+		for (int i = 0; i < 30; ++i)
+		{
+			tFrame();
+		}
+		glFinish();
+		std::uint64_t frames = 0;
+		const auto start = std::chrono::steady_clock::now();
+		for (auto _ : io_state)
+		{
+			tFrame();
+			++frames;
+		}
+		glFinish();
+		const auto end = std::chrono::steady_clock::now();
+		tResult->secondsPerFrame = std::chrono::duration<double>(end - start).count() / static_cast<double>(frames);
+		io_state.counters["frames_per_second"] = 1.0 / tResult->secondsPerFrame;
+	}
+
+	void BM_GameFrame(benchmark::State& io_state)
+	{
+		MeasureFrames<GameFrame, &s_game>(io_state);
+	}
+	void BM_BareFrame(benchmark::State& io_state)
+	{
+		MeasureFrames<BareFrame, &s_bare>(io_state);
+	}
+	BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+	BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+	BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+	BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+	// Allocations over a session: the engine's share (the calling thread inside the loop thread's
+	// calls and RenderFrame) and the whole process, against the bare loop's whole process
+	void CountSessionAllocations(const std::uint64_t i_frameCount)
+	{
+		const auto countOver = [i_frameCount](void (*i_frame)(), std::uint64_t& o_engine, std::uint64_t& o_loop) {
+			s_processAllocationCount = 0;
+			s_engineAllocationCount = 0;
+			s_loopAllocationCount = 0;
+			s_loopSeconds = s_renderSeconds = 0.0;
+			s_isCounting = true;
+			for (std::uint64_t i = 0; i < i_frameCount; ++i)
+			{
+				i_frame();
+			}
+			glFinish();
+			s_isCounting = false;
+			o_engine = s_engineAllocationCount.load();
+			o_loop = s_loopAllocationCount.load();
+			return s_processAllocationCount.load();
+		};
+		std::uint64_t gameEngine = 0, bareEngine = 0, gameLoop = 0, bareLoop = 0;
+		const auto pressedBefore = s_bench->frame;
+		const std::uint64_t gameProcess = countOver(GameFrame, gameEngine, gameLoop);
+		const double loopSeconds = s_loopSeconds, renderSeconds = s_renderSeconds;
+		const std::uint64_t bareProcess = countOver(BareFrame, bareEngine, bareLoop);
+		const double frames = static_cast<double>(i_frameCount);
+		std::printf("Session of %llu frames with presses (frames %llu to %llu of the script):\n", static_cast<unsigned long long>(i_frameCount),
+			static_cast<unsigned long long>(pressedBefore), static_cast<unsigned long long>(s_bench->frame));
+		std::printf("  heap allocations in the loop thread's calls (keys, rules, board, submission): %llu (%.4f per frame; goal 0)\n",
+			static_cast<unsigned long long>(gameLoop), static_cast<double>(gameLoop) / frames);
+		std::printf("  heap allocations in RenderFrame, swap included: %.3f per frame\n", static_cast<double>(gameEngine - gameLoop) / frames);
+		std::printf("  time per frame: loop thread's calls %.3f ms, RenderFrame %.3f ms\n", 1000.0 * loopSeconds / frames, 1000.0 * renderSeconds / frames);
+		std::printf("  whole process: game %.3f per frame, bare loop %.3f per frame (the driver's own, in the swap)\n",
+			static_cast<double>(gameProcess) / frames, static_cast<double>(bareProcess) / frames);
+	}
+}
+
+int main(int i_argumentCount, char** i_arguments)
+{
+	std::uint64_t callgrindFrames = 0;
+	std::uint64_t sessionFrames = 10000;
+	for (int i = 1; i < i_argumentCount; ++i)
+	{
+		if (std::strncmp(i_arguments[i], "--frames=", 9) == 0)
+		{
+			callgrindFrames = std::strtoull(i_arguments[i] + 9, nullptr, 10);
+		}
+		else if (std::strncmp(i_arguments[i], "--session-frames=", 17) == 0)
+		{
+			sessionFrames = std::strtoull(i_arguments[i] + 17, nullptr, 10);
+		}
+	}
+	benchmark::Initialize(&i_argumentCount, i_arguments);
+	static sBench bench;
+	s_bench = &bench;
+	if (!SetUp())
+	{
+		return 1;
+	}
+	std::printf("Client area %d x %d, %u draw calls of %u meshes per frame\n", bench.width, bench.height, bench.drawCount, bench.meshCount);
+	if (callgrindFrames > 0)
+	{
+		for (std::uint64_t i = 0; i < callgrindFrames; ++i)
+		{
+			GameFrame();
+		}
+	}
+	else
+	{
+		// The first frames of a new window pay for shader compiles and buffer set-up in the driver
+		for (int i = 0; i < 100; ++i)
+		{
+			BareFrame();
+			GameFrame();
+		}
+		benchmark::RunSpecifiedBenchmarks();
+		if ((s_game.secondsPerFrame > 0.0) && (s_bare.secondsPerFrame > 0.0))
+		{
+			std::printf("Frames per second: game %.1f, bare %.1f\n", 1.0 / s_game.secondsPerFrame, 1.0 / s_bare.secondsPerFrame);
+			std::printf("Frame time of the game / bare OpenGL: %.4f (goal at most 1.05)\n", s_game.secondsPerFrame / s_bare.secondsPerFrame);
+		}
+		if (sessionFrames > 0)
+		{
+			CountSessionAllocations(sessionFrames);
+		}
+	}
+	bench.game.CleanUp();
+	Graphics::CleanUp();
+	Platform::DestroyWindow(bench.window);
+	Platform::UnregisterWindowClass(bench.windowClass, Platform::GetProgramInstance());
+	Log::CleanUp();
+	benchmark::Shutdown();
+	return 0;
+}
