@@ -9,7 +9,7 @@
 //
 //   quellon_game_bench [benchmark options] [--session-frames=N]   frame times, ratio, allocations
 //   quellon_game_bench --frames=N                                 N game frames only, for callgrind:
-//       the engine's work is everything under GameFrame() (see tools/scripts/perf-instructions.sh)
+//       only RunFramesForCount() is counted (see tools/scripts/perf-instructions.sh)
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Graphics/ConstantBuffers.h"
@@ -449,6 +449,15 @@ namespace
 	BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 	BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+	// callgrind's --toggle-collect names this, so only these frames are counted
+	__attribute__((noinline)) void RunFramesForCount(const std::uint64_t i_frameCount)
+	{
+		for (std::uint64_t i = 0; i < i_frameCount; ++i)
+		{
+			GameFrame();
+		}
+	}
+
 	// Allocations over a session: the engine's share (the calling thread inside the loop thread's
 	// calls and RenderFrame) and the whole process, against the bare loop's whole process
 	void CountSessionAllocations(const std::uint64_t i_frameCount)
@@ -511,10 +520,7 @@ int main(int i_argumentCount, char** i_arguments)
 	std::printf("Client area %d x %d, %u draw calls of %u meshes per frame\n", bench.width, bench.height, bench.drawCount, bench.meshCount);
 	if (callgrindFrames > 0)
 	{
-		for (std::uint64_t i = 0; i < callgrindFrames; ++i)
-		{
-			GameFrame();
-		}
+		RunFramesForCount(callgrindFrames);
 	}
 	else
 	{
