@@ -1,7 +1,7 @@
 #include "tools/icongen/IconFiles.h"
 
 #include "tools/icongen/IconPainter.h"
-#include "tools/icongen/PngWriter.h"
+#include "tools/imagefiles/PngWriter.h"
 
 #include <cstdio>
 #include <fstream>

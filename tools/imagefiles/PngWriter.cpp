@@ -1,4 +1,4 @@
-#include "tools/icongen/PngWriter.h"
+#include "tools/imagefiles/PngWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -60,11 +60,12 @@ namespace quellon::ImageFiles
 		return (b << 16) | a;
 	}
 
-	std::vector<std::uint8_t> EncodePng(const std::uint32_t* i_argb, const std::uint32_t i_width, const std::uint32_t i_height)
+	std::vector<std::uint8_t> EncodePng(const std::uint32_t* i_argb, const std::uint32_t i_width, const std::uint32_t i_height, const eChannels i_channels)
 	{
-		// Each row: filter type 0 (none), then RGBA
+		const bool hasAlpha = i_channels == eChannels::Rgba;
+		// Each row: filter type 0 (none), then RGBA or RGB
 		std::vector<std::uint8_t> raw;
-		raw.reserve(static_cast<std::size_t>(i_height) * (1 + 4 * static_cast<std::size_t>(i_width)));
+		raw.reserve(static_cast<std::size_t>(i_height) * (1 + (hasAlpha ? 4 : 3) * static_cast<std::size_t>(i_width)));
 		for (std::uint32_t y = 0; y < i_height; ++y)
 		{
 			raw.push_back(0);
@@ -74,7 +75,10 @@ namespace quellon::ImageFiles
 				raw.push_back(static_cast<std::uint8_t>((pixel >> 16) & 0xFFu));
 				raw.push_back(static_cast<std::uint8_t>((pixel >> 8) & 0xFFu));
 				raw.push_back(static_cast<std::uint8_t>(pixel & 0xFFu));
-				raw.push_back(static_cast<std::uint8_t>((pixel >> 24) & 0xFFu));
+				if (hasAlpha)
+				{
+					raw.push_back(static_cast<std::uint8_t>((pixel >> 24) & 0xFFu));
+				}
 			}
 		}
 
@@ -99,7 +103,7 @@ namespace quellon::ImageFiles
 		std::vector<std::uint8_t> header;
 		AppendU32BigEndian(header, i_width);
 		AppendU32BigEndian(header, i_height);
-		header.insert(header.end(), { 8, 6, 0, 0, 0 });    // 8 bits per channel, RGBA, deflate, no filter choice, no interlace
+		header.insert(header.end(), { 8, static_cast<std::uint8_t>(hasAlpha ? 6 : 2), 0, 0, 0 });    // 8 bits per channel, RGBA or RGB, deflate, no filter choice, no interlace
 		AppendChunk(png, "IHDR", header);
 		AppendChunk(png, "IDAT", zlib);
 		AppendChunk(png, "IEND", {});

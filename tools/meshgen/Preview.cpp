@@ -13,7 +13,7 @@
 #include "Engine/Math/cMatrix4x4.h"
 #include "Engine/Math/sBodyState.h"
 #include "Engine/Platform/Window.h"
-#include "tools/icongen/PngWriter.h"
+#include "tools/imagefiles/PngWriter.h"
 
 #include <GL/gl.h>
 
