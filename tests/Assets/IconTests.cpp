@@ -3,7 +3,7 @@
 #include "AssetTestSupport.h"
 
 #include "Game/Resources/Icons.h"
-#include "tools/icongen/PngWriter.h"
+#include "tools/imagefiles/PngWriter.h"
 
 #include <gtest/gtest.h>
 
