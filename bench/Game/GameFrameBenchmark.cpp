@@ -19,6 +19,7 @@
 #include "Engine/Graphics/cMesh.h"
 #include "Engine/Graphics/sRenderData.h"
 #include "Engine/Graphics/sRenderingContext.h"
+#include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/Window.h"
 #include "Game/cPelkoGame.h"
@@ -484,10 +485,29 @@ namespace
 		const double loopSeconds = s_loopSeconds, renderSeconds = s_renderSeconds;
 		const std::uint64_t bareProcess = countOver(BareFrame, bareEngine, bareLoop);
 		const double frames = static_cast<double>(i_frameCount);
+
+		// The twelve keys that the game polls in every iteration, polled alone the same number of times
+		const std::int32_t keys[] = { Platform::VirtualKeys::Escape, '1', '2', '3', 'J', 'K', 'L', Platform::VirtualKeys::Space,
+			Platform::VirtualKeys::Return, Platform::VirtualKeys::Back, 'E', 'T' };
+		s_processAllocationCount = 0;
+		s_isCounting = true;
+		std::uint32_t downCount = 0;
+		for (std::uint64_t i = 0; i < i_frameCount; ++i)
+		{
+			for (const auto key : keys)
+			{
+				downCount += (Platform::GetAsyncKeyState(key) != 0) ? 1u : 0u;
+			}
+		}
+		s_isCounting = false;
+		const std::uint64_t pollAllocations = s_processAllocationCount.load();
+
 		std::printf("Session of %llu frames with presses (frames %llu to %llu of the script):\n", static_cast<unsigned long long>(i_frameCount),
 			static_cast<unsigned long long>(pressedBefore), static_cast<unsigned long long>(s_bench->frame));
 		std::printf("  heap allocations in the loop thread's calls (keys, rules, board, submission): %llu (%.4f per frame; goal 0)\n",
 			static_cast<unsigned long long>(gameLoop), static_cast<double>(gameLoop) / frames);
+		std::printf("  of which polling the game's %zu keys alone: %.4f per frame (%u keys were down)\n", std::size(keys),
+			static_cast<double>(pollAllocations) / frames, downCount);
 		std::printf("  heap allocations in RenderFrame, swap included: %.3f per frame\n", static_cast<double>(gameEngine - gameLoop) / frames);
 		std::printf("  time per frame: loop thread's calls %.3f ms, RenderFrame %.3f ms\n", 1000.0 * loopSeconds / frames, 1000.0 * renderSeconds / frames);
 		std::printf("  whole process: game %.3f per frame, bare loop %.3f per frame (the driver's own, in the swap)\n",
