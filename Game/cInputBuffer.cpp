@@ -35,14 +35,18 @@ namespace quellon
 		}
 	}
 
-	cResultCode cInputBuffer::Load(const char* i_path)
+	void cInputBuffer::ClearTable()
 	{
 		inputDefinitions.clear();
 		nameArea.clear();
 		bufferedPresses.clear();
 		bufferCapacity = 0;
 		areDuplicatesAllowed = false;
+	}
 
+	cResultCode cInputBuffer::Load(const char* i_path)
+	{
+		ClearTable();
 		sDataBuffer file;
 		std::string errorMessage;
 		const cResultCode loadResult = Files::LoadWholeFile(i_path, file, &errorMessage);
@@ -52,10 +56,17 @@ namespace quellon
 			Log::Error("The input buffer file %s couldn't be loaded: %s", i_path, errorMessage.c_str());
 			return ResultCodes::InvalidFile;
 		}
+		const cResultCode result = LoadFromMemory(i_path, file.data, file.size);
+		file.Free();
+		return result;
+	}
 
-		const auto* const bytes = static_cast<const std::uint8_t*>(static_cast<const void*>(file.data));
-		const std::uint32_t size = file.size;
-		cResultCode result = loadResult;
+	cResultCode cInputBuffer::LoadFromMemory(const char* i_path, const std::uint8_t* i_bytes, const std::uint32_t i_size)
+	{
+		ClearTable();
+		const std::uint8_t* const bytes = i_bytes;
+		const std::uint32_t size = i_size;
+		cResultCode result = ResultCodes::Success;
 		if (size < HeaderSize)
 		{
 			Log::Error("The input buffer file %s is only %u bytes, which is too small to be an input buffer", i_path, size);
@@ -98,8 +109,6 @@ namespace quellon
 				}
 			}
 		}
-
-		file.Free();
 		return result;
 	}
 

@@ -43,6 +43,9 @@ namespace quellon
 
 		// Replaces whatever the table held. The game reads the fixed path; tools and tests may read others.
 		cResultCode Load(const char* i_path = DefaultPath);
+		// The checks and the table of Load, from a file's bytes already in memory; i_path only names
+		// the file in the log
+		cResultCode LoadFromMemory(const char* i_path, const std::uint8_t* i_bytes, std::uint32_t i_size);
 
 		// The first input with exactly this name (case-sensitive), or NoInput (logged)
 		std::uint8_t FindInput(const char* i_name) const;
@@ -81,6 +84,8 @@ namespace quellon
 		bool AreDuplicatesAllowed() const { return areDuplicatesAllowed; }
 
 	private:
+		void ClearTable();
+
 		std::vector<sInputDefinition> inputDefinitions;
 		std::vector<char> nameArea;
 		std::vector<sBufferedPress> bufferedPresses;

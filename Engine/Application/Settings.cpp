@@ -216,12 +216,12 @@ namespace quellon::Settings
 		}
 	}
 
-	cResultCode Load()
+	cResultCode ProcessFile()
 	{
-		if (loadResult != ResultCodes::Unset)
-		{
-			return loadResult;
-		}
+		widthResult = ResultCodes::Failure;
+		width = 0;
+		heightResult = ResultCodes::Failure;
+		height = 0;
 		cResultCode result;
 		luaState = luaL_newstate();
 		if (!luaState)
@@ -240,8 +240,17 @@ namespace quellon::Settings
 			lua_close(luaState);
 			luaState = nullptr;
 		}
-		loadResult = result;
 		return result;
+	}
+
+	cResultCode Load()
+	{
+		if (loadResult != ResultCodes::Unset)
+		{
+			return loadResult;
+		}
+		loadResult = ProcessFile();
+		return loadResult;
 	}
 
 	cResultCode ReadResolutionWidth(std::uint16_t& o_width)

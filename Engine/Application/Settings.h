@@ -12,6 +12,9 @@ namespace quellon::Settings
 {
 	// Runs settings.ini the first time; later calls return the stored result
 	cResultCode Load();
+	// Processes settings.ini now, whatever ran before: the step that Load runs once. Sets the value
+	// results and values but not loadResult. For tools that run many files in one process.
+	cResultCode ProcessFile();
 
 	// Each succeeds only when the file was processed and its value was accepted
 	cResultCode ReadResolutionWidth(std::uint16_t& o_width);

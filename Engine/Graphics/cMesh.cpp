@@ -65,6 +65,46 @@ namespace quellon::Graphics
 		glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
 	}
 
+	cResultCode cMesh::ValidateFile(const char* const i_path, const void* const i_bytes, const std::uint32_t i_size, sFileLayout& o_layout)
+	{
+		o_layout = sFileLayout{};
+		if (i_size < HeaderSize)
+		{
+			Log::Error("The mesh file %s is only %u bytes, which is too small to be a mesh", i_path, i_size);
+			return ResultCodes::InvalidFile;
+		}
+		const auto* const bytes = static_cast<const std::uint8_t*>(i_bytes);
+		const std::uint16_t vertexCount = ReadUint16(bytes);
+		const std::uint16_t fileIndexCount = ReadUint16(bytes + 2);
+		const std::uint32_t verticesSize = static_cast<std::uint32_t>(sizeof(sVertex)) * vertexCount;
+		const std::uint32_t expectedSize = HeaderSize + verticesSize + 2u * fileIndexCount;
+		if ((i_size != expectedSize) || (vertexCount == 0) || (fileIndexCount == 0))
+		{
+			Log::Error("The mesh file %s is %u bytes, but it says that it has %u vertices and %u indices (which would be %u bytes)",
+				i_path, i_size, static_cast<unsigned>(vertexCount), static_cast<unsigned>(fileIndexCount), expectedSize);
+			return ResultCodes::InvalidFile;
+		}
+		// An index beyond the vertices would make the draw read outside the vertex buffer
+		const std::uint8_t* const indexBytes = bytes + HeaderSize + verticesSize;
+		for (std::uint32_t i = 0; i < fileIndexCount; ++i)
+		{
+			const std::uint16_t index = ReadUint16(indexBytes + 2u * i);
+			if (index >= vertexCount)
+			{
+				Log::Error("The mesh file %s has an index (%u) that is beyond its %u vertices", i_path, static_cast<unsigned>(index),
+					static_cast<unsigned>(vertexCount));
+				return ResultCodes::InvalidFile;
+			}
+		}
+		// The file's buffer comes from the C heap, so the records at offset 4 and the indices after
+		// them are aligned for their types
+		o_layout.vertices = reinterpret_cast<const sVertex*>(bytes + HeaderSize);
+		o_layout.vertexCount = vertexCount;
+		o_layout.indices = reinterpret_cast<const std::uint16_t*>(indexBytes);
+		o_layout.indexCount = fileIndexCount;
+		return ResultCodes::Success;
+	}
+
 	cResultCode cMesh::InitializeFromFile(const char* const i_path)
 	{
 		sDataBuffer file;
@@ -75,47 +115,14 @@ namespace quellon::Graphics
 			Log::Error("The mesh file %s couldn't be loaded: %s", i_path, errorMessage.c_str());
 			result = ResultCodes::InvalidFile;
 		}
-		else if (file.size < HeaderSize)
-		{
-			Log::Error("The mesh file %s is only %u bytes, which is too small to be a mesh", i_path, file.size);
-			result = ResultCodes::InvalidFile;
-		}
 		else
 		{
-			const auto* const bytes = static_cast<const std::uint8_t*>(file.data);
-			const std::uint16_t vertexCount = ReadUint16(bytes);
-			const std::uint16_t fileIndexCount = ReadUint16(bytes + 2);
-			const std::uint32_t verticesSize = static_cast<std::uint32_t>(sizeof(sVertex)) * vertexCount;
-			const std::uint32_t expectedSize = HeaderSize + verticesSize + 2u * fileIndexCount;
-			if ((file.size != expectedSize) || (vertexCount == 0) || (fileIndexCount == 0))
+			sFileLayout layout;
+			result = ValidateFile(i_path, file.data, file.size, layout);
+			if (result.IsSuccess())
 			{
-				Log::Error("The mesh file %s is %u bytes, but it says that it has %u vertices and %u indices (which would be %u bytes)",
-					i_path, file.size, static_cast<unsigned>(vertexCount), static_cast<unsigned>(fileIndexCount), expectedSize);
-				result = ResultCodes::InvalidFile;
-			}
-			else
-			{
-				// An index beyond the vertices would make the draw read outside the vertex buffer
-				const std::uint8_t* const indexBytes = bytes + HeaderSize + verticesSize;
-				for (std::uint32_t i = 0; i < fileIndexCount; ++i)
-				{
-					const std::uint16_t index = ReadUint16(indexBytes + 2u * i);
-					if (index >= vertexCount)
-					{
-						Log::Error("The mesh file %s has an index (%u) that is beyond its %u vertices", i_path, static_cast<unsigned>(index),
-							static_cast<unsigned>(vertexCount));
-						result = ResultCodes::InvalidFile;
-						break;
-					}
-				}
-				if (result.IsSuccess())
-				{
-					indexCount = fileIndexCount;
-					// The file's buffer comes from the C heap, so the records at offset 4 and the
-					// indices after them are aligned for their types
-					result = InitializeGeometry(reinterpret_cast<const sVertex*>(bytes + HeaderSize), vertexCount,
-						reinterpret_cast<const std::uint16_t*>(indexBytes));
-				}
+				indexCount = layout.indexCount;
+				result = InitializeGeometry(layout.vertices, layout.vertexCount, layout.indices);
 			}
 		}
 		file.Free();

@@ -23,6 +23,18 @@ namespace quellon::Graphics
 		// failure it is null.
 		static cResultCode Load(const char* i_path, cMesh*& o_mesh);
 
+		// Where the geometry lies in a mesh file's bytes that passed the checks
+		struct sFileLayout
+		{
+			const sVertex* vertices = nullptr;
+			std::uint16_t vertexCount = 0;
+			const std::uint16_t* indices = nullptr;
+			std::uint16_t indexCount = 0;
+		};
+		// Every check of a mesh file's bytes before the upload, logged under i_path; touches no
+		// OpenGL state, so any thread may call it
+		static cResultCode ValidateFile(const char* i_path, const void* i_bytes, std::uint32_t i_size, sFileLayout& o_layout);
+
 		// Any thread
 		void AddReference() noexcept;
 		// Returns the new count; at 0 the mesh is gone (the last release happens on the main thread)
