@@ -1,0 +1,100 @@
+// A small application of the framework on the real backend, held in one state so a test can end it
+// from there:
+//   --slow-update MS   each loop iteration sleeps MS in UpdateFromInput, so the main thread spends
+//                      its time waiting for a frame
+//   --size W H         the window's resolution; a large one makes each frame slow to draw on a
+//                      software renderer, so the loop spends its time waiting for a submit slot
+//   --exit-code N      X held down calls Exit(N) from the loop thread
+// It clears every frame to one colour and counts the loop's iterations in its log at the end.
+#include "Engine/Application/Run.h"
+#include "Engine/Foundation/Log.h"
+#include "Engine/Graphics/Graphics.h"
+#include "Engine/Platform/Keyboard.h"
+#include "Engine/Platform/Window.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+	using namespace quellon;
+
+	class cShutdownApplication : public Application::iApplication
+	{
+	public:
+		std::int32_t exitCodeOnX = 0;
+		std::uint32_t updateSleepMilliseconds = 0;
+		std::uint16_t width = 320;
+		std::uint16_t height = 240;
+
+	private:
+		std::atomic<std::uint64_t> iterationCount = 0;
+
+		void GetDefaultResolution(std::uint16_t& o_width, std::uint16_t& o_height) const override
+		{
+			o_width = width;
+			o_height = height;
+		}
+		void UpdateFromInput() override
+		{
+			iterationCount.fetch_add(1, std::memory_order_relaxed);
+			if ((Platform::GetAsyncKeyState('X') & 0xFFFE) != 0)
+			{
+				Exit(exitCodeOnX);
+			}
+			if (updateSleepMilliseconds != 0)
+			{
+				std::this_thread::sleep_for(std::chrono::milliseconds(updateSleepMilliseconds));
+			}
+		}
+		void SubmitRenderData(float, float) override
+		{
+			Graphics::SetClearColor(1.0f, 0.5f, 0.0f);
+		}
+		cResultCode Initialize() override
+		{
+			return ResultCodes::Success;
+		}
+		cResultCode CleanUp() override
+		{
+			Log::Message("The shutdown application cleaned up after %llu loop iterations",
+				static_cast<unsigned long long>(iterationCount.load()));
+			return ResultCodes::Success;
+		}
+		const char* GetWindowTitle() const override { return "Shutdown application"; }
+		const char* GetWindowClassName() const override { return "Quellon Shutdown Application Window Class"; }
+	};
+}
+
+int main(const int i_argumentCount, char** const i_arguments)
+{
+	int exitCode = 0;
+	{
+		cShutdownApplication application;
+		for (int i = 1; i < i_argumentCount; ++i)
+		{
+			if ((std::strcmp(i_arguments[i], "--exit-code") == 0) && ((i + 1) < i_argumentCount))
+			{
+				application.exitCodeOnX = static_cast<std::int32_t>(std::atoi(i_arguments[++i]));
+			}
+			else if ((std::strcmp(i_arguments[i], "--slow-update") == 0) && ((i + 1) < i_argumentCount))
+			{
+				application.updateSleepMilliseconds = static_cast<std::uint32_t>(std::atoi(i_arguments[++i]));
+			}
+			else if ((std::strcmp(i_arguments[i], "--size") == 0) && ((i + 2) < i_argumentCount))
+			{
+				application.width = static_cast<std::uint16_t>(std::atoi(i_arguments[++i]));
+				application.height = static_cast<std::uint16_t>(std::atoi(i_arguments[++i]));
+			}
+		}
+		Application::sStartupArguments arguments;
+		arguments.instance = Platform::GetProgramInstance();
+		arguments.commandLine = "";
+		arguments.showCommand = Platform::ShowNormal;
+		exitCode = Application::Run(application, arguments);
+	}
+	return exitCode;
+}
