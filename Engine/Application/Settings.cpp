@@ -21,6 +21,8 @@ namespace quellon::Settings
 	{
 		constexpr const char* fileName = "settings.ini";
 		constexpr std::int64_t maximumResolution = 0xFFFF;
+		// Far more than any settings script needs (well under a second of Lua)
+		constexpr int maximumInstructionCount = 50000000;
 
 		// The recovery point of a panic. Lua is C and reports a panic by calling Panic, from which
 		// a C++ exception must not travel back through Lua's frames; a non-local jump may. So Panic
@@ -43,6 +45,16 @@ namespace quellon::Settings
 			}
 			std::snprintf(o_buffer, sizeof(o_buffer), "(error object is a %s value)", luaL_typename(io_luaState, -1));
 			return o_buffer;
+		}
+
+		// A script that never ends would keep the program from ever starting, so past the limit it
+		// is stopped with a run-time error inside the protected call
+		void StopRunawayScript(lua_State* const io_luaState, lua_Debug* const io_debug)
+		{
+			// Named like Lua's own run-time errors: the file and the line that was running
+			lua_getinfo(io_luaState, "l", io_debug);
+			luaL_error(io_luaState, "%s:%d: the script was stopped after %d Lua instructions without ending", fileName, io_debug->currentline,
+				maximumInstructionCount);
 		}
 
 		// With the environment table on top of the stack
@@ -91,6 +103,7 @@ namespace quellon::Settings
 				return ResultCodes::Failure;
 			}
 			{
+				lua_sethook(L, StopRunawayScript, LUA_MASKCOUNT, maximumInstructionCount);
 				const int status = lua_pcall(L, 0, 0, 0);
 				if (status == LUA_OK)
 				{

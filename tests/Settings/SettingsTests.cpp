@@ -115,6 +115,13 @@ namespace
 		{ "OutOfMemory", "local s = \"x\"\nwhile true do s = s .. s end\n", false,
 			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
 			{ Exact("Error processing the user settings file \"settings.ini\": not enough memory") }, true },
+		// A script that never ends is stopped, and the program starts with the defaults
+		{ "EndlessLoop", "resolutionWidth = 800\nwhile true do end\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Prefix("Error in the user settings file \"settings.ini\": settings.ini:2: the script was stopped after 50000000 Lua instructions without ending") } },
+		{ "EndlessGotoLoop", "::again:: local x = 1\nresolutionHeight = x\ngoto again\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Prefix("Error in the user settings file \"settings.ini\": settings.ini:") } },
 		{ "EmptyFile", "", false,
 			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
 			{ Exact(badValue + "nil for resolutionWidth instead of an integer"),
