@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every suite: the normal build, then the suites under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer, then
+# each fuzz target briefly over its seed corpus (clang's libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -34,3 +35,8 @@ echo "== thread tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUELLON_SANITIZE=thread -DQUELLON_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target quellon_thread_tests
 run_suites build-tsan -L thread -LE no-sanitizer
+
+echo "== fuzz targets, ${QUELLON_FUZZ_SECONDS:-15} s each (clang, libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer)"
+for target in mesh inputbuffer settings; do
+  tools/scripts/fuzz.sh "$target" "${QUELLON_FUZZ_SECONDS:-15}"
+done

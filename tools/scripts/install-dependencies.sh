@@ -7,6 +7,7 @@ packages=(
   libx11-dev libxtst-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb x11-utils xauth
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 missing=()
 for package in "${packages[@]}"; do
