@@ -1,0 +1,128 @@
+// Start-up and shutdown of the real program against the bare program, alternating in one run so the
+// noise of a shared machine falls on both:
+// - start-up: from the start of the process to the first presented frame, seen as the frame's clear
+//   colour in the window's pixels (read back every few milliseconds; the reading's own time is the
+//   resolution, and is printed);
+// - shutdown: from Escape going down (XTEST) to the end of the process, after a second of running.
+// The real program runs a settings.ini, so Lua is part of its start-up.
+//
+//   quellon_startup_bench [rounds]
+#include "tests/Support/EndToEnd.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+	using namespace quellon::TestSupport;
+	using tClock = std::chrono::steady_clock;
+
+	struct sRun
+	{
+		double startupMilliseconds = -1.0, shutdownMilliseconds = -1.0, readBackMilliseconds = 0.0;
+		int exitCode = -1;
+	};
+
+	double Milliseconds(const tClock::duration i_duration)
+	{
+		return std::chrono::duration<double, std::milli>(i_duration).count();
+	}
+
+	sRun Measure(const std::string& i_program, const std::string& i_className)
+	{
+		sRun run;
+		cTemporaryDirectory directory;
+		if (!LinkDataDirectory(directory.GetPath()))
+		{
+			return run;
+		}
+		std::ofstream(directory.GetPath() + "/settings.ini") << "resolutionWidth = 1280\nresolutionHeight = 960\n";
+		cX11Session x11;
+		cChildProcess program;
+		const auto start = tClock::now();
+		if (!program.Start(i_program, directory.GetPath()))
+		{
+			std::fprintf(stderr, "%s\n", program.GetStartError().c_str());
+			return run;
+		}
+		const tWindowId window = x11.WaitForWindowByClass(i_className, 20000);
+		if (window == 0)
+		{
+			return run;
+		}
+		// The clear colour that both programs use: 0.08, 0.1, 0.16
+		const sColor clearColor{ 20, 26, 41 };
+		sImage image;
+		int readCount = 0;
+		tClock::duration readTime{};
+		while (Milliseconds(tClock::now() - start) < 20000.0)
+		{
+			const auto before = tClock::now();
+			const bool isRead = x11.ReadPixels(window, image);
+			readTime += tClock::now() - before;
+			++readCount;
+			if (isRead && (image.CountPixelsNear(clearColor, 2) > (image.width * image.height) / 4))
+			{
+				run.startupMilliseconds = Milliseconds(tClock::now() - start);
+				break;
+			}
+		}
+		run.readBackMilliseconds = Milliseconds(readTime) / readCount;
+
+		std::this_thread::sleep_for(std::chrono::seconds(1));
+		x11.LockInput();
+		const auto escape = tClock::now();
+		x11.PressKey(0x1B);
+		if (program.WaitForExit(10000))
+		{
+			run.shutdownMilliseconds = Milliseconds(tClock::now() - escape);
+			run.exitCode = program.GetExitCode();
+		}
+		x11.ReleaseKey(0x1B);
+		x11.ReleaseInput();
+		return run;
+	}
+
+	double Median(std::vector<double> i_values)
+	{
+		std::sort(i_values.begin(), i_values.end());
+		return i_values.empty() ? -1.0 : i_values[i_values.size() / 2];
+	}
+}
+
+int main(int i_argumentCount, char** i_arguments)
+{
+	const int rounds = (i_argumentCount > 1) ? std::max(1, std::atoi(i_arguments[1])) : 5;
+	std::string error;
+	if (!EnsureDisplay(&error))
+	{
+		std::fprintf(stderr, "No display: %s\n", error.c_str());
+		return 1;
+	}
+	const std::string game = GetProgramPath();
+	const std::string bare = game.substr(0, game.find_last_of('/') + 1) + "quellon_bare_program";
+	std::vector<double> gameStartups, bareStartups, gameShutdowns, bareShutdowns;
+	for (int round = 0; round < rounds; ++round)
+	{
+		const sRun bareRun = Measure(bare, "QUELLON Bare Program Window Class");
+		const sRun gameRun = Measure(game, "Pelko's QUELLON Game Main Window Class");
+		std::printf("round %d: start-up game %.1f ms, bare %.1f ms; shutdown game %.1f ms (exit %d), bare %.1f ms (exit %d); read-back %.1f ms\n", round + 1,
+			gameRun.startupMilliseconds, bareRun.startupMilliseconds, gameRun.shutdownMilliseconds, gameRun.exitCode, bareRun.shutdownMilliseconds,
+			bareRun.exitCode, gameRun.readBackMilliseconds);
+		gameStartups.push_back(gameRun.startupMilliseconds);
+		bareStartups.push_back(bareRun.startupMilliseconds);
+		gameShutdowns.push_back(gameRun.shutdownMilliseconds);
+		bareShutdowns.push_back(bareRun.shutdownMilliseconds);
+	}
+	const double gameStartup = Median(gameStartups), bareStartup = Median(bareStartups);
+	std::printf("Medians of %d rounds: start-up game %.1f ms, bare %.1f ms, ratio %.3f (goal at most 1.2)\n", rounds, gameStartup, bareStartup,
+		gameStartup / bareStartup);
+	std::printf("Shutdown from Escape to exit: game %.1f ms (goal below 100 ms), bare %.1f ms\n", Median(gameShutdowns), Median(bareShutdowns));
+	return 0;
+}
