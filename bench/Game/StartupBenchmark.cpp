@@ -1,13 +1,16 @@
 // Start-up and shutdown of the real program against the bare program, alternating in one run so the
 // noise of a shared machine falls on both:
 // - start-up: from the start of the process to the first presented frame, seen as the frame's clear
-//   colour in the window's pixels (read back every few milliseconds; the reading's own time is the
-//   resolution, and is printed);
+//   colour in a corner of the window, read back from the server over and over (one reading's time is
+//   the resolution, and is printed);
 // - shutdown: from Escape going down (XTEST) to the end of the process, after a second of running.
 // The real program runs a settings.ini, so Lua is part of its start-up.
 //
 //   quellon_startup_bench [rounds]
 #include "tests/Support/EndToEnd.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +31,29 @@ namespace
 		double startupMilliseconds = -1.0, shutdownMilliseconds = -1.0, readBackMilliseconds = 0.0;
 		int exitCode = -1;
 	};
+
+	// The clear colour that both programs use (0.08, 0.1, 0.16) in a 16 x 16 block of the window's
+	// corner, read straight from the server: a whole-window read-back is far too slow to time with
+	bool ShowsClearColor(Display* const i_display, const tWindowId i_window)
+	{
+		XImage* const image = XGetImage(i_display, i_window, 0, 0, 16, 16, AllPlanes, ZPixmap);
+		if (!image)
+		{
+			return false;
+		}
+		int matching = 0;
+		for (int y = 0; y < 16; ++y)
+		{
+			for (int x = 0; x < 16; ++x)
+			{
+				const unsigned long pixel = XGetPixel(image, x, y);
+				const int red = static_cast<int>((pixel >> 16) & 0xFF), green = static_cast<int>((pixel >> 8) & 0xFF), blue = static_cast<int>(pixel & 0xFF);
+				matching += ((std::abs(red - 20) <= 2) && (std::abs(green - 26) <= 2) && (std::abs(blue - 41) <= 2)) ? 1 : 0;
+			}
+		}
+		XDestroyImage(image);
+		return matching == 256;
+	}
 
 	double Milliseconds(const tClock::duration i_duration)
 	{
@@ -56,24 +82,29 @@ namespace
 		{
 			return run;
 		}
-		// The clear colour that both programs use: 0.08, 0.1, 0.16
-		const sColor clearColor{ 20, 26, 41 };
-		sImage image;
+		Display* const display = XOpenDisplay(nullptr);
+		if (!display)
+		{
+			return run;
+		}
+		// A window not yet mapped fails the read (an X error), so errors are expected for a while
+		XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 		int readCount = 0;
 		tClock::duration readTime{};
 		while (Milliseconds(tClock::now() - start) < 20000.0)
 		{
 			const auto before = tClock::now();
-			const bool isRead = x11.ReadPixels(window, image);
+			const bool isShown = ShowsClearColor(display, window);
 			readTime += tClock::now() - before;
 			++readCount;
-			if (isRead && (image.CountPixelsNear(clearColor, 2) > (image.width * image.height) / 4))
+			if (isShown)
 			{
 				run.startupMilliseconds = Milliseconds(tClock::now() - start);
 				break;
 			}
 		}
 		run.readBackMilliseconds = Milliseconds(readTime) / readCount;
+		XCloseDisplay(display);
 
 		std::this_thread::sleep_for(std::chrono::seconds(1));
 		x11.LockInput();
