@@ -69,7 +69,9 @@ void quellon::Application::iApplication::RunApplicationLoop()
 			UpdateSimulationFromInput();
 		}
 
-		auto waitResult = Graphics::WaitForSubmitSlot(SubmitSlotWaitMilliseconds);
+		// Once the end was asked for (Escape's Exit in this iteration), the main thread takes no
+		// more frames, so a slot that isn't free now never will be: don't sit out a whole slice
+		auto waitResult = Graphics::WaitForSubmitSlot(exitRequested ? 0 : SubmitSlotWaitMilliseconds);
 		while ((waitResult == ResultCodes::TimedOut) && !exitRequested)
 		{
 			waitResult = Graphics::WaitForSubmitSlot(SubmitSlotWaitMilliseconds);
