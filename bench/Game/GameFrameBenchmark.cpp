@@ -11,6 +11,7 @@
 //   quellon_game_bench --frames=N                                 N game frames only, for callgrind:
 //       only RunFramesForCount() is counted (see tools/scripts/perf-instructions.sh)
 
+#include "Engine/Application/Settings.h"
 #include "Engine/Foundation/Log.h"
 #include "Engine/Graphics/ConstantBuffers.h"
 #include "Engine/Graphics/Graphics.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -329,6 +331,42 @@ namespace
 		PumpMessages();
 	}
 
+	double MillisecondsSince(const std::chrono::steady_clock::time_point i_start)
+	{
+		return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - i_start).count();
+	}
+
+	// Two of the start-up's steps on their own, in a fresh process right after the context: the shader
+	// compiles (both effects) and the mesh loads (all eighteen); the game's own Initialize follows
+	void TimeStartUpSteps(double& o_shaders, double& o_meshes)
+	{
+		auto start = std::chrono::steady_clock::now();
+		Graphics::cEffect* effects[2] = {};
+		static_cast<void>(Graphics::cEffect::Load("data/Shaders/Fragment/standard.shader", effects[0]));
+		static_cast<void>(Graphics::cEffect::Load("data/Shaders/Fragment/animatedColor.shader", effects[1]));
+		o_shaders = MillisecondsSince(start);
+		const char* const names[] = { "slot_light", "slot_heavy", "slot_dodge", "slot_jump", "slot_frame", "marker", "button_off", "button_on", "icon_free",
+			"icon_attack", "icon_air", "row_input", "row_output", "row_buffer", "legend", "mode_step", "mode_live", "teapot" };
+		start = std::chrono::steady_clock::now();
+		for (const char* const name : names)
+		{
+			Graphics::cMesh* mesh = nullptr;
+			if (Graphics::cMesh::Load(("data/Meshes/" + std::string(name) + ".mesh").c_str(), mesh).IsSuccess())
+			{
+				mesh->Release();
+			}
+		}
+		o_meshes = MillisecondsSince(start);
+		for (auto* const effect : effects)
+		{
+			if (effect)
+			{
+				effect->Release();
+			}
+		}
+	}
+	double s_startUpLua = 0.0, s_startUpWindow = 0.0, s_startUpContext = 0.0, s_startUpShaders = 0.0, s_startUpMeshes = 0.0, s_startUpGame = 0.0;
+
 	bool SetUp()
 	{
 		auto& bench = *s_bench;
@@ -337,10 +375,15 @@ namespace
 		std::filesystem::create_directories(directory);
 		std::filesystem::create_directory_symlink(std::filesystem::path(QUELLON_SOURCE_DIR) / "data", directory / "data");
 		std::filesystem::current_path(directory);
+		std::ofstream("settings.ini") << "resolutionWidth = 1280\nresolutionHeight = 960\n";
 		if (Log::Initialize().IsFailure())
 		{
 			return false;
 		}
+		auto stepStart = std::chrono::steady_clock::now();
+		static_cast<void>(Settings::Load());
+		s_startUpLua = MillisecondsSince(stepStart);
+		stepStart = std::chrono::steady_clock::now();
 
 		std::uint16_t width = 0, height = 0;
 		bench.game.GetDefaultResolution(width, height);
@@ -359,6 +402,7 @@ namespace
 		}
 		Platform::MoveWindow(bench.window, 0, 0, width, height, true);
 		Platform::ShowWindow(bench.window, Platform::ShowNormal);
+		s_startUpWindow = MillisecondsSince(stepStart);
 		Platform::sRect client;
 		Platform::GetClientRect(bench.window, client);
 		bench.width = client.right;
@@ -368,11 +412,20 @@ namespace
 		Graphics::sInitializationParameters parameters;
 		parameters.mainWindow = bench.window;
 		parameters.instance = windowClass.instance;
-		if (Graphics::Initialize(parameters).IsFailure() || bench.game.Initialize().IsFailure())
+		stepStart = std::chrono::steady_clock::now();
+		const bool isRendererUp = Graphics::Initialize(parameters).IsSuccess();
+		s_startUpContext = MillisecondsSince(stepStart);
+		if (isRendererUp)
+		{
+			TimeStartUpSteps(s_startUpShaders, s_startUpMeshes);
+		}
+		stepStart = std::chrono::steady_clock::now();
+		if (!isRendererUp || bench.game.Initialize().IsFailure())
 		{
 			std::fprintf(stderr, "The game couldn't start; see %s/quellon.log\n", directory.c_str());
 			return false;
 		}
+		s_startUpGame = MillisecondsSince(stepStart);
 		glViewport(0, 0, bench.width, bench.height);
 
 		// A frame of the session in full swing (presses waiting, outputs shown, the teapot playing)
@@ -538,6 +591,9 @@ int main(int i_argumentCount, char** i_arguments)
 		return 1;
 	}
 	std::printf("Client area %d x %d, %u draw calls of %u meshes per frame\n", bench.width, bench.height, bench.drawCount, bench.meshCount);
+	std::printf("Start-up steps: settings.ini (Lua) %.2f ms, window %.2f ms, context and constant buffers %.2f ms, shader compiles %.2f ms, "
+		"mesh loads %.2f ms, the game's Initialize afterwards %.2f ms\n", s_startUpLua, s_startUpWindow, s_startUpContext, s_startUpShaders,
+		s_startUpMeshes, s_startUpGame);
 	if (callgrindFrames > 0)
 	{
 		RunFramesForCount(callgrindFrames);
