@@ -183,7 +183,11 @@ int main(const int i_argumentCount, char** const i_arguments)
 		}
 	}
 	const sSample final = TakeSample(processId, logPath, start, presses);
-	PrintSample(final, previous);
+	// The last sample may have been taken a moment ago, at the end of the last minute
+	if (final.seconds - previous.seconds >= 1.0)
+	{
+		PrintSample(final, previous);
+	}
 
 	const auto escapeTime = tClock::now();
 	x11.TapKey(Escape, 50);
@@ -204,6 +208,10 @@ int main(const int i_argumentCount, char** const i_arguments)
 		const double firstRate = static_cast<double>(firstMinute.logLines) / (firstMinute.seconds / 60.0);
 		const double lastRate = static_cast<double>(lastMinute.logLines - lastBefore.logLines) / ((lastMinute.seconds - lastBefore.seconds) / 60.0);
 		std::printf("  log lines per minute: first minute %.0f, last full minute %.0f\n", firstRate, lastRate);
+		// The presses are random, so the lines per press is the steadier figure
+		std::printf("  log lines per press: first minute %.3f, last full minute %.3f\n",
+			static_cast<double>(firstMinute.logLines) / static_cast<double>(firstMinute.presses),
+			static_cast<double>(lastMinute.logLines - lastBefore.logLines) / static_cast<double>(lastMinute.presses - lastBefore.presses));
 	}
 	std::printf("  log: %ju bytes, %zu lines\n", final.logBytes, final.logLines);
 	std::printf("  exit code %d, %.3f s from Escape to exit\n", program.GetExitCode(), exitSeconds);
