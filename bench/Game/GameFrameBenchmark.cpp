@@ -148,6 +148,33 @@ namespace
 			windowResolutionHeight = i_height;
 		}
 
+		// The full board of 42 draw calls: step run mode, Attacking, six outputs in the row, eight
+		// presses waiting in the slots (Dodge would cut in, so it isn't pressed)
+		void FillBoard()
+		{
+			if (IsLiveRunMode())
+			{
+				ToggleRunMode();
+			}
+			if (IsExpiryOn())
+			{
+				ToggleExpiry();
+			}
+			SetMode(eMode::Attacking);
+			const std::uint8_t inputs[] = { GetLightAttackInput(), GetHeavyAttackInput(), GetJumpInput() };
+			for (int round = 0; round < 2; ++round)
+			{
+				for (int i = 0; i < 8; ++i)
+				{
+					Press(inputs[i % 3]);
+				}
+				if (round == 0)
+				{
+					EndAction();
+				}
+			}
+		}
+
 		// One step of a session that visits every mode and both run modes, presses all four inputs,
 		// ends and cuts actions and clears, so the histories stay below their reservation
 		void ScriptedInput(const std::uint64_t i_frame)
@@ -212,6 +239,9 @@ namespace
 		std::uint32_t meshCount = 0;
 	};
 	sBench* s_bench = nullptr;
+	// The scripted presses run during the warm-up and the allocation count; the frame times are
+	// taken on the full board with only the clock moving (the teapot, the sinking presses)
+	bool s_isScriptOn = true;
 
 	struct sMeasurement
 	{
@@ -235,7 +265,10 @@ namespace
 	{
 		auto& bench = *s_bench;
 		constexpr float FrameSeconds = 1.0f / 60.0f;
-		bench.game.ScriptedInput(bench.frame);
+		if (s_isScriptOn)
+		{
+			bench.game.ScriptedInput(bench.frame);
+		}
 		bench.game.UpdateFromInput();
 		bench.simulationSecondsSinceStep += FrameSeconds;
 		while (bench.simulationSecondsSinceStep >= cPelkoGame::StepPeriod)
@@ -430,7 +463,13 @@ namespace
 
 		// A frame of the session in full swing (presses waiting, outputs shown, the teapot playing)
 		// is the bare loop's frame
-		while (bench.frame < 6 * 18)
+		while (bench.frame < 6 * 24 * 2)
+		{
+			GameFrame();
+		}
+		s_isScriptOn = false;
+		bench.game.FillBoard();
+		for (int i = 0; i < 10; ++i)
 		{
 			GameFrame();
 		}
@@ -612,6 +651,14 @@ int main(int i_argumentCount, char** i_arguments)
 			std::printf("Frames per second: game %.1f, bare %.1f\n", 1.0 / s_game.secondsPerFrame, 1.0 / s_bare.secondsPerFrame);
 			std::printf("Frame time of the game / bare OpenGL: %.4f (goal at most 1.05)\n", s_game.secondsPerFrame / s_bare.secondsPerFrame);
 		}
+		// How many draw calls the game's frames had at the end of the timing
+		SubmitGameFrame();
+		if (Graphics::sRenderData* const renderData = Graphics::TakeSubmittedFrame())
+		{
+			std::printf("Draw calls of the game's frame after the timing: %u\n", renderData->drawCallCount);
+			renderData->ReleaseDrawCalls();
+		}
+		s_isScriptOn = true;
 		if (sessionFrames > 0)
 		{
 			CountSessionAllocations(sessionFrames);
