@@ -148,8 +148,9 @@ namespace
 			windowResolutionHeight = i_height;
 		}
 
-		// The full board of 42 draw calls: step run mode, Attacking, six outputs in the row, eight
-		// presses waiting in the slots (Dodge would cut in, so it isn't pressed)
+		// A board as full as these presses make it: step run mode, Attacking, a row of outputs and
+		// presses waiting in the slots (Dodge would cut in, so it isn't pressed); the input table's
+		// capacities decide how many wait, and the program prints the draw calls it got
 		void FillBoard()
 		{
 			if (IsLiveRunMode())
