@@ -6,7 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+namespace
+{
+	std::string s_workingDirectory;
+
+	// A finished run leaves nothing behind; a finding is written where the script says, not here
+	void RemoveWorkingDirectory()
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(s_workingDirectory, ignored);
+	}
+}
 
 namespace quellon::Fuzzing
 {
@@ -27,6 +40,8 @@ namespace quellon::Fuzzing
 			std::fprintf(stderr, "Can't change into %s: %s\n", pattern.c_str(), error.message().c_str());
 			std::abort();
 		}
+		s_workingDirectory = pattern;
+		std::atexit(RemoveWorkingDirectory);
 	}
 
 	void KeepLogSmall()

@@ -33,9 +33,13 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 log=$build/fuzz/fuzz-$target.log
 start=$(date +%s)
 status=0
+# CPU time through GNU time when it is installed
+timer=()
+if [[ -x /usr/bin/time ]]; then
+  timer=(/usr/bin/time -f "cpu seconds: %U user + %S system, peak memory %M KiB")
+fi
 # New inputs go to the first corpus folder; the seeds are read but never changed
-/usr/bin/env time -f "cpu seconds: %U user + %S system, peak memory %M KiB" \
-  "$build/fuzz/quellon_fuzz_$target" "${options[@]}" "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+"${timer[@]}" "$build/fuzz/quellon_fuzz_$target" "${options[@]}" "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
 end=$(date +%s)
 echo "== $target: $((end - start)) s wall, exit $status"
 grep -E '^(#[0-9]+.*DONE|stat::|Done )|cpu seconds|^==[0-9]+==ERROR|^SUMMARY|Test unit written' "$log" || true
