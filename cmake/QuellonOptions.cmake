@@ -36,7 +36,10 @@ function(quellon_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest GTest::gtest_main quellon_options)
   target_compile_definitions(${name} PRIVATE QUELLON_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUELLON_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120)
+  # One label made of all of them: a list would lose all but its first entry on its way into the
+  # discovered test list, and ctest -L / -LE match labels as regular expressions anyway
+  string(REPLACE ";" "," labels "${T_LABELS}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}" TIMEOUT 120)
   if("thread" IN_LIST T_LABELS)
     if(NOT TARGET quellon_thread_tests)
       add_custom_target(quellon_thread_tests)
