@@ -91,6 +91,9 @@ namespace quellon::PlatformTests
 		std::future<void> shown = ShowOnAnotherThread(owner, text);
 		const tWindowId box = WaitForOwnBox(x11);
 		ASSERT_NE(box, 0u);
+		// The box sets its properties before it maps itself, but Xlib may send them in more than
+		// one batch, so they are all there only once it is shown; it takes the keyboard focus then
+		EXPECT_TRUE(TestSupport::WaitUntil([&] { return x11.IsWindowViewable(box); }, 5000));
 		EXPECT_EQ(x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), text);
 		EXPECT_EQ(x11.GetWmName(box), std::string(Caption));
 		const auto transientFor = x11.Get32BitProperty(box, "WM_TRANSIENT_FOR");
@@ -98,8 +101,6 @@ namespace quellon::PlatformTests
 		EXPECT_EQ(static_cast<tWindowId>((*transientFor)[0]), X11::GetNativeWindow(owner));
 		EXPECT_EQ(x11.Get32BitProperty(box, "_NET_WM_WINDOW_TYPE"), std::vector<std::uint32_t>{ x11.GetAtom("_NET_WM_WINDOW_TYPE_DIALOG") });
 		EXPECT_EQ(x11.Get32BitProperty(box, "_NET_WM_STATE"), std::vector<std::uint32_t>{ x11.GetAtom("_NET_WM_STATE_MODAL") });
-		// It takes the keyboard focus itself once shown
-		EXPECT_TRUE(TestSupport::WaitUntil([&] { return x11.IsWindowViewable(box); }, 5000));
 		// Still open: it waits for the user
 		EXPECT_EQ(shown.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
 
