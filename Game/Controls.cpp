@@ -41,6 +41,9 @@ namespace quellon
 
 	void cPelkoGame::UpdateFromInput()
 	{
+		// One reading of the whole keyboard serves every key of this poll
+		Platform::ReadKeyboardState();
+
 		// Escape acts on every poll while it is held, and the rest of the poll still runs
 		if (IsKeyDown(Platform::VirtualKeys::Escape))
 		{

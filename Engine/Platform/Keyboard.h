@@ -8,6 +8,11 @@ namespace quellon::Platform
 	// set while the key is down. Callable from any thread (each thread uses its own connection).
 	std::uint16_t GetAsyncKeyState(std::int32_t i_virtualKey);
 
+	// Reads the whole keyboard once for the GetAsyncKeyState calls that follow on this thread: they
+	// answer from that reading until the thread reads again, so a poll of many keys costs one reading.
+	// On a thread that never read, GetAsyncKeyState asks the system on every call.
+	void ReadKeyboardState();
+
 	namespace VirtualKeys
 	{
 		inline constexpr std::int32_t Back = 0x08;

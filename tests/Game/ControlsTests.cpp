@@ -162,6 +162,9 @@ namespace quellon::GameTests
 		PollWith({ Key2, KeyJ });
 		EXPECT_THAT(TakeLogLines(), ElementsAre("Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
 			"LightAttack waits for the attack to end (buffered: LightAttack)"));
+
+		// Each poll read the whole keyboard once (a reading is a round trip to a display server), not once per key
+		EXPECT_EQ(Platform::Test::GetKeyboardReadCount(), 3u);
 	}
 
 	TEST_F(Controls, EnterCutsTheActionInTheLiveRunModeAndEndsTheAttackInTheStepRunMode)

@@ -66,4 +66,34 @@ namespace quellon::PlatformTests
 			EXPECT_EQ(GetLastError(), static_cast<std::uint32_t>(EINVAL)) << code;
 		}
 	}
+
+	// A reading serves the thread's following polls until it reads again; other threads still ask the server
+	TEST_F(KeyboardTests, AReadingAnswersTheThreadsPollsUntilTheNextReading)
+	{
+		ASSERT_TRUE(m_x11.IsOpen());
+		std::uint16_t whileRead[4] = {};
+		std::uint16_t elsewhere = 0xFFFF;
+		std::thread pollingThread([&] {
+			ASSERT_TRUE(m_x11.PressKey('J'));
+			ReadKeyboardState();
+			// Changes after the reading are not seen by this thread's polls...
+			ASSERT_TRUE(m_x11.ReleaseKey('J'));
+			ASSERT_TRUE(m_x11.PressKey(VirtualKeys::Space));
+			whileRead[0] = GetAsyncKeyState('J');
+			whileRead[1] = GetAsyncKeyState(VirtualKeys::Space);
+			// ...but by a thread that did not read
+			std::thread otherThread([&] { elsewhere = GetAsyncKeyState(VirtualKeys::Space); });
+			otherThread.join();
+			// The next reading sees them
+			ReadKeyboardState();
+			whileRead[2] = GetAsyncKeyState('J');
+			whileRead[3] = GetAsyncKeyState(VirtualKeys::Space);
+		});
+		pollingThread.join();
+		EXPECT_EQ(whileRead[0], 0x8000);
+		EXPECT_EQ(whileRead[1], 0);
+		EXPECT_EQ(elsewhere, 0x8000);
+		EXPECT_EQ(whileRead[2], 0);
+		EXPECT_EQ(whileRead[3], 0x8000);
+	}
 }

@@ -47,13 +47,15 @@ namespace quellon::PlatformTests
 			};
 			record("CreateWindow", CreateWindow(m_class, "no display", eWindowStyle::Main, GetProgramInstance(), &recorder) == nullptr);
 			record("GetAsyncKeyState", GetAsyncKeyState(VirtualKeys::Escape) == 0);
+			ReadKeyboardState();
+			record("GetAsyncKeyState after ReadKeyboardState", GetAsyncKeyState(VirtualKeys::Escape) == 0);
 			record("FindWindowByClass", FindWindowByClass(m_className.c_str()) == nullptr);
 			// The message loop itself needs no display
 			PostQuitMessage(3);
 			sMessage message;
 			quitArrived = PeekMessage(message) && (message.message == Messages::Quit) && (message.wParam == 3);
 		});
-		ASSERT_EQ(failures.size(), 3u);
+		ASSERT_EQ(failures.size(), 4u);
 		for (const sFailure& failure : failures)
 		{
 			EXPECT_TRUE(failure.failed) << failure.call;

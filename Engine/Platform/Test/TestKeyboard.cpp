@@ -8,6 +8,19 @@
 namespace
 {
 	std::array<std::atomic<bool>, 256> s_keysDown{};
+	std::atomic<std::size_t> s_keyboardReadCount{ 0 };
+}
+
+// The keys live in memory, so every call already reads the current state; the readings are only
+// counted, for tests of how often a poll asks
+void quellon::Platform::ReadKeyboardState()
+{
+	s_keyboardReadCount.fetch_add(1);
+}
+
+std::size_t quellon::Platform::Test::GetKeyboardReadCount()
+{
+	return s_keyboardReadCount.load();
 }
 
 std::uint16_t quellon::Platform::GetAsyncKeyState(const std::int32_t i_virtualKey)
@@ -33,4 +46,5 @@ void quellon::Platform::Test::ResetKeyboard()
 	{
 		key.store(false);
 	}
+	s_keyboardReadCount.store(0);
 }

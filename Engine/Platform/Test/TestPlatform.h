@@ -32,6 +32,8 @@ namespace quellon::Platform::Test
 
 	// Keyboard
 	void SetKeyDown(std::int32_t i_virtualKey, bool i_isDown);
+	// How often ReadKeyboardState was called since the last Reset, on any thread
+	std::size_t GetKeyboardReadCount();
 
 	// Titles set through SetWindowTextWithTimeout, oldest first
 	std::vector<std::string> GetTitlesSet();

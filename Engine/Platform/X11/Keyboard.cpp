@@ -1,5 +1,7 @@
 // The keyboard state of the whole system: XQueryKeymap on the calling thread's own connection, with
-// the Windows virtual-key codes mapped to keysyms and, once per connection, to key codes.
+// the Windows virtual-key codes mapped to keysyms and, once per connection, to key codes. Each query
+// is a round trip to the server, so a thread that polls many keys reads the keymap once into a
+// snapshot of its own and answers from that.
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/X11/X11Internal.h"
 
@@ -55,6 +57,14 @@ namespace quellon::Platform::X11
 			std::array<std::array<KeyCode, MaxKeySymsPerKey>, 256> keyCodes{};
 		};
 		thread_local sKeyCodeCache t_keyCodes;
+
+		struct sKeymapSnapshot
+		{
+			// The connection it was read on; null until the thread reads the keyboard
+			Display* display = nullptr;
+			char keys[32] = {};
+		};
+		thread_local sKeymapSnapshot t_snapshot;
 	}
 }
 
@@ -89,8 +99,16 @@ namespace quellon::Platform
 			cache.isResolved[index] = true;
 		}
 
-		char keys[32] = {};
-		XQueryKeymap(display, keys);
+		char liveKeys[32] = {};
+		const char* keys = liveKeys;
+		if (X11::t_snapshot.display == display)
+		{
+			keys = X11::t_snapshot.keys;
+		}
+		else
+		{
+			XQueryKeymap(display, liveKeys);
+		}
 		for (const KeyCode keyCode : cache.keyCodes[index])
 		{
 			if ((keyCode != 0) && ((static_cast<unsigned char>(keys[keyCode / 8]) >> (keyCode % 8)) & 1u))
@@ -99,5 +117,16 @@ namespace quellon::Platform
 			}
 		}
 		return 0;
+	}
+
+	void ReadKeyboardState()
+	{
+		X11::sKeymapSnapshot& snapshot = X11::t_snapshot;
+		Display* const display = X11::GetThreadDisplay();
+		snapshot.display = display;
+		if (display)
+		{
+			XQueryKeymap(display, snapshot.keys);
+		}
 	}
 }
