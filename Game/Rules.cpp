@@ -70,7 +70,7 @@ namespace quellon
 			else
 			{
 				Log::Message("%s waits for the attack to end (buffered: %s)", inputBuffer.GetInputName(i_input),
-					inputBuffer.DescribeBufferedPresses().c_str());
+					DescribeBufferedPresses());
 				if (isLiveRunMode && actionTimeLeft < 0.0f)
 				{
 					actionTimeLeft = 0.4f;
@@ -79,7 +79,7 @@ namespace quellon
 			break;
 		case eMode::InTheAir:
 			Log::Message("%s waits for the landing (buffered: %s)", inputBuffer.GetInputName(i_input),
-				inputBuffer.DescribeBufferedPresses().c_str());
+				DescribeBufferedPresses());
 			if (isLiveRunMode && actionTimeLeft < 0.0f)
 			{
 				actionTimeLeft = 0.45f;
@@ -95,14 +95,14 @@ namespace quellon
 			return;
 		}
 		Log::Message("%s. Buffered: %s", (mode == eMode::Attacking) ? "The attack ended" : "Landed",
-			inputBuffer.DescribeBufferedPresses().c_str());
+			DescribeBufferedPresses());
 		while (inputBuffer.GetBufferedPressCount() > 0)
 		{
 			const std::uint8_t output = inputBuffer.TakeHighestPriority({});
 			OutputPress(output, "highest priority left in the buffer");
 		}
-		Log::Message("Pressed: %s", inputBuffer.DescribeInputs(pressedHistory).c_str());
-		Log::Message("Output:  %s", inputBuffer.DescribeInputs(outputHistory).c_str());
+		Log::Message("Pressed: %s", DescribeInputs(pressedHistory));
+		Log::Message("Output:  %s", DescribeInputs(outputHistory));
 	}
 
 	void cPelkoGame::CutAction()
@@ -192,7 +192,7 @@ namespace quellon
 			if (expiredCount > 0)
 			{
 				Log::Message("%u press(es) expired before they could be used (still buffered: %s)", expiredCount,
-					inputBuffer.DescribeBufferedPresses().c_str());
+					DescribeBufferedPresses());
 			}
 		}
 
@@ -238,5 +238,17 @@ namespace quellon
 	{
 		outputHistory.push_back(i_input);
 		Log::Message("Output: %s (%s)", inputBuffer.GetInputName(i_input), i_reason);
+	}
+
+	const char* cPelkoGame::DescribeInputs(const std::span<const std::uint8_t> i_inputs)
+	{
+		inputBuffer.DescribeInputs(i_inputs, describedInputs);
+		return describedInputs.c_str();
+	}
+
+	const char* cPelkoGame::DescribeBufferedPresses()
+	{
+		inputBuffer.DescribeBufferedPresses(describedInputs);
+		return describedInputs.c_str();
 	}
 }

@@ -136,23 +136,37 @@ namespace quellon
 
 	std::string cInputBuffer::DescribeInputs(const std::span<const std::uint8_t> i_inputs) const
 	{
-		if (i_inputs.empty())
-		{
-			return "nothing";
-		}
 		std::string text;
-		for (const auto input : i_inputs)
-		{
-			if (!text.empty())
-			{
-				text += ", ";
-			}
-			text += GetInputName(input);
-		}
+		DescribeInputs(i_inputs, text);
 		return text;
 	}
 
 	std::string cInputBuffer::DescribeBufferedPresses() const
+	{
+		std::string text;
+		DescribeBufferedPresses(text);
+		return text;
+	}
+
+	void cInputBuffer::DescribeInputs(const std::span<const std::uint8_t> i_inputs, std::string& o_text) const
+	{
+		o_text.clear();
+		if (i_inputs.empty())
+		{
+			o_text = "nothing";
+			return;
+		}
+		for (const auto input : i_inputs)
+		{
+			if (!o_text.empty())
+			{
+				o_text += ", ";
+			}
+			o_text += GetInputName(input);
+		}
+	}
+
+	void cInputBuffer::DescribeBufferedPresses(std::string& o_text) const
 	{
 		// At most 255 presses wait, so the list fits on the stack
 		std::uint8_t inputs[256];
@@ -161,7 +175,17 @@ namespace quellon
 		{
 			inputs[count++] = press.input;
 		}
-		return DescribeInputs(std::span<const std::uint8_t>(inputs, count));
+		DescribeInputs(std::span<const std::uint8_t>(inputs, count), o_text);
+	}
+
+	std::size_t cInputBuffer::GetLongestDescriptionLength(const std::size_t i_count) const
+	{
+		std::size_t longestName = 0;
+		for (std::size_t input = 0; input < inputDefinitions.size(); ++input)
+		{
+			longestName = std::max(longestName, std::strlen(GetInputName(static_cast<std::uint8_t>(input))));
+		}
+		return std::max(sizeof("nothing") - 1, i_count * (longestName + 2));
 	}
 
 	std::int32_t cInputBuffer::FindHighestPriority(const std::span<const std::uint8_t> i_filter) const

@@ -54,6 +54,11 @@ namespace quellon
 		// "nothing" for none, else the names joined by ", "
 		std::string DescribeInputs(std::span<const std::uint8_t> i_inputs) const;
 		std::string DescribeBufferedPresses() const;
+		// The same into o_text, whose storage is reused: no allocation while it has room
+		void DescribeInputs(std::span<const std::uint8_t> i_inputs, std::string& o_text) const;
+		void DescribeBufferedPresses(std::string& o_text) const;
+		// The most characters that a description of i_count inputs of this table can take
+		std::size_t GetLongestDescriptionLength(std::size_t i_count) const;
 
 		// Position of the waiting press that ranks highest (oldest among equals), or -1. An empty filter
 		// lets every input through, otherwise only the inputs that it names.

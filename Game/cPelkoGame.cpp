@@ -2,6 +2,8 @@
 
 #include "Engine/Foundation/Log.h"
 
+#include <algorithm>
+
 namespace quellon
 {
 	namespace
@@ -53,6 +55,8 @@ namespace quellon
 		{
 			outputHistory.reserve(HistoryReservation);
 		}
+		// Room for the longest list that a log message names: a full buffer, or a history up to its reservation
+		describedInputs.reserve(inputBuffer.GetLongestDescriptionLength(std::max<std::size_t>(HistoryReservation, inputBuffer.GetBufferCapacity())));
 		Log::Message("Pelko's QUELLON Game was initialized. 1 / 2 / 3 picks Free / Attacking / In the air; J K L Space are pressed; Enter ends the attack or lands");
 		return ResultCodes::Success;
 	}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quellon
@@ -60,6 +61,9 @@ namespace quellon
 		void StepRules(float i_stepSeconds);
 		float ActionDuration(std::uint8_t i_input) const;
 		void OutputPress(std::uint8_t i_input, const char* i_reason);
+		// Text for a log message, valid until the next description
+		const char* DescribeInputs(std::span<const std::uint8_t> i_inputs);
+		const char* DescribeBufferedPresses();
 
 		// Read access to the rule state
 		eMode GetMode() const { return mode; }
@@ -186,6 +190,8 @@ namespace quellon
 		std::vector<std::uint8_t> pressedHistory;
 		std::vector<std::uint8_t> outputHistory;
 		cInputBuffer inputBuffer;
+		// The lists of inputs that the log messages name, built here so that a press needs no allocation
+		std::string describedInputs;
 		std::uint8_t lightAttackInput = NoInput;
 		std::uint8_t heavyAttackInput = NoInput;
 		std::uint8_t dodgeInput = NoInput;

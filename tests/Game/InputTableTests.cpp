@@ -188,6 +188,16 @@ namespace quellon::GameTests
 		// An unknown index has an empty name, and the separator still goes in front of what follows
 		EXPECT_EQ(table.DescribeInputs(withUnknown), "LightAttack, , Dodge");
 		EXPECT_EQ(table.DescribeBufferedPresses(), "nothing");
+
+		// Into a text that is reused: each description replaces what the text held
+		std::string text = "left over";
+		table.DescribeInputs(three, text);
+		EXPECT_EQ(text, "LightAttack, Dodge, LightAttack");
+		table.DescribeInputs(none, text);
+		EXPECT_EQ(text, "nothing");
+		table.DescribeBufferedPresses(text);
+		EXPECT_EQ(text, "nothing");
+		EXPECT_GE(table.GetLongestDescriptionLength(3), std::string("LightAttack, LightAttack, LightAttack").size());
 	}
 
 	TEST_F(InputTable, TheBufferNeverGrowsPastItsCapacityOrItsReservedStorage)

@@ -184,4 +184,43 @@ namespace quellon::PlatformTests
 		ASSERT_FALSE(messages.empty());
 		EXPECT_EQ(messages.front().message, Messages::Close);
 	}
+
+	// Forgetting one found window leaves the thread's other found windows working
+	TEST_F(MessageTests, ForgettingOneFoundWindowKeepsTheOthers)
+	{
+		sRecorder& recorder = NewRecorder();
+		const tWindow first = CreateTestWindow(recorder);
+		ASSERT_NE(first, nullptr);
+		const std::string secondClassName = m_className + " second";
+		sWindowClass secondClass;
+		secondClass.className = secondClassName.c_str();
+		secondClass.procedure = DefaultWindowProcedure;
+		secondClass.instance = GetProgramInstance();
+		const tAtom secondAtom = RegisterWindowClass(secondClass);
+		ASSERT_NE(secondAtom, 0);
+		const tWindow second = CreateWindow(secondAtom, "second", eWindowStyle::Main, GetProgramInstance(), nullptr);
+		ASSERT_NE(second, nullptr);
+		cX11Session x11;
+
+		const tWindow foundFirst = FindWindowByClass(m_className.c_str());
+		const tWindow foundSecond = FindWindowByClass(secondClassName.c_str());
+		ASSERT_NE(foundFirst, nullptr);
+		ASSERT_NE(foundSecond, nullptr);
+		EXPECT_NE(foundFirst, foundSecond);
+		ForgetFoundWindow(foundFirst);
+		EXPECT_TRUE(SetWindowTextWithTimeout(foundSecond, "still found", 100));
+		EXPECT_EQ(x11.GetTitle(X11::GetNativeWindow(second)), std::string("still found"));
+		SetLastError(0);
+		EXPECT_FALSE(SetWindowTextWithTimeout(foundFirst, "forgotten", 100));
+		EXPECT_EQ(GetLastError(), ErrorCodes::InvalidWindowHandle);
+		// Found again, it works again
+		const tWindow foundAgain = FindWindowByClass(m_className.c_str());
+		EXPECT_TRUE(SetWindowTextWithTimeout(foundAgain, "found again", 100));
+		EXPECT_EQ(x11.GetTitle(X11::GetNativeWindow(first)), std::string("found again"));
+		ForgetFoundWindow(foundAgain);
+		ForgetFoundWindow(foundSecond);
+
+		EXPECT_TRUE(DestroyWindow(second));
+		EXPECT_TRUE(UnregisterWindowClass(secondAtom, GetProgramInstance()));
+	}
 }

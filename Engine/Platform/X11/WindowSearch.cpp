@@ -8,10 +8,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <map>
+#include <utility>
+#include <vector>
 #include <poll.h>
 
 namespace quellon::Platform::X11
@@ -23,11 +25,26 @@ namespace quellon::Platform::X11
 			::Window native = 0;
 			bool isWatched = false;    // PropertyChangeMask selected on this thread's connection
 		};
-		// Handles that FindWindowByClass gave this thread, for the connection they were found on
+		// Handles that FindWindowByClass gave this thread, for the connection they were found on. A
+		// caller finds and forgets a window each time it sets a title, so the few live handles sit in
+		// storage reserved once rather than a node allocated per search.
+		constexpr std::size_t FoundWindowsReserved = 8;
 		struct sFoundWindows
 		{
 			Display* display = nullptr;
-			std::map<std::uintptr_t, sFoundWindow> windows;
+			std::vector<std::pair<std::uintptr_t, sFoundWindow>> windows;
+
+			sFoundWindow* Find(const std::uintptr_t i_number)
+			{
+				for (auto& [number, window] : windows)
+				{
+					if (number == i_number)
+					{
+						return &window;
+					}
+				}
+				return nullptr;
+			}
 		};
 		thread_local sFoundWindows t_found;
 
@@ -37,6 +54,7 @@ namespace quellon::Platform::X11
 			{
 				t_found.display = i_display;
 				t_found.windows.clear();
+				t_found.windows.reserve(FoundWindowsReserved);
 			}
 			return t_found;
 		}
@@ -161,7 +179,7 @@ namespace quellon::Platform
 			}
 		}
 		const std::uintptr_t number = X11::NewHandleNumber();
-		found.windows.emplace(number, X11::sFoundWindow{ native, false });
+		found.windows.emplace_back(number, X11::sFoundWindow{ native, false });
 		return X11::HandleFromNumber(number);
 	}
 
@@ -173,7 +191,8 @@ namespace quellon::Platform
 			return;
 		}
 		X11::sFoundWindows& found = X11::GetFoundWindows(display);
-		const auto entry = found.windows.find(X11::NumberFromHandle(i_window));
+		const std::uintptr_t number = X11::NumberFromHandle(i_window);
+		const auto entry = std::find_if(found.windows.begin(), found.windows.end(), [number](const auto& i_entry) { return i_entry.first == number; });
 		if (entry == found.windows.end())
 		{
 			return;
@@ -184,7 +203,8 @@ namespace quellon::Platform
 			XSelectInput(display, entry->second.native, NoEventMask);
 			XFlush(display);
 		}
-		found.windows.erase(entry);
+		*entry = found.windows.back();
+		found.windows.pop_back();
 	}
 
 	bool SetWindowTextWithTimeout(const tWindow i_window, const char* const i_text, const std::uint32_t i_timeoutMilliseconds)
@@ -197,10 +217,10 @@ namespace quellon::Platform
 		X11::sFoundWindows& found = X11::GetFoundWindows(display);
 		X11::sFoundWindow* target = nullptr;
 		::Window native = 0;
-		if (const auto entry = found.windows.find(X11::NumberFromHandle(i_window)); entry != found.windows.end())
+		if (X11::sFoundWindow* const entry = found.Find(X11::NumberFromHandle(i_window)))
 		{
-			target = &entry->second;
-			native = entry->second.native;
+			target = entry;
+			native = entry->native;
 		}
 		else
 		{
