@@ -28,7 +28,10 @@
 #include "bench/Support/AllocationHooks.h"
 
 #include <benchmark/benchmark.h>
+#include <cxxabi.h>
+#include <execinfo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +41,8 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 // Allocations are counted for the whole process while counting is on, and apart for the calling
 // thread while it is inside the engine's own per-frame calls
@@ -51,6 +56,62 @@ namespace
 	thread_local bool s_isInsideLoopCalls = false;
 	std::atomic<std::uint64_t> s_loopAllocationCount = 0;
 	double s_loopSeconds = 0.0, s_renderSeconds = 0.0;
+
+	// Call sites of the engine's allocations, for a session pass of their own (a stack walk per
+	// allocation is too slow for the counts above): each distinct stack and how often it allocated
+	constexpr int MaxSiteFrames = 40;
+	struct sAllocationSite
+	{
+		void* frames[MaxSiteFrames] = {};
+		int depth = 0;
+		bool isLoopCall = false;
+		bool isBareFrame = false;
+		std::uint64_t count = 0;
+	};
+	constexpr std::size_t SiteCapacity = 4096;
+	sAllocationSite s_sites[SiteCapacity];
+	std::size_t s_siteCount = 0;
+	std::uint64_t s_sitesOverflow = 0;
+	std::atomic<bool> s_isRecordingSites = false;
+	thread_local bool s_isInsideRecording = false;
+	thread_local bool s_isInsideBareFrame = false;
+
+	void RecordAllocationSite()
+	{
+		if (s_isInsideRecording)
+		{
+			return;
+		}
+		s_isInsideRecording = true;
+		sAllocationSite site;
+		site.depth = backtrace(site.frames, MaxSiteFrames);
+		site.isLoopCall = s_isInsideLoopCalls;
+		site.isBareFrame = s_isInsideBareFrame;
+		std::size_t i = 0;
+		for (; i < s_siteCount; ++i)
+		{
+			const auto& known = s_sites[i];
+			if ((known.depth == site.depth) && (known.isLoopCall == site.isLoopCall) && (known.isBareFrame == site.isBareFrame)
+				&& std::equal(site.frames, site.frames + site.depth, known.frames))
+			{
+				break;
+			}
+		}
+		if (i < s_siteCount)
+		{
+			++s_sites[i].count;
+		}
+		else if (s_siteCount < SiteCapacity)
+		{
+			site.count = 1;
+			s_sites[s_siteCount++] = site;
+		}
+		else
+		{
+			++s_sitesOverflow;
+		}
+		s_isInsideRecording = false;
+	}
 }
 
 namespace quellon::Bench
@@ -67,6 +128,10 @@ namespace quellon::Bench
 			if (s_isInsideLoopCalls)
 			{
 				s_loopAllocationCount.fetch_add(1, std::memory_order_relaxed);
+			}
+			if ((s_isInsideEngine || s_isInsideBareFrame) && s_isRecordingSites.load(std::memory_order_relaxed))
+			{
+				RecordAllocationSite();
 			}
 		}
 	}
@@ -245,6 +310,7 @@ namespace
 	{
 		using namespace Graphics;
 		const auto& bench = *s_bench;
+		s_isInsideBareFrame = true;
 		glClearColor(bench.clearColor[0], bench.clearColor[1], bench.clearColor[2], 1.0f);
 		glDepthMask(GL_TRUE);
 		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -300,6 +366,7 @@ namespace
 			glDrawElements(GL_TRIANGLES, draw.indexCount, GL_UNSIGNED_SHORT, nullptr);
 		}
 		Platform::SwapBuffers(renderingContext.deviceContext);
+		s_isInsideBareFrame = false;
 		PumpMessages();
 	}
 
@@ -490,6 +557,129 @@ namespace
 		}
 	}
 
+	// One frame of a backtrace as "function" and the file of the program or library it lives in
+	struct sFrameName
+	{
+		std::string module, function;
+	};
+	sFrameName NameFrame(void* const i_address)
+	{
+		sFrameName name;
+		char** const symbols = backtrace_symbols(&i_address, 1);
+		if (!symbols)
+		{
+			return name;
+		}
+		const std::string text = symbols[0];
+		std::free(symbols);
+		const auto open = text.find('(');
+		name.module = text.substr(0, open);
+		if (open != std::string::npos)
+		{
+			const auto end = text.find_first_of("+)", open);
+			name.function = text.substr(open + 1, end - open - 1);
+			int status = -1;
+			if (char* const demangled = abi::__cxa_demangle(name.function.c_str(), nullptr, nullptr, &status))
+			{
+				name.function = demangled;
+				std::free(demangled);
+			}
+		}
+		if (name.function.empty())
+		{
+			name.function = text.substr(open == std::string::npos ? 0 : open);
+		}
+		return name;
+	}
+
+	// The recorded stacks, grouped by the function that allocated and the engine's function that led
+	// there: the engine allocates itself when the allocating function is in the program's own file,
+	// otherwise a library does on the engine's behalf (the driver in the swap, Xlib, the C library)
+	void PrintAllocationSites(const std::uint64_t i_frameCount)
+	{
+		static_cast<void>(i_frameCount);
+		const std::string programModule = NameFrame(reinterpret_cast<void*>(&RecordAllocationSite)).module;
+		struct sGroup
+		{
+			std::string allocator, engineCaller;
+			bool isLoopCall = false, isBareFrame = false, isInSwap = false, isEngineOwn = false;
+			std::uint64_t count = 0;
+		};
+		std::vector<sGroup> groups;
+		// The game's frames, then the bare loop's
+		std::uint64_t engineOwn[2] = {}, inSwap[2] = {}, otherLibrary[2] = {}, loopCalls = 0;
+		for (std::size_t i = 0; i < s_siteCount; ++i)
+		{
+			const auto& site = s_sites[i];
+			sGroup group;
+			group.isLoopCall = site.isLoopCall;
+			group.isBareFrame = site.isBareFrame;
+			group.count = site.count;
+			bool isPastHooks = false;
+			for (int f = 0; f < site.depth; ++f)
+			{
+				const sFrameName name = NameFrame(site.frames[f]);
+				const bool isHook = !isPastHooks
+					&& ((name.function.find("RecordAllocationSite") != std::string::npos) || (name.function.find("CountAllocation") != std::string::npos)
+						|| (name.function == "malloc") || (name.function == "calloc") || (name.function == "realloc")
+						|| (name.function.rfind("operator new", 0) == 0) || (name.function.find("Bench::") != std::string::npos)
+						// the counting functions of this file (an anonymous namespace has no exported name)
+						|| ((name.module == programModule) && (name.function.rfind("(+", 0) == 0)));
+				if (isHook)
+				{
+					continue;
+				}
+				if (!isPastHooks)
+				{
+					isPastHooks = true;
+					group.isEngineOwn = (name.module == programModule);
+					// A library's own functions are mostly unnamed: the library is what counts
+					group.allocator = group.isEngineOwn ? name.function : std::filesystem::path(name.module).filename().string();
+				}
+				if (name.function.find("SwapBuffers") != std::string::npos)
+				{
+					group.isInSwap = true;
+				}
+				if (group.engineCaller.empty() && (name.module == programModule) && !group.isEngineOwn)
+				{
+					group.engineCaller = name.function;
+				}
+			}
+			const int side = site.isBareFrame ? 1 : 0;
+			(group.isEngineOwn ? engineOwn[side] : (group.isInSwap ? inSwap[side] : otherLibrary[side])) += site.count;
+			loopCalls += site.isLoopCall ? site.count : 0;
+			auto known = std::find_if(groups.begin(), groups.end(), [&](const sGroup& i_group) {
+				return (i_group.allocator == group.allocator) && (i_group.engineCaller == group.engineCaller) && (i_group.isLoopCall == group.isLoopCall)
+					&& (i_group.isBareFrame == group.isBareFrame) && (i_group.isInSwap == group.isInSwap);
+			});
+			if (known == groups.end())
+			{
+				groups.push_back(group);
+			}
+			else
+			{
+				known->count += group.count;
+			}
+		}
+		std::sort(groups.begin(), groups.end(), [](const sGroup& i_a, const sGroup& i_b) { return i_a.count > i_b.count; });
+		const double frames = static_cast<double>(i_frameCount);
+		std::printf("Where the frames allocate, over %llu more frames of each (%zu distinct stacks%s), per frame:\n",
+			static_cast<unsigned long long>(i_frameCount), s_siteCount, (s_sitesOverflow > 0) ? ", some not recorded" : "");
+		std::printf("  %-46s %10s %10s\n", "", "game", "bare loop");
+		std::printf("  %-46s %10.4f %10.4f\n", "allocated by the program's own code", static_cast<double>(engineOwn[0]) / frames,
+			static_cast<double>(engineOwn[1]) / frames);
+		std::printf("  %-46s %10.4f %10.4f\n", "by libraries, inside the swap", static_cast<double>(inSwap[0]) / frames, static_cast<double>(inSwap[1]) / frames);
+		std::printf("  %-46s %10.4f %10.4f\n", "by libraries, elsewhere (draws, key reading)", static_cast<double>(otherLibrary[0]) / frames,
+			static_cast<double>(otherLibrary[1]) / frames);
+		std::printf("  of the game's, in the loop thread's calls: %.4f\n", static_cast<double>(loopCalls) / frames);
+		for (const auto& group : groups)
+		{
+			std::printf("  %9.4f  %s%s: %s, from %s\n", static_cast<double>(group.count) / frames,
+				group.isBareFrame ? "bare loop" : (group.isLoopCall ? "game, loop thread's calls" : "game, RenderFrame"), group.isInSwap ? " (in the swap)" : "",
+				group.allocator.c_str(), group.isEngineOwn ? "the program's own code" : (group.engineCaller.empty() ? "?" : group.engineCaller.c_str()));
+		}
+	}
+
 	// Allocations over a session: the engine's share (the calling thread inside the loop thread's
 	// calls and RenderFrame) and the whole process, against the bare loop's whole process
 	void CountSessionAllocations(const std::uint64_t i_frameCount)
@@ -517,32 +707,76 @@ namespace
 		const std::uint64_t bareProcess = countOver(BareFrame, bareEngine, bareLoop);
 		const double frames = static_cast<double>(i_frameCount);
 
-		// The twelve keys that the game polls in every iteration, polled alone the same number of times
+		// The twelve keys that the game polls in every iteration, polled alone the same number of times on
+		// a thread of their own: key by key, each call asking the server (the way the controls polled
+		// before), and one reading of the keyboard per poll that the twelve calls then answer from
 		const std::int32_t keys[] = { Platform::VirtualKeys::Escape, '1', '2', '3', 'J', 'K', 'L', Platform::VirtualKeys::Space,
 			Platform::VirtualKeys::Return, Platform::VirtualKeys::Back, 'E', 'T' };
-		s_processAllocationCount = 0;
-		s_isCounting = true;
 		std::uint32_t downCount = 0;
-		for (std::uint64_t i = 0; i < i_frameCount; ++i)
-		{
-			for (const auto key : keys)
-			{
-				downCount += (Platform::GetAsyncKeyState(key) != 0) ? 1u : 0u;
-			}
-		}
-		s_isCounting = false;
-		const std::uint64_t pollAllocations = s_processAllocationCount.load();
+		const auto pollAlone = [&](const bool i_isReadOncePerPoll, double& o_microsecondsPerPoll) {
+			std::uint64_t allocations = 0;
+			std::thread pollingThread([&] {
+				for (const auto key : keys)
+				{
+					downCount += (Platform::GetAsyncKeyState(key) != 0) ? 1u : 0u;    // the connection and the key codes, once
+				}
+				s_processAllocationCount = 0;
+				s_isCounting = true;
+				const auto start = std::chrono::steady_clock::now();
+				for (std::uint64_t i = 0; i < i_frameCount; ++i)
+				{
+					if (i_isReadOncePerPoll)
+					{
+						Platform::ReadKeyboardState();
+					}
+					for (const auto key : keys)
+					{
+						downCount += (Platform::GetAsyncKeyState(key) != 0) ? 1u : 0u;
+					}
+				}
+				o_microsecondsPerPoll = 1e6 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(i_frameCount);
+				s_isCounting = false;
+				allocations = s_processAllocationCount.load();
+			});
+			pollingThread.join();
+			return allocations;
+		};
+		double keyByKeyMicroseconds = 0.0, readOnceMicroseconds = 0.0;
+		const std::uint64_t keyByKeyAllocations = pollAlone(false, keyByKeyMicroseconds);
+		const std::uint64_t pollAllocations = pollAlone(true, readOnceMicroseconds);
 
 		std::printf("Session of %llu frames with presses (frames %llu to %llu of the script):\n", static_cast<unsigned long long>(i_frameCount),
 			static_cast<unsigned long long>(pressedBefore), static_cast<unsigned long long>(s_bench->frame));
 		std::printf("  heap allocations in the loop thread's calls (keys, rules, board, submission): %llu (%.4f per frame; goal 0)\n",
 			static_cast<unsigned long long>(gameLoop), static_cast<double>(gameLoop) / frames);
-		std::printf("  of which polling the game's %zu keys alone: %.4f per frame (%u keys were down)\n", std::size(keys),
-			static_cast<double>(pollAllocations) / frames, downCount);
+		std::printf("  polling the game's %zu keys alone with one reading of the keyboard: %.4f allocations and %.1f us per poll; key by key, "
+			"a server round trip each: %.4f allocations and %.1f us per poll (%u keys were down)\n", std::size(keys),
+			static_cast<double>(pollAllocations) / frames, readOnceMicroseconds, static_cast<double>(keyByKeyAllocations) / frames, keyByKeyMicroseconds,
+			downCount);
 		std::printf("  heap allocations in RenderFrame, swap included: %.3f per frame\n", static_cast<double>(gameEngine - gameLoop) / frames);
 		std::printf("  time per frame: loop thread's calls %.3f ms, RenderFrame %.3f ms\n", 1000.0 * loopSeconds / frames, 1000.0 * renderSeconds / frames);
 		std::printf("  whole process: game %.3f per frame, bare loop %.3f per frame (the driver's own, in the swap)\n",
 			static_cast<double>(gameProcess) / frames, static_cast<double>(bareProcess) / frames);
+
+		// Then where the engine's share comes from, over frames of their own
+		void* warmUp[4];
+		static_cast<void>(backtrace(warmUp, 4));    // its first call loads the unwinder, which allocates
+		const std::uint64_t siteFrames = std::min<std::uint64_t>(i_frameCount, 1000);
+		s_siteCount = 0;
+		s_isRecordingSites = true;
+		s_isCounting = true;
+		for (std::uint64_t i = 0; i < siteFrames; ++i)
+		{
+			GameFrame();
+		}
+		for (std::uint64_t i = 0; i < siteFrames; ++i)
+		{
+			BareFrame();
+		}
+		glFinish();
+		s_isCounting = false;
+		s_isRecordingSites = false;
+		PrintAllocationSites(siteFrames);
 	}
 }
 
