@@ -1,8 +1,6 @@
 // A small application for the end-to-end tests of the framework, on the real backend. What it
 // does is chosen on its command line:
 //   --exit-code N         X held down calls Exit(N) from the application loop thread
-//   --fail-initialize     its Initialize fails
-//   --occupy-loop-thread  its Initialize takes the loop thread object, so the loop can't start
 // It clears every frame to one colour, so a test can see that frames are drawn.
 #include "Engine/Application/Run.h"
 #include "Engine/Foundation/Log.h"
@@ -21,8 +19,6 @@ namespace
 	{
 	public:
 		std::int32_t exitCodeOnX = 0;
-		bool shouldFailInitialize = false;
-		bool shouldOccupyLoopThread = false;
 
 	private:
 		void GetDefaultResolution(std::uint16_t& o_width, std::uint16_t& o_height) const override
@@ -43,15 +39,6 @@ namespace
 		}
 		cResultCode Initialize() override
 		{
-			if (shouldFailInitialize)
-			{
-				Log::Error("The end-to-end application was told to fail its initialization");
-				return ResultCodes::Failure;
-			}
-			if (shouldOccupyLoopThread)
-			{
-				return applicationLoopThread.Start(nullptr, [](void*) {});
-			}
 			return ResultCodes::Success;
 		}
 		cResultCode CleanUp() override
@@ -74,14 +61,6 @@ int main(const int i_argumentCount, char** const i_arguments)
 			if ((std::strcmp(i_arguments[i], "--exit-code") == 0) && ((i + 1) < i_argumentCount))
 			{
 				application.exitCodeOnX = static_cast<std::int32_t>(std::atoi(i_arguments[++i]));
-			}
-			else if (std::strcmp(i_arguments[i], "--fail-initialize") == 0)
-			{
-				application.shouldFailInitialize = true;
-			}
-			else if (std::strcmp(i_arguments[i], "--occupy-loop-thread") == 0)
-			{
-				application.shouldOccupyLoopThread = true;
 			}
 		}
 		Application::sStartupArguments arguments;

@@ -1,5 +1,6 @@
 // The real program and a small application of the framework's own, each started in a fresh working
-// directory on an X display: the window it opens, how it ends, its exit code and its log
+// directory on an X display: the window it opens, how it ends, its exit code and its log (failed
+// starts are in tests/Faults)
 #include "tests/Support/EndToEnd.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,10 @@ namespace
 
 	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
 	constexpr const char* s_applicationClass = "Quellon End-to-End Application Window Class";
-	constexpr const char* s_messageBoxCaption = "Message to User";
-	constexpr const char* s_failedStartText = "Initialization failed! (Check the log file for details.) This program will now exit.";
 	// Generous, for the sanitizer builds and a software renderer on a busy machine
 	constexpr std::uint32_t s_startTimeout = 30000;
 	constexpr std::uint32_t s_endTimeout = 15000;
-	constexpr std::int32_t s_escape = 0x1B, s_return = 0x0D;
+	constexpr std::int32_t s_escape = 0x1B;
 
 	std::vector<std::string> ReadLog(const cTemporaryDirectory& i_directory)
 	{
@@ -212,94 +211,6 @@ namespace
 		EXPECT_EQ(m_program.GetExitCode(), 7) << m_program.GetStandardError();
 		const auto log = ReadLog(m_directory);
 		ExpectLinesInOrder(log, { "The application was successfully initialized", "The end-to-end application cleaned up", "Closing log file" });
-		ASSERT_FALSE(log.empty());
-		EXPECT_EQ(log.back(), "Closing log file");
-	}
-
-	// Failed starts
-	//==============
-
-	struct sFailedStartCase
-	{
-		const char* name;
-		bool isGame;
-		std::vector<std::string> arguments;
-		// Whether quellon.log can't be opened (a directory of that name stands in its place)
-		bool isLogBlocked;
-		// The log's reason, in order, before "Application initialization failed!"
-		std::vector<std::string> reason;
-		// Whether the main window is still shown while the box is up
-		bool isWindowShownDuringBox;
-	};
-
-	void PrintTo(const sFailedStartCase& i_case, std::ostream* o_stream)
-	{
-		*o_stream << i_case.name;
-	}
-
-	class FailedStartEndToEndTest : public EndToEndTest, public ::testing::WithParamInterface<sFailedStartCase> {};
-
-	TEST_P(FailedStartEndToEndTest, OneMessageBoxThenExitCode1)
-	{
-		const auto& testCase = GetParam();
-		if (testCase.isLogBlocked)
-		{
-			ASSERT_TRUE(std::filesystem::create_directory(m_directory.GetPath() + "/quellon.log"));
-		}
-		const std::string program = testCase.isGame ? GetProgramPath() : std::string(QUELLON_END_TO_END_APPLICATION);
-		ASSERT_TRUE(m_program.Start(program, m_directory.GetPath(), testCase.arguments)) << m_program.GetStartError();
-
-		const auto box = m_x11.WaitForWindowByTitle(s_messageBoxCaption, s_startTimeout);
-		ASSERT_NE(box, 0u) << m_program.GetStandardError();
-		EXPECT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(box); }, s_startTimeout));
-		const auto window = m_x11.FindWindowByClass(testCase.isGame ? s_gameClass : s_applicationClass);
-		EXPECT_EQ((window != 0) && m_x11.IsWindowViewable(window), testCase.isWindowShownDuringBox);
-		EXPECT_TRUE(m_program.IsRunning()) << "the box waits for the user";
-
-		// A second box would keep the program waiting
-		ASSERT_TRUE(m_x11.TapKey(s_return));
-		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout));
-		EXPECT_EQ(m_program.GetExitCode(), 1) << m_program.GetStandardError();
-		EXPECT_EQ(m_program.GetStandardError(), "") << "the box was shown on the display";
-		if (testCase.isLogBlocked)
-		{
-			EXPECT_TRUE(std::filesystem::is_directory(m_directory.GetPath() + "/quellon.log"));
-			return;
-		}
-		const auto log = ReadLog(m_directory);
-		auto expected = testCase.reason;
-		expected.push_back("Application initialization failed!");
-		ExpectLinesInOrder(log, expected);
-		ASSERT_FALSE(log.empty());
-		EXPECT_EQ(log.back(), "Closing log file");
-	}
-
-	INSTANTIATE_TEST_SUITE_P(FailedStart, FailedStartEndToEndTest,
-		::testing::Values(
-			sFailedStartCase{ "ApplicationInitialize", false, { "--fail-initialize" }, false,
-				{ "Set main window resolution to 320 x 240", "The end-to-end application was told to fail its initialization" }, true },
-			sFailedStartCase{ "LoopThreadStart", false, { "--occupy-loop-thread" }, false,
-				{ "An attempt was made to start a thread that was already running", "The application loop thread couldn't be started" }, true },
-			sFailedStartCase{ "LogFileIsADirectory", true, {}, true, {}, false }),
-		[](const ::testing::TestParamInfo<sFailedStartCase>& i_info) { return std::string(i_info.param.name); });
-
-	TEST(NoDisplayEndToEndTest, WithoutADisplayTheFailedStartGoesToStandardErrorAndEndsWith1)
-	{
-		cTemporaryDirectory directory;
-		ASSERT_FALSE(directory.GetPath().empty());
-		ASSERT_TRUE(LinkDataDirectory(directory.GetPath()));
-
-		const auto result = RunProgram("/usr/bin/env", directory.GetPath(), s_startTimeout, { "-u", "DISPLAY", GetProgramPath() });
-
-		ASSERT_TRUE(result.isStarted) << result.startError;
-		ASSERT_FALSE(result.isTimedOut);
-		EXPECT_EQ(result.exitCode, 1);
-		const std::string boxText = std::string(s_messageBoxCaption) + ": " + s_failedStartText;
-		const auto first = result.standardError.find(boxText);
-		EXPECT_NE(first, std::string::npos) << result.standardError;
-		EXPECT_EQ(result.standardError.find(boxText, first + 1), std::string::npos) << "one box only";
-		const auto log = ReadTextLines(directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
-		ExpectLinesInOrder(log, { "Linux failed to ", "Application initialization failed!" });
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "Closing log file");
 	}

@@ -1,3 +1,4 @@
+#include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/Types.h"
 
@@ -220,6 +221,7 @@ namespace
 
 quellon::Platform::tEvent quellon::Platform::CreateEvent(const bool i_manualReset, const bool i_initiallySignaled)
 {
+	QUELLON_INJECT_FAULT("CreateEvent", ENOMEM, nullptr);
 	sEvent* const event = new (std::nothrow) sEvent;
 	if (!event)
 	{
@@ -310,6 +312,7 @@ quellon::Platform::eWaitResult quellon::Platform::WaitForEventOrSentMessage(cons
 
 quellon::Platform::tThread quellon::Platform::StartThread(const tThreadProcedure i_procedure, void* const i_argument)
 {
+	QUELLON_INJECT_FAULT("StartThread", EAGAIN, nullptr);
 	if (!i_procedure)
 	{
 		SetLastError(EINVAL);

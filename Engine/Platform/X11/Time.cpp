@@ -1,5 +1,6 @@
 // The performance counter: the monotonic clock in nanoseconds
 #include "Engine/Platform/Time.h"
+#include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/Types.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@ namespace quellon::Platform
 {
 	bool QueryPerformanceFrequency(std::uint64_t& o_ticksPerSecond)
 	{
+		QUELLON_INJECT_FAULT("QueryPerformanceFrequency", EINVAL, false);
 		o_ticksPerSecond = 1'000'000'000u;
 		return true;
 	}

@@ -1,5 +1,6 @@
 // Windows: X windows on the creating thread's connection, with a registry of live windows so that a
 // stale or foreign handle fails cleanly instead of reaching freed memory.
+#include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/Resources.h"
 #include "Engine/Platform/X11/WindowRegistry.h"
 #include "Engine/Platform/X11/X11Internal.h"
@@ -268,6 +269,7 @@ namespace quellon::Platform
 	tWindow CreateWindow(const tAtom i_class, const char* const i_title, const eWindowStyle i_style, const tInstance i_instance,
 		void* const i_creationParameter)
 	{
+		QUELLON_INJECT_FAULT("CreateWindow", ErrorCodes::XRequestFailed, nullptr);
 		X11::sClassRecord windowClass;
 		if (!X11::FindClass(i_class, i_instance, windowClass))
 		{
@@ -436,6 +438,7 @@ namespace quellon::Platform
 
 	bool GetWindowRect(const tWindow i_window, sRect& o_rect)
 	{
+		QUELLON_INJECT_FAULT("GetWindowRect", ErrorCodes::XRequestFailed, false);
 		X11::sWindowInfo info;
 		if (!X11::FindWindow(i_window, info))
 		{
@@ -467,6 +470,7 @@ namespace quellon::Platform
 
 	bool GetClientRect(const tWindow i_window, sRect& o_rect)
 	{
+		QUELLON_INJECT_FAULT("GetClientRect", ErrorCodes::XRequestFailed, false);
 		X11::sWindowInfo info;
 		if (!X11::FindWindow(i_window, info))
 		{
@@ -494,6 +498,7 @@ namespace quellon::Platform
 	bool MoveWindow(const tWindow i_window, const std::int32_t i_x, const std::int32_t i_y, const std::int32_t i_width,
 		const std::int32_t i_height, const bool i_repaint)
 	{
+		QUELLON_INJECT_FAULT("MoveWindow", ErrorCodes::XRequestFailed, false);
 		X11::sWindowInfo info;
 		if (!X11::FindWindow(i_window, info))
 		{

@@ -1,5 +1,6 @@
 // Window classes: an in-process table from atom to name, procedure, instance and icons. Names are
 // compared without regard to ASCII case, the way the program's class names were always looked up.
+#include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/X11/WindowRegistry.h"
 
 #include <cerrno>
@@ -42,6 +43,7 @@ namespace quellon::Platform
 {
 	tAtom RegisterWindowClass(const sWindowClass& i_class)
 	{
+		QUELLON_INJECT_FAULT("RegisterWindowClass", ENOMEM, 0);
 		if (!i_class.className || (i_class.className[0] == '\0') || !i_class.procedure)
 		{
 			SetLastError(EINVAL);

@@ -1,0 +1,337 @@
+// Every start-up step of the real program that can fail, made to fail: by a real cause where the
+// machine can give one (no display, the log's name taken by a directory, an OpenGL below 4.2,
+// missing or broken shaders), otherwise through the test build of the program (quellon-faults: the
+// same Main.cpp and engine, with the platform's fault hooks on). Each start must end the same way:
+// one message box with the failed-start text, the reason in the log, exit code 1, and a clean-up
+// that leaves no window, no class and an orderly closed log behind.
+#include "tests/Support/EndToEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+
+namespace
+{
+	using namespace quellon::TestSupport;
+
+	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
+	constexpr const char* s_gameTitle = "Pelko's QUELLON Game -- OpenGL";
+	constexpr const char* s_messageBoxCaption = "Message to User";
+	constexpr const char* s_failedStartText = "Initialization failed! (Check the log file for details.) This program will now exit.";
+	// Generous, for the sanitizer builds and a software renderer on a busy machine
+	constexpr std::uint32_t s_startTimeout = 30000;
+	constexpr std::uint32_t s_endTimeout = 15000;
+	constexpr std::int32_t s_return = 0x0D;
+
+	const std::string s_xRefused = "The X server refused a request";
+
+	std::string ErrorText(const int i_code)
+	{
+		return std::strerror(i_code);
+	}
+
+	// How far the start-up got before the failing step, which decides what the clean-up has to undo
+	enum class eReached
+	{
+		Nothing,    // the log itself failed
+		Log,
+		WindowClass,
+		ShownWindow,
+	};
+
+	struct sFaultCase
+	{
+		const char* name;
+		// What makes the step fail: QUELLON_FAULTS for the test build, or nothing (a real cause)
+		std::string faults;
+		// Further VARIABLE=value words for the program's environment
+		std::vector<std::string> environment;
+		// Changes to the working directory (its data/ is a copy made of links), before the start
+		std::function<bool(const std::string&)> arrange;
+		// The log lines (each the start of a line) that name the reason, in this order, before
+		// "Application initialization failed!"
+		std::vector<std::string> reason;
+		eReached reached;
+	};
+
+	void PrintTo(const sFaultCase& i_case, std::ostream* o_stream)
+	{
+		*o_stream << i_case.name;
+	}
+
+	bool IsRealCause(const sFaultCase& i_case)
+	{
+		return i_case.faults.empty();
+	}
+
+	// i_directory/data as a tree of directories whose files are links to the source tree's, so that
+	// one file can be removed or replaced without touching the others
+	bool MirrorDataDirectory(const std::string& i_directory)
+	{
+		namespace fs = std::filesystem;
+		const fs::path source = GetSourceDirectory() + "/data";
+		std::error_code error;
+		for (auto entry = fs::recursive_directory_iterator(source, error); !error && (entry != fs::recursive_directory_iterator()); entry.increment(error))
+		{
+			const fs::path target = fs::path(i_directory) / "data" / fs::relative(entry->path(), source);
+			if (entry->is_directory())
+			{
+				fs::create_directories(target, error);
+			}
+			else
+			{
+				fs::create_directories(target.parent_path(), error);
+				if (!error)
+				{
+					fs::create_symlink(entry->path(), target, error);
+				}
+			}
+		}
+		return !error;
+	}
+
+	std::function<bool(const std::string&)> RemoveFile(const std::string& i_path)
+	{
+		return [i_path](const std::string& i_directory) { return std::filesystem::remove(i_directory + "/" + i_path); };
+	}
+
+	std::function<bool(const std::string&)> ReplaceFile(const std::string& i_path, const std::string& i_contents)
+	{
+		return [i_path, i_contents](const std::string& i_directory) {
+			return std::filesystem::remove(i_directory + "/" + i_path) && WriteTextFile(i_directory + "/" + i_path, i_contents);
+		};
+	}
+
+	std::ptrdiff_t FindLineStartingWith(const std::vector<std::string>& i_log, const std::string& i_start, const std::ptrdiff_t i_after = -1)
+	{
+		for (auto i = i_after + 1; i < static_cast<std::ptrdiff_t>(i_log.size()); ++i)
+		{
+			if (i_log[static_cast<std::size_t>(i)].rfind(i_start, 0) == 0)
+			{
+				return i;
+			}
+		}
+		return -1;
+	}
+
+	// The reason in order, the failed start after it, and then the clean-up of what the start-up
+	// had reached, with the log closed last
+	void ExpectFailedStartLog(const std::vector<std::string>& i_log, const sFaultCase& i_case)
+	{
+		std::ptrdiff_t previous = -1;
+		for (const auto& line : i_case.reason)
+		{
+			const auto found = FindLineStartingWith(i_log, line, previous);
+			EXPECT_GE(found, 0) << "no line (after the reason's lines before it) starting with: " << line;
+			previous = std::max(previous, found);
+		}
+		const auto failed = FindLineStartingWith(i_log, "Application initialization failed!", previous);
+		EXPECT_GE(failed, 0) << "no failed start after the reason";
+		EXPECT_EQ(FindLineStartingWith(i_log, "Application initialization failed!", failed), -1) << "one failed start";
+
+		const bool hasClass = i_case.reached >= eReached::WindowClass;
+		EXPECT_EQ(FindLineStartingWith(i_log, "Registered main window class") >= 0, hasClass);
+		const auto destroyed = FindLineStartingWith(i_log, "Destroyed main window", failed);
+		EXPECT_EQ(destroyed >= 0, i_case.reached == eReached::ShownWindow) << "the clean-up destroys a window that the start-up left";
+		const auto unregistered = FindLineStartingWith(i_log, "Unregistered main window class", std::max(failed, destroyed));
+		EXPECT_EQ(unregistered >= 0, hasClass) << "the clean-up unregisters the class, after the window";
+		ASSERT_FALSE(i_log.empty());
+		EXPECT_EQ(i_log.back(), "Closing log file");
+		EXPECT_EQ(std::count(i_log.begin(), i_log.end(), std::string("Closing log file")), 1) << "the log was closed once, by its own clean-up";
+	}
+
+	class FailedStartTest : public ::testing::TestWithParam<sFaultCase>
+	{
+	protected:
+		static void SetUpTestSuite()
+		{
+			// The failed-start box takes the focus and Return is pressed for the whole display, so each
+			// test process gets a display of its own
+			unsetenv("DISPLAY");
+			std::string error;
+			ASSERT_TRUE(EnsureDisplay(&error)) << error;
+		}
+		void SetUp() override
+		{
+			const auto& testCase = GetParam();
+			ASSERT_FALSE(m_directory.GetPath().empty());
+			if (testCase.arrange)
+			{
+				ASSERT_TRUE(MirrorDataDirectory(m_directory.GetPath()));
+				ASSERT_TRUE(testCase.arrange(m_directory.GetPath()));
+			}
+			else
+			{
+				ASSERT_TRUE(LinkDataDirectory(m_directory.GetPath()));
+			}
+		}
+
+		// env's words that start the program of the case
+		std::vector<std::string> MakeCommand(const sFaultCase& i_case, const std::vector<std::string>& i_envOptions = {}) const
+		{
+			std::vector<std::string> words = i_envOptions;
+			words.insert(words.end(), i_case.environment.begin(), i_case.environment.end());
+			if (IsRealCause(i_case))
+			{
+				words.push_back(GetProgramPath());
+			}
+			else
+			{
+				words.push_back("QUELLON_FAULTS=" + i_case.faults);
+				words.push_back(QUELLON_FAULTS_PROGRAM);
+			}
+			return words;
+		}
+
+		std::vector<std::string> ReadLog() const
+		{
+			return ReadTextLines(m_directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+		}
+
+		cTemporaryDirectory m_directory;
+	};
+
+	TEST_P(FailedStartTest, OneMessageBoxTheReasonInTheLogExitCode1AndAFullCleanUp)
+	{
+		const auto& testCase = GetParam();
+		cX11Session x11;
+		ASSERT_TRUE(x11.IsOpen());
+		// The box takes the focus by itself
+		x11.LockInput();
+		cChildProcess program;
+		ASSERT_TRUE(program.Start("/usr/bin/env", m_directory.GetPath(), MakeCommand(testCase))) << program.GetStartError();
+		const auto processId = static_cast<std::uint32_t>(program.GetProcessId());
+		const auto IsBox = [&](const tWindowId i_window) {
+			return (x11.GetTitle(i_window).value_or("") == s_messageBoxCaption) && (x11.GetProcessId(i_window) == processId);
+		};
+
+		const auto box = x11.WaitForWindow(IsBox, s_startTimeout);
+		ASSERT_NE(box, 0u) << program.GetStandardError();
+		EXPECT_TRUE(WaitUntil([&] { return x11.IsWindowViewable(box); }, s_startTimeout));
+		EXPECT_EQ(x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), s_failedStartText);
+		std::size_t boxCount = 0;
+		x11.FindWindow([&](const tWindowId i_window) {
+			boxCount += IsBox(i_window) ? 1u : 0u;
+			return false;
+		});
+		EXPECT_EQ(boxCount, 1u);
+		// The window is shown before the renderer starts, and the clean-up that destroys it runs after
+		// the box; a window whose sizing failed was destroyed before
+		const auto window = x11.FindWindowByClass(s_gameClass);
+		EXPECT_EQ((window != 0) && x11.IsWindowViewable(window), testCase.reached == eReached::ShownWindow);
+		EXPECT_TRUE(program.IsRunning()) << "the box waits for the user";
+
+		ASSERT_TRUE(x11.TapKey(s_return));
+		// A second box would keep the program waiting
+		ASSERT_TRUE(program.WaitForExit(s_endTimeout)) << "still running after the box was closed";
+		EXPECT_EQ(program.GetTerminatingSignal(), 0) << program.GetStandardError();
+		EXPECT_EQ(program.GetExitCode(), 1) << program.GetStandardError();
+		// Nothing went to standard error: no box without a display, no abort, no sanitizer report
+		EXPECT_EQ(program.GetStandardError(), "");
+		EXPECT_EQ(x11.FindWindowByClass(s_gameClass), 0u);
+		EXPECT_EQ(x11.FindWindow(IsBox), 0u);
+
+		if (testCase.reached == eReached::Nothing)
+		{
+			EXPECT_TRUE(std::filesystem::is_directory(m_directory.GetPath() + "/quellon.log")) << "the log's place was left as it was";
+			return;
+		}
+		ExpectFailedStartLog(ReadLog(), testCase);
+	}
+
+	const std::string s_created = std::string("Created main window \"") + s_gameTitle + "\"";
+	const std::string s_shownFirst = "Set main window resolution to 1280 x 960";
+
+	INSTANTIATE_TEST_SUITE_P(EveryStep, FailedStartTest,
+		::testing::Values(
+			// The log: its name is taken by a directory (the tests run as root, for whom a read-only
+			// directory is no obstacle)
+			sFaultCase{ "LogFileIsADirectory", "", {}, [](const std::string& i_directory) { return std::filesystem::create_directory(i_directory + "/quellon.log"); },
+				{}, eReached::Nothing },
+			sFaultCase{ "TimeBase", "QueryPerformanceFrequency", {}, {}, { "Linux failed to query performance frequency: " + ErrorText(EINVAL) }, eReached::Log },
+			sFaultCase{ "WindowClassRegistration", "RegisterWindowClass", {}, {},
+				{ "Linux failed to register the main window class: " + ErrorText(ENOMEM) }, eReached::Log },
+			sFaultCase{ "WindowCreation", "CreateWindow", {}, {}, { "Linux failed to create the main window: " + s_xRefused }, eReached::WindowClass },
+			sFaultCase{ "WindowCoordinates", "GetWindowRect", {}, {},
+				{ s_created, "Linux failed to get the coordinates of the main window: " + s_xRefused, "Destroyed main window" }, eReached::WindowClass },
+			sFaultCase{ "WindowClientArea", "GetClientRect", {}, {},
+				{ s_created, "Linux failed to get the dimensions of the main window's client area:: " + s_xRefused, "Destroyed main window" }, eReached::WindowClass },
+			sFaultCase{ "WindowResize", "MoveWindow", {}, {},
+				{ s_created, "Linux failed to resize the main window to a resolution of 1280 x 960: " + s_xRefused, "Destroyed main window" }, eReached::WindowClass },
+			// Neither the driver nor the system's OpenGL library knows the first function
+			sFaultCase{ "FunctionLoading", "GetGlProcAddress,LoadOpenGlLibrary", {}, {},
+				{ s_shownFirst, "Linux failed to find the address of the OpenGL function \"glActiveTexture\": " + ErrorText(ENOENT) }, eReached::ShownWindow },
+			sFaultCase{ "ContextBelow42", "", { "MESA_GL_VERSION_OVERRIDE=4.1" }, {},
+				{ s_shownFirst, "Linux failed to create an OpenGL rendering context: The requested version number is invalid" }, eReached::ShownWindow },
+			// OpenGL itself refuses the storage (asked for a negative size)
+			sFaultCase{ "FrameConstantBuffer", "glBufferData:1", {}, {},
+				{ s_shownFirst, "OpenGL failed to allocate the new uniform buffer 1: invalid value" }, eReached::ShownWindow },
+			sFaultCase{ "DrawConstantBuffer", "glBufferData:2", {}, {},
+				{ s_shownFirst, "OpenGL failed to allocate the new uniform buffer 2: invalid value" }, eReached::ShownWindow },
+			sFaultCase{ "FrameSubmittedEvent", "CreateEvent:1", {}, {}, { s_shownFirst, "Linux failed to create an event: " + ErrorText(ENOMEM) },
+				eReached::ShownWindow },
+			sFaultCase{ "CanSubmitEvent", "CreateEvent:2", {}, {}, { s_shownFirst, "Linux failed to create an event: " + ErrorText(ENOMEM) },
+				eReached::ShownWindow },
+			sFaultCase{ "MissingFragmentShader", "", {}, RemoveFile("data/Shaders/Fragment/animatedColor.shader"),
+				{ s_shownFirst,
+					"Failed to load shader from file data/Shaders/Fragment/animatedColor.shader: Linux failed to open the file "
+					"\"data/Shaders/Fragment/animatedColor.shader\" for reading: " + ErrorText(ENOENT) },
+				eReached::ShownWindow },
+			sFaultCase{ "MissingVertexShader", "", {}, RemoveFile("data/Shaders/Vertex/standard.shader"),
+				{ s_shownFirst,
+					"Failed to load shader from file data/Shaders/Vertex/standard.shader: Linux failed to open the file "
+					"\"data/Shaders/Vertex/standard.shader\" for reading: " + ErrorText(ENOENT) },
+				eReached::ShownWindow },
+			sFaultCase{ "BrokenShader", "", {}, ReplaceFile("data/Shaders/Fragment/standard.shader", "#version 420\nvoid main( { nonsense\n"),
+				{ s_shownFirst, "OpenGL failed to compile the shader data/Shaders/Fragment/standard.shader: " }, eReached::ShownWindow },
+			// The loop thread's start: its hand-shake event, then the thread itself
+			sFaultCase{ "LoopThreadEvent", "CreateEvent:3", {}, {},
+				{ "Pelko's QUELLON Game was initialized.", "Linux failed to create an event: " + ErrorText(ENOMEM),
+					"A thread couldn't be started because Linux failed to create a thread data extraction event",
+					"The application loop thread couldn't be started" },
+				eReached::ShownWindow },
+			sFaultCase{ "LoopThread", "StartThread", {}, {},
+				{ "Pelko's QUELLON Game was initialized.", "Linux failed to start a thread: " + ErrorText(EAGAIN), "The application loop thread couldn't be started" },
+				eReached::ShownWindow }),
+		[](const ::testing::TestParamInfo<sFaultCase>& i_info) { return std::string(i_info.param.name); });
+
+	// Without any display the window can't be created, and the box goes to standard error
+	TEST(NoDisplayFailedStartTest, TheBoxGoesToStandardErrorOnceTheLogHasTheReasonAndTheExitCodeIs1)
+	{
+		cTemporaryDirectory directory;
+		ASSERT_FALSE(directory.GetPath().empty());
+		ASSERT_TRUE(LinkDataDirectory(directory.GetPath()));
+
+		const auto result = RunProgram("/usr/bin/env", directory.GetPath(), s_startTimeout, { "-u", "DISPLAY", GetProgramPath() });
+
+		ASSERT_TRUE(result.isStarted) << result.startError;
+		ASSERT_FALSE(result.isTimedOut);
+		EXPECT_EQ(result.terminatingSignal, 0);
+		EXPECT_EQ(result.exitCode, 1);
+		EXPECT_EQ(result.standardError, std::string(s_messageBoxCaption) + ": " + s_failedStartText + "\n") << "one box, and nothing else";
+		const sFaultCase noDisplay{ "NoDisplay", "", {}, {}, { "Linux failed to create the main window: No X display could be opened" }, eReached::WindowClass };
+		ExpectFailedStartLog(ReadTextLines(directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{}), noDisplay);
+	}
+
+	// The hooks exist only in the test build: the shipping program has none of them
+	TEST(FaultHookTest, OnlyTheTestBuildOfTheProgramReadsFaults)
+	{
+		const auto Contains = [](const std::string& i_path, const std::string& i_text) {
+			std::ifstream stream(i_path, std::ios::binary);
+			const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+			EXPECT_FALSE(bytes.empty()) << i_path;
+			return bytes.find(i_text) != std::string::npos;
+		};
+		EXPECT_TRUE(Contains(QUELLON_FAULTS_PROGRAM, "QUELLON_FAULTS"));
+		EXPECT_TRUE(Contains(QUELLON_FAULTS_PROGRAM, "ShouldFail"));
+		EXPECT_FALSE(Contains(GetProgramPath(), "QUELLON_FAULTS"));
+		EXPECT_FALSE(Contains(GetProgramPath(), "ShouldFail"));
+	}
+}
