@@ -4,8 +4,9 @@
 //
 //     quellon-soak <program> <working directory> <seconds>
 //
-// The working directory must hold (or link) data/. Prints one line per minute and a summary, and
-// exits with the program's exit code, or 2 when the session couldn't be played.
+// The working directory must hold (or link) data/. Prints one line per minute and a summary, passes
+// on what the program wrote to standard error, and exits with the program's exit code, or 2 when
+// the session couldn't be played.
 
 #include "tests/Support/EndToEnd.h"
 
@@ -126,6 +127,20 @@ int main(const int i_argumentCount, char** const i_arguments)
 	const std::string directory = i_arguments[2];
 	const std::string logPath = directory + "/quellon.log";
 	cChildProcess program;
+	// Whatever the program wrote to standard error (a sanitizer's report, say) goes to ours, however
+	// the session ends
+	struct sForwardStandardError
+	{
+		cChildProcess& program;
+		~sForwardStandardError()
+		{
+			const std::string text = program.GetStandardError();
+			if (!text.empty())
+			{
+				std::fputs(text.c_str(), stderr);
+			}
+		}
+	} forwardStandardError{ program };
 	if (!program.Start(std::filesystem::absolute(i_arguments[1]).string(), directory))
 	{
 		std::fprintf(stderr, "The program couldn't be started: %s\n", program.GetStartError().c_str());
