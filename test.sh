@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every suite: the normal build, then the suites under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer, then
-# each fuzz target briefly over its seed corpus (clang's libFuzzer).
+# each fuzz target briefly over its seed corpus (clang's libFuzzer), then the Windows program built
+# with MinGW-w64 for i686 and x86_64.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -39,4 +40,11 @@ run_suites build-tsan -L thread -LE no-sanitizer
 echo "== fuzz targets, ${QUELLON_FUZZ_SECONDS:-15} s each (clang, libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer)"
 for target in mesh inputbuffer settings; do
   tools/scripts/fuzz.sh "$target" "${QUELLON_FUZZ_SECONDS:-15}"
+done
+
+echo "== Windows builds (MinGW-w64, i686 and x86_64)"
+for arch in i686 x86_64; do
+  cmake -S . -B "build-windows-$arch" --toolchain "cmake/Toolchain-$arch-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUELLON_BUILD_BENCH=OFF -DQUELLON_BUILD_TESTS=OFF >/dev/null
+  cmake --build "build-windows-$arch" -j"$jobs"
 done

@@ -11,6 +11,16 @@ if(QUELLON_SANITIZE)
   add_link_options(-fsanitize=${QUELLON_SANITIZE})
 endif()
 
+if(WIN32)
+  if(QUELLON_SANITIZE OR QUELLON_BUILD_FUZZERS)
+    message(FATAL_ERROR "The Windows build has no sanitizer or fuzzer builds")
+  endif()
+  # Windows 7 and later (slim reader/writer locks); the programs carry the C++ runtime, libgcc and
+  # winpthread inside, so that they run without MinGW's DLLs
+  target_compile_definitions(quellon_options INTERFACE _WIN32_WINNT=0x0601 WINVER=0x0601)
+  add_link_options(-static)
+endif()
+
 find_package(Threads REQUIRED)
 
 # A static library of the given sources, or an interface library while its folder has none yet.
@@ -35,7 +45,7 @@ function(quellon_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest GTest::gtest_main quellon_options)
-  target_compile_definitions(${name} PRIVATE QUELLON_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUELLON_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_definitions(${name} PRIVATE QUELLON_SOURCE_DIR="${QUELLON_TEST_SOURCE_DIR}" QUELLON_BINARY_DIR="${QUELLON_TEST_BINARY_DIR}")
   # One label made of all of them: a list would lose all but its first entry on its way into the
   # discovered test list, and ctest -L / -LE match labels as regular expressions anyway
   string(REPLACE ";" "," labels "${T_LABELS}")
@@ -47,6 +57,16 @@ function(quellon_test name)
     add_dependencies(quellon_thread_tests ${name})
   endif()
 endfunction()
+
+# The source and build trees as the test programs see them: a Windows build that runs under Wine on
+# this machine reaches them through Wine's drive Z:, the root of the Unix file system
+if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
+  set(QUELLON_TEST_SOURCE_DIR "Z:${PROJECT_SOURCE_DIR}")
+  set(QUELLON_TEST_BINARY_DIR "Z:${PROJECT_BINARY_DIR}")
+else()
+  set(QUELLON_TEST_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+  set(QUELLON_TEST_BINARY_DIR "${PROJECT_BINARY_DIR}")
+endif()
 
 # Adds every folder below the calling folder that has a CMakeLists.txt of its own, in name order
 function(quellon_add_subfolders)

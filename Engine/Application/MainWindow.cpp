@@ -3,6 +3,7 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
 #include "Engine/Platform/Messages.h"
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Window.h"
 
 namespace
@@ -25,7 +26,7 @@ quellon::cResultCode quellon::Application::MainWindow::Register(const Platform::
 	o_class = Platform::RegisterWindowClass(windowClass);
 	if (o_class == 0)
 	{
-		Log::Error("Linux failed to register the main window class: %s", GetLastErrorText().c_str());
+		Log::Error(QUELLON_PLATFORM_NAME " failed to register the main window class: %s", GetLastErrorText().c_str());
 		return ResultCodes::Failure;
 	}
 	Log::Message("Registered main window class \"%s\"", i_className);
@@ -38,7 +39,7 @@ quellon::cResultCode quellon::Application::MainWindow::Create(const Platform::tI
 	o_window = Platform::CreateWindow(i_class, i_title, Platform::eWindowStyle::Main, i_instance, &io_application);
 	if (o_window.load() == nullptr)
 	{
-		Log::Error("Linux failed to create the main window: %s", GetLastErrorText().c_str());
+		Log::Error(QUELLON_PLATFORM_NAME " failed to create the main window: %s", GetLastErrorText().c_str());
 		return ResultCodes::Failure;
 	}
 	Log::Message("Created main window \"%s\"", i_title);
@@ -47,12 +48,12 @@ quellon::cResultCode quellon::Application::MainWindow::Create(const Platform::tI
 	Platform::sRect outer, client;
 	if (!Platform::GetWindowRect(o_window, outer))
 	{
-		Log::Error("Linux failed to get the coordinates of the main window: %s", GetLastErrorText().c_str());
+		Log::Error(QUELLON_PLATFORM_NAME " failed to get the coordinates of the main window: %s", GetLastErrorText().c_str());
 		result = ResultCodes::Failure;
 	}
 	else if (!Platform::GetClientRect(o_window, client))
 	{
-		Log::Error("Linux failed to get the dimensions of the main window's client area:: %s", GetLastErrorText().c_str());
+		Log::Error(QUELLON_PLATFORM_NAME " failed to get the dimensions of the main window's client area:: %s", GetLastErrorText().c_str());
 		result = ResultCodes::Failure;
 	}
 	else
@@ -67,7 +68,7 @@ quellon::cResultCode quellon::Application::MainWindow::Create(const Platform::tI
 		}
 		else
 		{
-			Log::Error("Linux failed to resize the main window to a resolution of %u x %u: %s", static_cast<unsigned int>(i_width),
+			Log::Error(QUELLON_PLATFORM_NAME " failed to resize the main window to a resolution of %u x %u: %s", static_cast<unsigned int>(i_width),
 				static_cast<unsigned int>(i_height), GetLastErrorText().c_str());
 			result = ResultCodes::Failure;
 		}
@@ -84,7 +85,7 @@ quellon::cResultCode quellon::Application::MainWindow::Destroy(std::atomic<Platf
 {
 	if (!Platform::DestroyWindow(io_window.load()))
 	{
-		Log::Error("Linux failed to destroy the main window: %s", GetLastErrorText().c_str());
+		Log::Error(QUELLON_PLATFORM_NAME " failed to destroy the main window: %s", GetLastErrorText().c_str());
 		return ResultCodes::Failure;
 	}
 	Log::Message("Destroyed main window");
@@ -106,7 +107,7 @@ std::intptr_t quellon::Application::MainWindow::Procedure(const Platform::tWindo
 		Platform::SetLastError(0);
 		if ((Platform::SetWindowUserData(i_window, &application) == nullptr) && (Platform::GetLastError() != 0))
 		{
-			Log::Error("Linux failed to set the main window's user data: %s", GetLastErrorText().c_str());
+			Log::Error(QUELLON_PLATFORM_NAME " failed to set the main window's user data: %s", GetLastErrorText().c_str());
 			application.mainWindow = nullptr;
 			// Makes the creation fail
 			return 0;
@@ -145,7 +146,7 @@ quellon::cResultCode quellon::Application::iApplication::CleanUpMainWindow()
 		}
 		else
 		{
-			Log::Error("Linux failed to unregister the main window class: %s", GetLastErrorText().c_str());
+			Log::Error(QUELLON_PLATFORM_NAME " failed to unregister the main window class: %s", GetLastErrorText().c_str());
 			ResultCodes::KeepFirstFailure(result, ResultCodes::Failure);
 		}
 	}

@@ -2,6 +2,7 @@
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Time.h"
 #include "Engine/Platform/Types.h"
 
@@ -13,7 +14,7 @@ quellon::cResultCode quellon::Time::Initialize()
 	if (!Platform::QueryPerformanceFrequency(frequency))
 	{
 		const auto errorCode = Platform::GetLastError();
-		Log::Message("Linux failed to query performance frequency: %s", System::GetLastErrorText(errorCode).c_str());
+		Log::Message(QUELLON_PLATFORM_NAME " failed to query performance frequency: %s", System::GetLastErrorText(errorCode).c_str());
 		return ResultCodes::Failure;
 	}
 	if (frequency == 0)

@@ -3,6 +3,7 @@
 #include "Engine/Foundation/System.h"
 #include "Engine/Platform/ErrorText.h"
 #include "Engine/Platform/Files.h"
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Types.h"
 
 #include <cstdlib>
@@ -40,14 +41,14 @@ quellon::cResultCode quellon::Files::LoadWholeFile(const char* const i_path, sDa
 	{
 		const std::uint32_t error = Platform::GetLastError();
 		fail(Platform::IsFileMissingError(error) ? ResultCodes::FileMissing : ResultCodes::Failure,
-			o_errorMessage ? "Linux failed to open the file \"" + path + "\" for reading: " + System::GetLastErrorText(error) : std::string());
+			o_errorMessage ? QUELLON_PLATFORM_NAME " failed to open the file \"" + path + "\" for reading: " + System::GetLastErrorText(error) : std::string());
 	}
 	else
 	{
 		std::uint64_t fileSize = 0;
 		if (!Platform::GetFileSize(file, fileSize))
 		{
-			fail(ResultCodes::Failure, o_errorMessage ? "Linux failed to get the size of the file \"" + path + "\": " + getErrorText() : std::string());
+			fail(ResultCodes::Failure, o_errorMessage ? QUELLON_PLATFORM_NAME " failed to get the size of the file \"" + path + "\": " + getErrorText() : std::string());
 		}
 		else if (fileSize > std::numeric_limits<std::uint32_t>::max())
 		{
@@ -77,7 +78,7 @@ quellon::cResultCode quellon::Files::LoadWholeFile(const char* const i_path, sDa
 				std::uint8_t probe;
 				if (Platform::ReadFile(file, &probe, 1) < 0)
 				{
-					fail(ResultCodes::Failure, o_errorMessage ? "Linux failed to read the contents of the file \"" + path + "\": " + getErrorText() : std::string());
+					fail(ResultCodes::Failure, o_errorMessage ? QUELLON_PLATFORM_NAME " failed to read the contents of the file \"" + path + "\": " + getErrorText() : std::string());
 				}
 			}
 			// A read may deliver less than asked, so keep reading until the whole size arrived
@@ -87,12 +88,12 @@ quellon::cResultCode quellon::Files::LoadWholeFile(const char* const i_path, sDa
 				const std::int64_t count = Platform::ReadFile(file, buffer.data + readSoFar, buffer.size - readSoFar);
 				if (count < 0)
 				{
-					fail(ResultCodes::Failure, o_errorMessage ? "Linux failed to read the contents of the file \"" + path + "\": " + getErrorText() : std::string());
+					fail(ResultCodes::Failure, o_errorMessage ? QUELLON_PLATFORM_NAME " failed to read the contents of the file \"" + path + "\": " + getErrorText() : std::string());
 				}
 				else if (count == 0)
 				{
 					fail(ResultCodes::Failure, o_errorMessage
-						? "Linux failed to read the contents of the file \"" + path + "\": the file ended after " + std::to_string(readSoFar) + " of its " +
+						? QUELLON_PLATFORM_NAME " failed to read the contents of the file \"" + path + "\": the file ended after " + std::to_string(readSoFar) + " of its " +
 							std::to_string(buffer.size) + " bytes (it was probably changed while it was read)"
 						: std::string());
 				}
@@ -114,7 +115,7 @@ quellon::cResultCode quellon::Files::LoadWholeFile(const char* const i_path, sDa
 	{
 		if (!Platform::CloseFile(file) && o_errorMessage)
 		{
-			*o_errorMessage += "\nLinux failed to close the file handle from \"" + path + "\": " + getErrorText();
+			*o_errorMessage += "\n" QUELLON_PLATFORM_NAME " failed to close the file handle from \"" + path + "\": " + getErrorText();
 		}
 	}
 	o_buffer = buffer;

@@ -25,6 +25,7 @@ namespace
 
 		bool Open(const char* const i_path, const bool i_append)
 		{
+			// Text mode: every line break is the platform's own, LF on Linux and CR LF on Windows
 			m_file = std::fopen(i_path, i_append ? "a" : "w");
 			return m_file != nullptr;
 		}

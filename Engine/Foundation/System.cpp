@@ -1,6 +1,7 @@
 #include "Engine/Foundation/System.h"
 
 #include "Engine/Platform/ErrorText.h"
+#include "Engine/Platform/PlatformName.h"
 
 std::string quellon::System::GetLastErrorText(const std::uint32_t i_errorCode)
 {
@@ -14,14 +15,14 @@ std::string quellon::System::GetLastErrorText(const std::uint32_t i_errorCode)
 		}
 		return text;
 	}
-	text = "Linux System Code " + std::to_string(i_errorCode);
+	text = QUELLON_PLATFORM_NAME " System Code " + std::to_string(i_errorCode);
 	if (formatError == 0)
 	{
 		text += " (no text description exists)";
 	}
 	else
 	{
-		text += " (Linux failed to format a text description with error code " + std::to_string(formatError) + ")";
+		text += " (" QUELLON_PLATFORM_NAME " failed to format a text description with error code " + std::to_string(formatError) + ")";
 	}
 	return text;
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
+#include "Engine/Platform/PlatformName.h"
 #include <cerrno>
 #include <cstdint>
 
@@ -121,7 +122,7 @@ std::u16string quellon::Text::Utf8ToUtf16(const char* const i_utf8)
 {
 	if (!i_utf8)
 	{
-		Log::Error("Linux couldn't calculate how many code units are required to convert a UTF-8 string to UTF-16: %s\n\tThe UTF-8 string is:\n%s",
+		Log::Error(QUELLON_PLATFORM_NAME " couldn't calculate how many code units are required to convert a UTF-8 string to UTF-16: %s\n\tThe UTF-8 string is:\n%s",
 			System::GetLastErrorText(s_invalidArgument).c_str(), "(null)");
 		return u"INVALIDCONVERSION";
 	}
@@ -138,7 +139,7 @@ std::string quellon::Text::Utf16ToUtf8(const char16_t* const i_utf16)
 {
 	if (!i_utf16)
 	{
-		Log::Error("Linux couldn't calculate how many code units are required to convert a UTF-16 string to UTF-8: %s",
+		Log::Error(QUELLON_PLATFORM_NAME " couldn't calculate how many code units are required to convert a UTF-16 string to UTF-8: %s",
 			System::GetLastErrorText(s_invalidArgument).c_str());
 		return "INVALIDCONVERSION";
 	}

@@ -1,6 +1,6 @@
 #include "Engine/Graphics/OpenGlErrorText.h"
 
-#include <GL/glu.h>
+#include "Engine/Platform/OpenGlHeaders.h"
 
 namespace quellon::Graphics
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <GL/gl.h>
+#include "Engine/Platform/OpenGlHeaders.h"
 
 namespace quellon::Graphics
 {

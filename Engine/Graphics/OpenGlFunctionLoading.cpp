@@ -2,6 +2,7 @@
 
 #include "Engine/Foundation/System.h"
 #include "Engine/Graphics/OpenGlFunctions.h"
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Window.h"
 
 #include <cstdint>
@@ -100,7 +101,7 @@ namespace quellon::Graphics
 		}
 		if (o_errorMessage)
 		{
-			*o_errorMessage = "Linux failed to find the address of the OpenGL function \"";
+			*o_errorMessage = QUELLON_PLATFORM_NAME " failed to find the address of the OpenGL function \"";
 			*o_errorMessage += i_name;
 			*o_errorMessage += "\"";
 			if (hasErrorText)
@@ -119,7 +120,7 @@ namespace quellon::Graphics
 			io_instance = Platform::GetProgramInstance();
 			if (!io_instance)
 			{
-				return FailWithLastError(o_errorMessage, "Linux failed to get the current instance handle: ");
+				return FailWithLastError(o_errorMessage, QUELLON_PLATFORM_NAME " failed to get the current instance handle: ");
 			}
 		}
 		{
@@ -130,20 +131,20 @@ namespace quellon::Graphics
 			io_hiddenWindow.windowClass = Platform::RegisterWindowClass(windowClass);
 			if (io_hiddenWindow.windowClass == 0)
 			{
-				return FailWithLastError(o_errorMessage, "Linux failed to register the hidden OpenGL context window's class: ");
+				return FailWithLastError(o_errorMessage, QUELLON_PLATFORM_NAME " failed to register the hidden OpenGL context window's class: ");
 			}
 		}
 		io_hiddenWindow.window = Platform::CreateWindow(io_hiddenWindow.windowClass, HiddenWindowTitle, Platform::eWindowStyle::Hidden, io_instance, nullptr);
 		if (!io_hiddenWindow.window)
 		{
-			return FailWithLastError(o_errorMessage, "Linux failed to create the hidden OpenGL context window: ");
+			return FailWithLastError(o_errorMessage, QUELLON_PLATFORM_NAME " failed to create the hidden OpenGL context window: ");
 		}
 		io_hiddenWindow.deviceContext = Platform::GetDeviceContext(io_hiddenWindow.window);
 		if (!io_hiddenWindow.deviceContext)
 		{
 			if (o_errorMessage)
 			{
-				*o_errorMessage = "Linux failed to get the hidden OpenGL device context";
+				*o_errorMessage = QUELLON_PLATFORM_NAME " failed to get the hidden OpenGL device context";
 			}
 			return ResultCodes::Failure;
 		}
@@ -151,21 +152,21 @@ namespace quellon::Graphics
 		const std::int32_t formatIndex = Platform::ChooseLegacyPixelFormat(io_hiddenWindow.deviceContext, pixelFormat);
 		if (formatIndex == 0)
 		{
-			return FailWithLastError(o_errorMessage, "Linux couldn't choose the closest pixel format for the hidden OpenGL context window: ");
+			return FailWithLastError(o_errorMessage, QUELLON_PLATFORM_NAME " couldn't choose the closest pixel format for the hidden OpenGL context window: ");
 		}
 		if (!Platform::SetLegacyPixelFormat(io_hiddenWindow.deviceContext, formatIndex))
 		{
-			const std::string message = "Linux couldn't set the desired pixel format " + std::to_string(formatIndex) + " for the hidden OpenGL context window: ";
+			const std::string message = QUELLON_PLATFORM_NAME " couldn't set the desired pixel format " + std::to_string(formatIndex) + " for the hidden OpenGL context window: ";
 			return FailWithLastError(o_errorMessage, message.c_str());
 		}
 		io_hiddenWindow.glContext = Platform::CreateLegacyContext(io_hiddenWindow.deviceContext);
 		if (!io_hiddenWindow.glContext)
 		{
-			return FailWithLastError(o_errorMessage, "Linux failed to create a hidden OpenGL rendering context: ");
+			return FailWithLastError(o_errorMessage, QUELLON_PLATFORM_NAME " failed to create a hidden OpenGL rendering context: ");
 		}
 		if (!Platform::MakeContextCurrent(io_hiddenWindow.deviceContext, io_hiddenWindow.glContext))
 		{
-			return FailWithLastError(o_errorMessage, "Linux failed to set the current OpenGL rendering context for the hidden window: ");
+			return FailWithLastError(o_errorMessage, QUELLON_PLATFORM_NAME " failed to set the current OpenGL rendering context for the hidden window: ");
 		}
 		return ResultCodes::Success;
 	}
@@ -179,12 +180,12 @@ namespace quellon::Graphics
 			{
 				if (!Platform::MakeContextCurrent(io_hiddenWindow.deviceContext, nullptr))
 				{
-					AppendFailure(result, o_errorMessage, "\nLinux failed to unset the current hidden OpenGL device context: ");
+					AppendFailure(result, o_errorMessage, "\n" QUELLON_PLATFORM_NAME " failed to unset the current hidden OpenGL device context: ");
 				}
 			}
 			if (!Platform::DeleteContext(io_hiddenWindow.glContext))
 			{
-				AppendFailure(result, o_errorMessage, "\nLinux failed to delete the hidden OpenGL rendering context: ");
+				AppendFailure(result, o_errorMessage, "\n" QUELLON_PLATFORM_NAME " failed to delete the hidden OpenGL rendering context: ");
 			}
 			io_hiddenWindow.glContext = nullptr;
 		}
@@ -197,7 +198,7 @@ namespace quellon::Graphics
 		{
 			if (!Platform::DestroyWindow(io_hiddenWindow.window))
 			{
-				AppendFailure(result, o_errorMessage, "\nLinux failed to destroy the hidden OpenGL context window: ");
+				AppendFailure(result, o_errorMessage, "\n" QUELLON_PLATFORM_NAME " failed to destroy the hidden OpenGL context window: ");
 			}
 			io_hiddenWindow.window = nullptr;
 		}
@@ -206,7 +207,7 @@ namespace quellon::Graphics
 			if (!Platform::UnregisterWindowClass(io_hiddenWindow.windowClass, i_instance))
 			{
 				AppendFailure(result, o_errorMessage,
-					"\nLinux failed to unregister the hidden OpenGL context window's class \"" + std::to_string(io_hiddenWindow.windowClass) + "\": ");
+					"\n" QUELLON_PLATFORM_NAME " failed to unregister the hidden OpenGL context window's class \"" + std::to_string(io_hiddenWindow.windowClass) + "\": ");
 			}
 			io_hiddenWindow.windowClass = 0;
 		}

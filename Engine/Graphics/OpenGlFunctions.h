@@ -3,9 +3,7 @@
 // The OpenGL functions beyond 1.1, fetched by name at run time (Graphics::LoadOpenGlFunctions).
 // Null until then, never reset afterwards; the renderer calls them through these pointers.
 #include "Engine/Platform/GlContext.h"
-
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "Engine/Platform/OpenGlHeaders.h"
 
 namespace quellon::Graphics
 {

@@ -19,7 +19,9 @@ namespace
 		std::size_t count = 0;
 		std::size_t capacity = 0;
 
-		constexpr sShaderRegistry() noexcept = default;
+		// Constant-initialized where the lock allows it (not with MinGW's std::mutex); the shaders are
+		// only registered once the program runs
+		sShaderRegistry() noexcept = default;
 		sShaderRegistry(const sShaderRegistry&) = delete;
 		sShaderRegistry& operator=(const sShaderRegistry&) = delete;
 

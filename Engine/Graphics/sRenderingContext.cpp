@@ -4,6 +4,7 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
 #include "Engine/Graphics/OpenGlFunctions.h"
+#include "Engine/Platform/PlatformName.h"
 
 #include <string>
 
@@ -21,7 +22,7 @@ namespace quellon::Graphics
 		deviceContext = Platform::GetDeviceContext(window);
 		if (!deviceContext)
 		{
-			Log::Error("Linux failed to get the device context");
+			Log::Error(QUELLON_PLATFORM_NAME " failed to get the device context");
 			return ResultCodes::Failure;
 		}
 		{
@@ -31,18 +32,18 @@ namespace quellon::Graphics
 			if (!Platform::ChoosePixelFormat(glXChooseFBConfig, deviceContext, attributes, formatIndex, formatCount))
 			{
 				const auto errorText = System::GetLastErrorText(Platform::GetLastError());
-				Log::Error("Linux failed to choose the closest pixel format: %s", errorText.c_str());
+				Log::Error(QUELLON_PLATFORM_NAME " failed to choose the closest pixel format: %s", errorText.c_str());
 				return ResultCodes::Failure;
 			}
 			if (formatCount == 0)
 			{
-				Log::Error("Linux couldn't find a pixel format that satisfied the desired attributes");
+				Log::Error(QUELLON_PLATFORM_NAME " couldn't find a pixel format that satisfied the desired attributes");
 				return ResultCodes::Failure;
 			}
 			if (!Platform::SetPixelFormat(deviceContext, formatIndex))
 			{
 				const auto errorText = System::GetLastErrorText(Platform::GetLastError());
-				Log::Error("Linux couldn't set the desired pixel format: %s", errorText.c_str());
+				Log::Error(QUELLON_PLATFORM_NAME " couldn't set the desired pixel format: %s", errorText.c_str());
 				return ResultCodes::Failure;
 			}
 		}
@@ -55,7 +56,7 @@ namespace quellon::Graphics
 			if (!glContext)
 			{
 				const std::uint32_t error = Platform::GetLastError();
-				std::string message = "Linux failed to create an OpenGL rendering context: ";
+				std::string message = QUELLON_PLATFORM_NAME " failed to create an OpenGL rendering context: ";
 				if ((error == Platform::ErrorCodes::InvalidVersion) || ((error & 0xFFFFu) == (Platform::ErrorCodes::InvalidVersion & 0xFFFFu)))
 				{
 					message += "The requested version number is invalid";
@@ -75,7 +76,7 @@ namespace quellon::Graphics
 		if (!Platform::MakeContextCurrent(deviceContext, glContext))
 		{
 			const auto errorText = System::GetLastErrorText(Platform::GetLastError());
-			Log::Error("Linux failed to set the current OpenGL rendering context: %s", errorText.c_str());
+			Log::Error(QUELLON_PLATFORM_NAME " failed to set the current OpenGL rendering context: %s", errorText.c_str());
 			return ResultCodes::Failure;
 		}
 		return ResultCodes::Success;
@@ -89,13 +90,13 @@ namespace quellon::Graphics
 			if (!Platform::MakeContextCurrent(deviceContext, nullptr))
 			{
 				const auto errorText = System::GetLastErrorText(Platform::GetLastError());
-				Log::Error("Linux failed to unset the current OpenGL rendering context: %s", errorText.c_str());
+				Log::Error(QUELLON_PLATFORM_NAME " failed to unset the current OpenGL rendering context: %s", errorText.c_str());
 				result = ResultCodes::Failure;
 			}
 			else if (!Platform::DeleteContext(glContext))
 			{
 				const auto errorText = System::GetLastErrorText(Platform::GetLastError());
-				Log::Error("Linux failed to delete the OpenGL rendering context: %s", errorText.c_str());
+				Log::Error(QUELLON_PLATFORM_NAME " failed to delete the OpenGL rendering context: %s", errorText.c_str());
 				result = ResultCodes::Failure;
 			}
 			glContext = nullptr;

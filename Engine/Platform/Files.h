@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
-// Plain file access, enough for reading whole files. Failures leave the errno value as the last error.
+// Plain file access, enough for reading whole files. Failures leave the system's error code (errno on
+// Linux) as the last error.
 namespace quellon::Platform
 {
-	using tFile = int;
+	// A descriptor on Linux, a handle on Windows (whose invalid handle is also -1)
+	using tFile = std::intptr_t;
 	inline constexpr tFile InvalidFile = -1;
 
 	// Opens an existing file for reading; InvalidFile on failure

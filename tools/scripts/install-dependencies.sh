@@ -8,6 +8,12 @@ packages=(
   xvfb x11-utils xauth
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
+  # The Windows builds: MinGW-w64 (posix thread model) for i686 and x86_64, dpkg-dev for apt-get
+  # source (Lua 5.4 is built from Debian's source package), and Wine to run the x86_64 build; Wine's
+  # X11 driver loads these X extension libraries and its message boxes use its own fonts
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev
+  wine wine64 libwine fonts-wine
+  libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxfixes3 libxinerama1 libxxf86vm1
 )
 missing=()
 for package in "${packages[@]}"; do

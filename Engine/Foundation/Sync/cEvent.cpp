@@ -3,6 +3,7 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
 #include "Engine/Platform/Messages.h"
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Types.h"
 
 #include <chrono>
@@ -18,11 +19,11 @@ namespace
 	{
 		if (i_result == quellon::Platform::eWaitResult::Failed)
 		{
-			quellon::Log::Error("Linux failed waiting for an event: %s", GetErrorText().c_str());
+			quellon::Log::Error(QUELLON_PLATFORM_NAME " failed waiting for an event: %s", GetErrorText().c_str());
 		}
 		else
 		{
-			quellon::Log::Error("Linux failed waiting for an event due to an unknown reason (this should never happen)");
+			quellon::Log::Error(QUELLON_PLATFORM_NAME " failed waiting for an event due to an unknown reason (this should never happen)");
 		}
 		return quellon::ResultCodes::Failure;
 	}
@@ -38,7 +39,7 @@ quellon::cResultCode quellon::Sync::cEvent::Create(const eResetType i_resetType,
 	m_event = Platform::CreateEvent(i_resetType == eResetType::Manual, i_initialState == eInitialState::Signaled);
 	if (!m_event)
 	{
-		Log::Error("Linux failed to create an event: %s", GetErrorText().c_str());
+		Log::Error(QUELLON_PLATFORM_NAME " failed to create an event: %s", GetErrorText().c_str());
 		return ResultCodes::Failure;
 	}
 	return ResultCodes::Success;
@@ -98,7 +99,7 @@ quellon::cResultCode quellon::Sync::cEvent::Signal()
 {
 	if (!Platform::SetEvent(m_event))
 	{
-		Log::Error("Linux failed to signal an event: %s", GetErrorText().c_str());
+		Log::Error(QUELLON_PLATFORM_NAME " failed to signal an event: %s", GetErrorText().c_str());
 		return ResultCodes::Failure;
 	}
 	return ResultCodes::Success;
@@ -110,7 +111,7 @@ void quellon::Sync::cEvent::Close()
 	{
 		if (!Platform::CloseEvent(m_event))
 		{
-			Log::Error("Linux failed to close an event handle: %s", GetErrorText().c_str());
+			Log::Error(QUELLON_PLATFORM_NAME " failed to close an event handle: %s", GetErrorText().c_str());
 		}
 		m_event = nullptr;
 	}

@@ -3,6 +3,7 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
 #include "Engine/Foundation/UserMessage.h"
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Types.h"
 
 #include <utility>
@@ -23,7 +24,7 @@ std::uint32_t quellon::Sync::ThreadProcedure(void* const i_startData)
 	// From here on the start data may be gone
 	if (startData.dataExtractedEvent.Signal().IsFailure())
 	{
-		Log::Error("Linux failed to signal that a new thread had extracted its thread data");
+		Log::Error(QUELLON_PLATFORM_NAME " failed to signal that a new thread had extracted its thread data");
 		return 0;
 	}
 	if (function)
@@ -53,7 +54,7 @@ quellon::cResultCode quellon::Sync::cThread::Start(void* const i_userData, tFunc
 		result = startData.dataExtractedEvent.Create(eResetType::Manual, eInitialState::NonSignaled);
 		if (result.IsFailure())
 		{
-			Log::Error("A thread couldn't be started because Linux failed to create a thread data extraction event");
+			Log::Error("A thread couldn't be started because " QUELLON_PLATFORM_NAME " failed to create a thread data extraction event");
 			return result;
 		}
 		Platform::SetLastError(0);
@@ -63,22 +64,22 @@ quellon::cResultCode quellon::Sync::cThread::Start(void* const i_userData, tFunc
 			const std::uint32_t error = Platform::GetLastError();
 			if (error == 0)
 			{
-				Log::Error("Linux failed to start a thread for an unknown reason");
+				Log::Error(QUELLON_PLATFORM_NAME " failed to start a thread for an unknown reason");
 			}
 			else
 			{
-				Log::Error("Linux failed to start a thread: %s", System::GetLastErrorText(error).c_str());
+				Log::Error(QUELLON_PLATFORM_NAME " failed to start a thread: %s", System::GetLastErrorText(error).c_str());
 			}
 			return ResultCodes::Failure;
 		}
 		result = startData.dataExtractedEvent.Wait(NoTimeOut);
 		if (result.IsFailure())
 		{
-			Log::Error("Linux failed to wait for a new thread to extract thread data, and so the new thread must be forcibly terminated");
+			Log::Error(QUELLON_PLATFORM_NAME " failed to wait for a new thread to extract thread data, and so the new thread must be forcibly terminated");
 			UserMessage::Show("Something unexpected went wrong when creating a new thread,  and the application is now in an unstable state and may crash or show unpredictable behavior.");
 			if (!Platform::TerminateThread(m_thread, 0))
 			{
-				Log::Error("Linux failed to forcibly terminate the new thread: %s", GetErrorText().c_str());
+				Log::Error(QUELLON_PLATFORM_NAME " failed to forcibly terminate the new thread: %s", GetErrorText().c_str());
 			}
 		}
 		// The start data (its event and its copy of the function) goes away here
@@ -99,10 +100,10 @@ quellon::cResultCode quellon::Sync::cThread::WaitForExit(const std::uint32_t i_t
 	case Platform::eWaitResult::TimedOut:
 		return ResultCodes::TimedOut;
 	case Platform::eWaitResult::Failed:
-		Log::Error("Linux failed waiting for a thread to exit: %s", GetErrorText().c_str());
+		Log::Error(QUELLON_PLATFORM_NAME " failed waiting for a thread to exit: %s", GetErrorText().c_str());
 		return ResultCodes::Failure;
 	default:
-		Log::Error("Linux failed waiting for a thread to exit due to an unknown reason (this should never happen)");
+		Log::Error(QUELLON_PLATFORM_NAME " failed waiting for a thread to exit due to an unknown reason (this should never happen)");
 		return ResultCodes::Failure;
 	}
 }
@@ -114,7 +115,7 @@ quellon::cResultCode quellon::Sync::cThread::Close()
 	{
 		if (!Platform::CloseThread(m_thread))
 		{
-			Log::Error("Linux failed to close a thread handle: %s", GetErrorText().c_str());
+			Log::Error(QUELLON_PLATFORM_NAME " failed to close a thread handle: %s", GetErrorText().c_str());
 			result = ResultCodes::Failure;
 		}
 		m_thread = nullptr;

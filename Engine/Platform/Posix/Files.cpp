@@ -37,7 +37,7 @@ quellon::Platform::tFile quellon::Platform::OpenFileForReading(const char* const
 bool quellon::Platform::GetFileSize(const tFile i_file, std::uint64_t& o_size)
 {
 	struct stat status;
-	if (::fstat(i_file, &status) != 0)
+	if (::fstat(static_cast<int>(i_file), &status) != 0)
 	{
 		KeepErrno();
 		return false;
@@ -51,7 +51,7 @@ std::int64_t quellon::Platform::ReadFile(const tFile i_file, void* const o_buffe
 	ssize_t count;
 	do
 	{
-		count = ::read(i_file, o_buffer, i_size);
+		count = ::read(static_cast<int>(i_file), o_buffer, i_size);
 	} while ((count == -1) && (errno == EINTR));
 	if (count == -1)
 	{
@@ -65,7 +65,7 @@ bool quellon::Platform::CloseFile(const tFile i_file)
 {
 	// Not retried on EINTR: Linux releases the descriptor even then, and a retry could close
 	// a descriptor that another thread has opened meanwhile
-	if (::close(i_file) != 0)
+	if (::close(static_cast<int>(i_file)) != 0)
 	{
 		if (errno == EINTR)
 		{

@@ -1,0 +1,7 @@
+#include "Engine/Platform/Keyboard.h"
+#include "Engine/Platform/Win32/Win32Internal.h"
+
+std::uint16_t quellon::Platform::GetAsyncKeyState(const std::int32_t i_virtualKey)
+{
+	return static_cast<std::uint16_t>(::GetAsyncKeyState(i_virtualKey));
+}

@@ -1,0 +1,12 @@
+#include "Engine/Platform/MessageBox.h"
+#include "Engine/Platform/Win32/Win32Internal.h"
+
+void quellon::Platform::ShowMessageBox(const tWindow i_owner, const char* const i_text, const char* const i_caption)
+{
+	// The callers convert, so the texts are valid here; a failed conversion still shows the box
+	std::wstring text, caption;
+	Win32::ToWide(i_text, text);
+	Win32::ToWide(i_caption, caption);
+	// Its result is not looked at: there is only the OK button
+	::MessageBoxW(Win32::ToHandle(i_owner), text.c_str(), caption.c_str(), MB_ICONINFORMATION);
+}

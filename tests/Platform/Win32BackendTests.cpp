@@ -1,0 +1,377 @@
+// The Win32 backend on a real Windows (or Wine on an X display): windows and their procedure, the
+// message queue, sends between threads while a thread waits, the title with a time-out, files and
+// error texts, and a real OpenGL 4.2 core context drawing a frame
+#include "Engine/Foundation/Files.h"
+#include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/Sync/cEvent.h"
+#include "Engine/Foundation/System.h"
+#include "Engine/Graphics/Graphics.h"
+#include "Engine/Platform/ErrorText.h"
+#include "Engine/Platform/Files.h"
+#include "Engine/Platform/Messages.h"
+#include "Engine/Platform/OpenGlHeaders.h"
+#include "Engine/Platform/Threads.h"
+#include "Engine/Platform/Time.h"
+#include "Engine/Platform/Window.h"
+#include "tests/Foundation/TestDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+	using namespace quellon;
+
+	constexpr std::uint32_t s_getText = 0x000D;
+	constexpr std::uint32_t s_userMessage = 0x0400;
+
+	struct sSeen
+	{
+		std::uint32_t message = 0;
+		Platform::tThreadId thread = 0;
+		void* creationParameter = nullptr;
+	};
+	std::vector<sSeen> s_seen;
+
+	std::intptr_t RecordingProcedure(const Platform::tWindow i_window, const std::uint32_t i_message, const std::uintptr_t i_wParam, const std::intptr_t i_lParam)
+	{
+		sSeen seen{ i_message, Platform::GetCurrentThreadId(), nullptr };
+		if (i_message == Platform::Messages::NcCreate)
+		{
+			seen.creationParameter = reinterpret_cast<const Platform::sCreateStruct*>(i_lParam)->creationParameter;
+		}
+		s_seen.push_back(seen);
+		if (i_message == Platform::Messages::NcDestroy)
+		{
+			Platform::PostQuitMessage(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(Platform::GetWindowUserData(i_window))));
+			return 0;
+		}
+		if (i_message == s_userMessage)
+		{
+			return 42;
+		}
+		return Platform::DefaultWindowProcedure(i_window, i_message, i_wParam, i_lParam);
+	}
+
+	// Takes everything out of this thread's queue, the Quit included
+	void PumpMessages()
+	{
+		Platform::sMessage message;
+		while (Platform::PeekMessage(message))
+		{
+			Platform::TranslateMessage(message);
+			Platform::DispatchMessage(message);
+		}
+	}
+
+	std::wstring GetTitle(const Platform::tWindow i_window)
+	{
+		wchar_t buffer[256] = {};
+		Platform::SendMessage(i_window, s_getText, 256, reinterpret_cast<std::intptr_t>(buffer));
+		return buffer;
+	}
+
+	class Win32WindowTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			s_seen.clear();
+			Platform::sWindowClass windowClass;
+			windowClass.className = m_className.c_str();
+			windowClass.procedure = RecordingProcedure;
+			windowClass.instance = Platform::GetProgramInstance();
+			m_class = Platform::RegisterWindowClass(windowClass);
+			ASSERT_NE(m_class, 0u) << System::GetLastErrorText(Platform::GetLastError());
+			m_window = Platform::CreateWindow(m_class, "Win32 backend test", Platform::eWindowStyle::Main, windowClass.instance, &m_creationParameter);
+			ASSERT_NE(m_window, nullptr) << System::GetLastErrorText(Platform::GetLastError()) << DescribeSeen();
+		}
+		static std::string DescribeSeen()
+		{
+			std::string text = " messages:";
+			for (const auto& seen : s_seen)
+			{
+				text += " " + std::to_string(seen.message);
+			}
+			return text;
+		}
+		void TearDown() override
+		{
+			if (m_window)
+			{
+				EXPECT_TRUE(Platform::DestroyWindow(m_window));
+			}
+			PumpMessages();
+			if (m_class != 0)
+			{
+				EXPECT_TRUE(Platform::UnregisterWindowClass(m_class, Platform::GetProgramInstance())) << System::GetLastErrorText(Platform::GetLastError());
+			}
+		}
+
+		const std::string m_className = "Quellon Win32 Backend Test Class";
+		int m_creationParameter = 0;
+		Platform::tAtom m_class = 0;
+		Platform::tWindow m_window = nullptr;
+	};
+
+	TEST_F(Win32WindowTest, TheProcedureSeesCreationFirstAndDestructionLastAndTheClientAreaGetsTheAskedSize)
+	{
+		// Windows asks for the size limits (WM_GETMINMAXINFO) before it creates anything
+		const auto creation = std::find_if(s_seen.begin(), s_seen.end(), [](const sSeen& i_seen) { return i_seen.message == Platform::Messages::NcCreate; });
+		ASSERT_NE(creation, s_seen.end());
+		EXPECT_TRUE(std::all_of(s_seen.begin(), creation, [](const sSeen& i_seen) { return i_seen.message == 0x0024; }));
+		EXPECT_EQ(creation->creationParameter, &m_creationParameter);
+		EXPECT_EQ(creation->thread, Platform::GetCurrentThreadId());
+		// The default handling of the creation got Windows' own record, with the title in it
+		EXPECT_EQ(GetTitle(m_window), L"Win32 backend test");
+
+		// The way the main window sizes itself: whatever the frame adds stays
+		Platform::sRect outer, client;
+		ASSERT_TRUE(Platform::GetWindowRect(m_window, outer));
+		ASSERT_TRUE(Platform::GetClientRect(m_window, client));
+		EXPECT_EQ(client.left, 0);
+		EXPECT_EQ(client.top, 0);
+		for (const auto& [width, height] : { std::pair{ 800, 600 }, std::pair{ 1280, 960 }, std::pair{ 333, 77 } })
+		{
+			ASSERT_TRUE(Platform::GetWindowRect(m_window, outer));
+			ASSERT_TRUE(Platform::GetClientRect(m_window, client));
+			const std::int32_t outerWidth = (outer.right - outer.left) - client.right + width;
+			const std::int32_t outerHeight = (outer.bottom - outer.top) - client.bottom + height;
+			ASSERT_TRUE(Platform::MoveWindow(m_window, outer.left, outer.top, outerWidth, outerHeight, true));
+			ASSERT_TRUE(Platform::GetClientRect(m_window, client));
+			EXPECT_EQ(client.right, width);
+			EXPECT_EQ(client.bottom, height);
+		}
+
+		// User data: a previous value of 0 is told apart from a failure by the last error
+		Platform::SetLastError(0);
+		EXPECT_EQ(Platform::SetWindowUserData(m_window, reinterpret_cast<void*>(std::intptr_t{ 7 })), nullptr);
+		EXPECT_EQ(Platform::GetLastError(), 0u);
+		EXPECT_EQ(Platform::GetWindowUserData(m_window), reinterpret_cast<void*>(std::intptr_t{ 7 }));
+		EXPECT_EQ(Platform::SendMessage(m_window, s_userMessage, 0, 0), 42);
+
+		const Platform::tWindow destroyed = m_window;
+		ASSERT_TRUE(Platform::DestroyWindow(m_window));
+		m_window = nullptr;
+		EXPECT_EQ(s_seen.back().message, Platform::Messages::NcDestroy);
+		// The procedure posted Quit with the user data as its code
+		EXPECT_TRUE(Platform::IsQuitPending());
+		Platform::sMessage message;
+		ASSERT_TRUE(Platform::PeekMessage(message));
+		EXPECT_EQ(message.message, Platform::Messages::Quit);
+		EXPECT_EQ(message.wParam, 7u);
+		EXPECT_FALSE(Platform::IsQuitPending());
+		// A window that is gone: sends fail, and so does a second destruction
+		EXPECT_EQ(Platform::SendMessage(destroyed, s_userMessage, 0, 0), 0);
+		EXPECT_FALSE(Platform::DestroyWindow(destroyed));
+		EXPECT_EQ(Platform::FindWindowByClass(m_className.c_str()), nullptr);
+	}
+
+	TEST_F(Win32WindowTest, AClassCanBeRegisteredOnceAndUnregisteredOnlyWithoutWindows)
+	{
+		Platform::sWindowClass windowClass;
+		windowClass.className = m_className.c_str();
+		windowClass.procedure = RecordingProcedure;
+		windowClass.instance = Platform::GetProgramInstance();
+		EXPECT_EQ(Platform::RegisterWindowClass(windowClass), 0u);
+		EXPECT_NE(Platform::GetLastError(), 0u);
+		EXPECT_FALSE(Platform::UnregisterWindowClass(m_class, Platform::GetProgramInstance())) << "the class still has a window";
+		EXPECT_NE(Platform::GetLastError(), 0u);
+	}
+
+	TEST_F(Win32WindowTest, ACloseSentFromAnotherThreadRunsHereWhileThisThreadWaitsAndEndsTheWait)
+	{
+		Platform::SetWindowUserData(m_window, reinterpret_cast<void*>(std::intptr_t{ 3 }));
+		Sync::cEvent neverSignaled;
+		ASSERT_EQ(neverSignaled.Create(Sync::eResetType::Automatic, Sync::eInitialState::NonSignaled), ResultCodes::Success);
+		std::atomic<std::intptr_t> sendResult{ -1 };
+		const Platform::tWindow window = m_window;
+		std::thread sender([&] {
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+			// What iApplication::Exit does: synchronous, returns once this thread handled it
+			sendResult = Platform::SendMessage(window, Platform::Messages::Close, 0, 0);
+		});
+		const auto start = std::chrono::steady_clock::now();
+		// The send is answered inside the wait; the Quit that the destruction posted ends the wait
+		EXPECT_EQ(neverSignaled.WaitWhileHandlingSentMessages(10000), ResultCodes::TimedOut);
+		EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+		sender.join();
+		EXPECT_EQ(sendResult.load(), 0);
+		m_window = nullptr;
+		ASSERT_FALSE(s_seen.empty());
+		EXPECT_EQ(s_seen.back().message, Platform::Messages::NcDestroy);
+		for (const auto& seen : s_seen)
+		{
+			EXPECT_EQ(seen.thread, Platform::GetCurrentThreadId()) << "message " << seen.message;
+		}
+		Platform::sMessage message;
+		ASSERT_TRUE(Platform::PeekMessage(message));
+		EXPECT_EQ(message.message, Platform::Messages::Quit);
+		EXPECT_EQ(message.wParam, 3u);
+	}
+
+	TEST_F(Win32WindowTest, TheTitleIsSetFromAnotherThreadOrGivenUpAfterTheTimeOut)
+	{
+		const Platform::tWindow window = m_window;
+		const std::string className = m_className;
+		// While this thread pumps, the title arrives
+		std::atomic<bool> found{ false }, set{ false }, done{ false };
+		std::thread setter([&] {
+			const Platform::tWindow foundWindow = Platform::FindWindowByClass(className.c_str());
+			found = (foundWindow == window);
+			set = Platform::SetWindowTextWithTimeout(foundWindow, "Mode: Free | Enter: ends the attack", 2000);
+			Platform::ForgetFoundWindow(foundWindow);
+			done = true;
+		});
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+		while (!done && (std::chrono::steady_clock::now() < deadline))
+		{
+			PumpMessages();
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		setter.join();
+		EXPECT_TRUE(found);
+		EXPECT_TRUE(set);
+		EXPECT_EQ(GetTitle(m_window), L"Mode: Free | Enter: ends the attack");
+
+		// While this thread does not pump, the setter gives up after its time-out
+		std::chrono::steady_clock::duration took{};
+		std::thread busy([&] {
+			const auto start = std::chrono::steady_clock::now();
+			set = Platform::SetWindowTextWithTimeout(window, "never shown", 20);
+			took = std::chrono::steady_clock::now() - start;
+		});
+		std::this_thread::sleep_for(std::chrono::milliseconds(600));
+		busy.join();
+		EXPECT_FALSE(set);
+		EXPECT_LT(took, std::chrono::milliseconds(500));
+		PumpMessages();
+		EXPECT_EQ(GetTitle(m_window), L"Mode: Free | Enter: ends the attack");
+	}
+
+	TEST(Win32FilesTest, MissingFilesAndFoldersAreMissingAndAFileBeingWrittenIsAFailure)
+	{
+		Tests::cTestDirectory directory;
+		struct sCase
+		{
+			const char* path;
+			std::uint32_t error;
+		};
+		// ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND
+		for (const sCase& testCase : { sCase{ "missing.mesh", 2u }, sCase{ "missing-folder/missing.mesh", 3u } })
+		{
+			SCOPED_TRACE(testCase.path);
+			EXPECT_EQ(Platform::OpenFileForReading(testCase.path), Platform::InvalidFile);
+			const std::uint32_t error = Platform::GetLastError();
+			EXPECT_EQ(error, testCase.error);
+			EXPECT_TRUE(Platform::IsFileMissingError(error));
+			Files::sDataBuffer buffer;
+			std::string message;
+			EXPECT_EQ(Files::LoadWholeFile(testCase.path, buffer, &message), ResultCodes::FileMissing);
+			const std::string start = std::string("Windows failed to open the file \"") + testCase.path + "\" for reading: ";
+			EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+			EXPECT_GT(message.size(), start.size()) << "the system's text follows";
+			EXPECT_NE(message.back(), '\n');
+			EXPECT_NE(message.back(), '\r');
+		}
+
+		// Others may not write while the file is read: a file that is open for writing can't be read
+		Tests::WriteWholeFile("written.txt", "abc");
+		{
+			std::FILE* const writer = std::fopen("written.txt", "ab");
+			ASSERT_NE(writer, nullptr);
+			Files::sDataBuffer buffer;
+			std::string message;
+			EXPECT_EQ(Files::LoadWholeFile("written.txt", buffer, &message), ResultCodes::Failure) << message;
+			std::fclose(writer);
+		}
+		Files::sDataBuffer buffer;
+		ASSERT_EQ(Files::LoadWholeFile("written.txt", buffer), ResultCodes::Success);
+		EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data), buffer.size), "abc");
+		buffer.Free();
+
+		// Paths are UTF-8
+		Tests::WriteWholeFile(std::filesystem::u8path("gr\xC3\xBC\xC3\x9F" "e.txt"), "hello");
+		ASSERT_EQ(Files::LoadWholeFile("gr\xC3\xBC\xC3\x9F" "e.txt", buffer), ResultCodes::Success);
+		EXPECT_EQ(buffer.size, 5u);
+		buffer.Free();
+	}
+
+	TEST(Win32ErrorTextTest, TheSystemsTextHasNoLineBreakAndACodeWithoutTextIsNamed)
+	{
+		const std::string missing = System::GetLastErrorText(2);
+		EXPECT_FALSE(missing.empty());
+		EXPECT_EQ(missing.find("Windows System Code"), std::string::npos) << missing;
+		EXPECT_EQ(missing.find_first_of("\r\n"), std::string::npos) << missing;
+		// A code with the customer bit that the platform layer doesn't use
+		EXPECT_EQ(System::GetLastErrorText(0x2000ABCDu), "Windows System Code 536914893 (no text description exists)");
+	}
+
+	TEST(Win32CounterTest, TheCounterHasAFrequencyAndNeverGoesBack)
+	{
+		std::uint64_t frequency = 0, first = 0, second = 0;
+		ASSERT_TRUE(Platform::QueryPerformanceFrequency(frequency));
+		EXPECT_GT(frequency, 0u);
+		ASSERT_TRUE(Platform::QueryPerformanceCounter(first));
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		ASSERT_TRUE(Platform::QueryPerformanceCounter(second));
+		// At least 15 ms passed, at the counter's own frequency
+		EXPECT_GE(second - first, frequency * 15 / 1000);
+	}
+
+	TEST(Win32OpenGlTest, TheRendererGetsA42CoreContextOnAShownWindowAndPresentsTheClearColor)
+	{
+		Tests::cTestDirectory directory;
+		Platform::sWindowClass windowClass;
+		windowClass.className = "Quellon Win32 OpenGL Test Class";
+		windowClass.procedure = RecordingProcedure;
+		windowClass.instance = Platform::GetProgramInstance();
+		const Platform::tAtom atom = Platform::RegisterWindowClass(windowClass);
+		ASSERT_NE(atom, 0u);
+		const Platform::tWindow window = Platform::CreateWindow(atom, "OpenGL", Platform::eWindowStyle::Main, windowClass.instance, nullptr);
+		ASSERT_NE(window, nullptr);
+		Platform::ShowWindow(window, Platform::ShowNormal);
+		PumpMessages();
+
+		Graphics::sInitializationParameters parameters;
+		parameters.mainWindow = window;
+		parameters.instance = windowClass.instance;
+		ASSERT_EQ(Graphics::Initialize(parameters), ResultCodes::Success) << Tests::ReadWholeFile("quellon.log");
+		const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+		EXPECT_EQ(version.rfind("4.", 0), 0u) << version;
+		GLint profile = 0;
+		glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+		EXPECT_NE(profile & GL_CONTEXT_CORE_PROFILE_BIT, 0) << "a core profile context";
+
+		// One frame through the hand-over, as the loop thread and the main thread pass it
+		ASSERT_EQ(Graphics::WaitForSubmitSlot(1000), ResultCodes::Success);
+		Graphics::SetClearColor(1.0f, 0.5f, 0.0f);
+		ASSERT_EQ(Graphics::SignalFrameSubmitted(), ResultCodes::Success);
+		Graphics::RenderFrame();
+		glFinish();
+		// What was presented stays in the back buffer too (the Linux graphics tests read it the same way)
+		glReadBuffer(GL_BACK);
+		GLubyte pixel[4] = {};
+		glPixelStorei(GL_PACK_ALIGNMENT, 1);
+		glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+		EXPECT_EQ(pixel[0], 255);
+		EXPECT_NEAR(pixel[1], 128, 1);
+		EXPECT_EQ(pixel[2], 0);
+
+		EXPECT_EQ(Graphics::CleanUp(), ResultCodes::Success) << Tests::ReadWholeFile("quellon.log");
+		EXPECT_TRUE(Platform::DestroyWindow(window));
+		PumpMessages();
+		EXPECT_TRUE(Platform::UnregisterWindowClass(atom, windowClass.instance));
+		const std::string log = Tests::ReadWholeFile("quellon.log");
+		EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+		EXPECT_EQ(log.find("couldn't"), std::string::npos) << log;
+	}
+}
