@@ -206,8 +206,12 @@ namespace
 		sImage image;
 		EXPECT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(window, image) && (image.CountPixelsNear({ 0, 128, 255 }, 2) == 320u * 240u); }, s_startTimeout));
 
-		ASSERT_TRUE(m_x11.TapKey('X'));
-		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout));
+		// Held until the end, as a user would: the first frames of a sanitized build can take longer
+		// than a short tap
+		ASSERT_TRUE(m_x11.PressKey('X'));
+		const bool hasEnded = m_program.WaitForExit(s_endTimeout);
+		m_x11.ReleaseKey('X');
+		ASSERT_TRUE(hasEnded);
 		EXPECT_EQ(m_program.GetExitCode(), 7) << m_program.GetStandardError();
 		const auto log = ReadLog(m_directory);
 		ExpectLinesInOrder(log, { "The application was successfully initialized", "The end-to-end application cleaned up", "Closing log file" });
