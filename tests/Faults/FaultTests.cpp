@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <ostream>
 
 namespace
@@ -324,8 +323,10 @@ namespace
 	TEST(FaultHookTest, OnlyTheTestBuildOfTheProgramReadsFaults)
 	{
 		const auto Contains = [](const std::string& i_path, const std::string& i_text) {
-			std::ifstream stream(i_path, std::ios::binary);
-			const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+			std::ifstream stream(i_path, std::ios::binary | std::ios::ate);
+			std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(stream.tellg(), 0)), '\0');
+			stream.seekg(0);
+			stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 			EXPECT_FALSE(bytes.empty()) << i_path;
 			return bytes.find(i_text) != std::string::npos;
 		};
