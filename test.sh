@@ -42,9 +42,24 @@ for target in mesh inputbuffer settings; do
   tools/scripts/fuzz.sh "$target" "${QUELLON_FUZZ_SECONDS:-15}"
 done
 
-echo "== Windows builds (MinGW-w64, i686 and x86_64)"
-for arch in i686 x86_64; do
-  cmake -S . -B "build-windows-$arch" --toolchain "cmake/Toolchain-$arch-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUELLON_BUILD_BENCH=OFF -DQUELLON_BUILD_TESTS=OFF >/dev/null
-  cmake --build "build-windows-$arch" -j"$jobs"
-done
+echo "== Windows builds (MinGW-w64): i686 (the program), x86_64 (the program and the unit suites)"
+cmake -S . -B build-windows-i686 --toolchain cmake/Toolchain-i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUELLON_BUILD_BENCH=OFF -DQUELLON_BUILD_TESTS=OFF >/dev/null
+cmake --build build-windows-i686 -j"$jobs"
+cmake -S . -B build-windows-x86_64 --toolchain cmake/Toolchain-x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUELLON_BUILD_BENCH=OFF -DQUELLON_BUILD_TESTS=ON >/dev/null
+cmake --build build-windows-x86_64 -j"$jobs"
+
+echo "== Windows unit suites (x86_64 build under Wine)"
+export WINEPREFIX=$root/build-windows-x86_64/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix is made once; wineboot's complaint about the 32-bit part that wine64 lacks is harmless
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  wineboot -i >/dev/null 2>&1 || true
+  [[ -f $WINEPREFIX/system.reg ]] || { echo "wineboot could not make the Wine prefix $WINEPREFIX" >&2; exit 1; }
+fi
+# One Wine session for every test program (it ends by itself 30 s after the last one), and its
+# background processes started here: started by a test, they would hold ctest's output pipe open
+wineserver -p30
+wine wineboot </dev/null >/dev/null 2>&1 || true
+run_suites build-windows-x86_64
+wineserver -k

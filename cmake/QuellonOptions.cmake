@@ -49,7 +49,8 @@ function(quellon_test name)
   # One label made of all of them: a list would lose all but its first entry on its way into the
   # discovered test list, and ctest -L / -LE match labels as regular expressions anyway
   string(REPLACE ";" "," labels "${T_LABELS}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}" TIMEOUT 120)
+  # Listing the cases of a Windows program under Wine can take longer than the default 5 s
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" TIMEOUT 120)
   if("thread" IN_LIST T_LABELS)
     if(NOT TARGET quellon_thread_tests)
       add_custom_target(quellon_thread_tests)

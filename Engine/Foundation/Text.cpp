@@ -2,15 +2,14 @@
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
+#include "Engine/Platform/ErrorText.h"
 #include "Engine/Platform/PlatformName.h"
-#include <cerrno>
+
 #include <cstdint>
 
 namespace
 {
 	constexpr char32_t s_replacementCharacter = 0xFFFD;
-	// The only way a conversion can fail is an input that isn't there
-	constexpr std::uint32_t s_invalidArgument = EINVAL;
 
 	void AppendUtf16(std::u16string& io_text, const char32_t i_codePoint)
 	{
@@ -123,7 +122,7 @@ std::u16string quellon::Text::Utf8ToUtf16(const char* const i_utf8)
 	if (!i_utf8)
 	{
 		Log::Error(QUELLON_PLATFORM_NAME " couldn't calculate how many code units are required to convert a UTF-8 string to UTF-16: %s\n\tThe UTF-8 string is:\n%s",
-			System::GetLastErrorText(s_invalidArgument).c_str(), "(null)");
+			System::GetLastErrorText(Platform::GetInvalidArgumentError()).c_str(), "(null)");
 		return u"INVALIDCONVERSION";
 	}
 	std::u16string utf16;
@@ -140,7 +139,7 @@ std::string quellon::Text::Utf16ToUtf8(const char16_t* const i_utf16)
 	if (!i_utf16)
 	{
 		Log::Error(QUELLON_PLATFORM_NAME " couldn't calculate how many code units are required to convert a UTF-16 string to UTF-8: %s",
-			System::GetLastErrorText(s_invalidArgument).c_str());
+			System::GetLastErrorText(Platform::GetInvalidArgumentError()).c_str());
 		return "INVALIDCONVERSION";
 	}
 	std::string utf8;

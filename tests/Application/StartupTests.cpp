@@ -10,6 +10,7 @@
 #include "Engine/Foundation/System.h"
 #include "Engine/Platform/Test/TestPlatform.h"
 #include "Engine/Platform/Messages.h"
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ namespace
 
 	constexpr const char* s_failedStartText = "Initialization failed! (Check the log file for details.) This program will now exit.";
 
-	std::string LinuxError(const std::uint32_t i_code)
+	std::string ErrorText(const std::uint32_t i_code)
 	{
 		return System::GetLastErrorText(i_code);
 	}
@@ -75,7 +76,7 @@ namespace
 			{ "a counter of 0 Hz", [] { Platform::Test::SetPerformanceFrequency(0); }, false,
 				"This hardware doesn't support high resolution performance counters!", 0 },
 			{ "a failing query", [] { Platform::Test::FailNextCall(eOperation::QueryPerformanceFrequency, EIO); }, false,
-				"Linux failed to query performance frequency: " + LinuxError(EIO), 0 },
+				QUELLON_PLATFORM_NAME " failed to query performance frequency: " + ErrorText(EIO), 0 },
 		};
 		for (const auto& testCase : cases)
 		{
@@ -115,21 +116,21 @@ namespace
 		const sFailedStartCase cases[] = {
 			{ "a counter of 0 Hz", [] { Platform::Test::SetPerformanceFrequency(0); }, { "This hardware doesn't support high resolution performance counters!" }, false },
 			{ "a failing time base", [] { Platform::Test::FailNextCall(eOperation::QueryPerformanceFrequency, EIO); },
-				{ "Linux failed to query performance frequency: " + LinuxError(EIO) }, false },
+				{ QUELLON_PLATFORM_NAME " failed to query performance frequency: " + ErrorText(EIO) }, false },
 			{ "a failing class registration", [] { Platform::Test::FailNextCall(eOperation::RegisterWindowClass, ENOMEM); },
-				{ "Linux failed to register the main window class: " + LinuxError(ENOMEM) }, false },
+				{ QUELLON_PLATFORM_NAME " failed to register the main window class: " + ErrorText(ENOMEM) }, false },
 			{ "a failing window creation", [] { Platform::Test::FailNextCall(eOperation::CreateWindow, EAGAIN); },
-				{ "Linux failed to create the main window: " + LinuxError(EAGAIN) }, false },
+				{ QUELLON_PLATFORM_NAME " failed to create the main window: " + ErrorText(EAGAIN) }, false },
 			{ "a failing store of the window's user data", [] { Platform::Test::FailNextCall(eOperation::SetWindowUserData, EPERM); },
-				{ "Linux failed to set the main window's user data: " + LinuxError(EPERM), "Linux failed to create the main window: " + LinuxError(EPERM) },
+				{ QUELLON_PLATFORM_NAME " failed to set the main window's user data: " + ErrorText(EPERM), QUELLON_PLATFORM_NAME " failed to create the main window: " + ErrorText(EPERM) },
 				false },
 			{ "failing window coordinates", [] { Platform::Test::FailNextCall(eOperation::GetWindowRect, EINVAL); },
-				{ "Created main window " + title, "Linux failed to get the coordinates of the main window: " + LinuxError(EINVAL), "Destroyed main window" },
+				{ "Created main window " + title, QUELLON_PLATFORM_NAME " failed to get the coordinates of the main window: " + ErrorText(EINVAL), "Destroyed main window" },
 				false },
 			{ "failing client dimensions", [] { Platform::Test::FailNextCall(eOperation::GetClientRect, EINVAL); },
-				{ "Linux failed to get the dimensions of the main window's client area:: " + LinuxError(EINVAL), "Destroyed main window" }, false },
+				{ QUELLON_PLATFORM_NAME " failed to get the dimensions of the main window's client area:: " + ErrorText(EINVAL), "Destroyed main window" }, false },
 			{ "a failing resize", [] { Platform::Test::FailNextCall(eOperation::MoveWindow, EACCES); },
-				{ "Linux failed to resize the main window", "Destroyed main window" }, false },
+				{ QUELLON_PLATFORM_NAME " failed to resize the main window", "Destroyed main window" }, false },
 			// The test backend has no OpenGL, so the renderer is the step that fails
 			{ "a failing renderer", [] {}, { "Set main window resolution to 512 x 512" }, true },
 		};
@@ -299,8 +300,8 @@ namespace
 			EXPECT_EQ(Platform::Test::GetWindowCount(), 1u);
 			EXPECT_EQ(Platform::Test::GetWindowClassCount(), 1u);
 			const auto lines = Tests::ReadLogLines();
-			EXPECT_TRUE(Tests::HasLineStartingWith(lines, "Linux failed to destroy the main window: " + LinuxError(EBUSY)));
-			EXPECT_TRUE(Tests::HasLineStartingWith(lines, "Linux failed to unregister the main window class: "));
+			EXPECT_TRUE(Tests::HasLineStartingWith(lines, QUELLON_PLATFORM_NAME " failed to destroy the main window: " + ErrorText(EBUSY)));
+			EXPECT_TRUE(Tests::HasLineStartingWith(lines, QUELLON_PLATFORM_NAME " failed to unregister the main window class: "));
 			ASSERT_FALSE(lines.empty());
 			EXPECT_EQ(lines.back(), "Closing log file");
 		}

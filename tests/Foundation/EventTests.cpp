@@ -1,6 +1,8 @@
 #include "Engine/Foundation/Sync/cEvent.h"
 
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/System.h"
+#include "PlatformTexts.h"
 #include "TestDirectory.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +79,18 @@ namespace
 		EXPECT_EQ(event.WaitWhileHandlingSentMessages(0), ResultCodes::Failure);
 		EXPECT_EQ(event.Signal(), ResultCodes::Failure);
 		event.Close();
+		// What the system says to a signal without an event: EINVAL, or ERROR_INVALID_HANDLE (6)
+#ifdef _WIN32
+		const std::string signalError = System::GetLastErrorText(6);
+#else
+		const std::string signalError = "Invalid argument";
+#endif
 		EXPECT_EQ(ReadLogAfterCleanUp(),
-			"Re-opened log file\n"
-			"An attempt was made to wait for an event that hadn't been initialized\n"
-			"An attempt was made to wait for an event that hadn't been initialized\n"
-			"Linux failed to signal an event: Invalid argument\n"
-			"Closing log file\n");
+			Tests::WithLogLineEnds("Re-opened log file\n"
+								   "An attempt was made to wait for an event that hadn't been initialized\n"
+								   "An attempt was made to wait for an event that hadn't been initialized\n"
+								   QUELLON_PLATFORM_NAME " failed to signal an event: " +
+				signalError + "\nClosing log file\n"));
 	}
 
 	TEST(Event, ClosingTwiceDoesNothingMore)
@@ -93,6 +101,7 @@ namespace
 		event.Close();
 		event.Close();
 		EXPECT_EQ(event.Wait(0), ResultCodes::Failure) << "a closed event holds nothing";
-		EXPECT_EQ(ReadLogAfterCleanUp(), "Re-opened log file\nAn attempt was made to wait for an event that hadn't been initialized\nClosing log file\n");
+		EXPECT_EQ(ReadLogAfterCleanUp(),
+			Tests::WithLogLineEnds("Re-opened log file\nAn attempt was made to wait for an event that hadn't been initialized\nClosing log file\n"));
 	}
 }

@@ -1,5 +1,6 @@
 #include "Engine/Foundation/Files.h"
 
+#include "Engine/Platform/PlatformName.h"
 #include "TestDirectory.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,9 @@ namespace
 		EXPECT_EQ(buffer.data, nullptr);
 	}
 
+#ifndef _WIN32
+	// Linux's own failures (symbolic links, a directory read as a file, sparse files); the Win32
+	// backend's suite checks Windows' failures
 	TEST(LoadWholeFile, FailuresNameTheFileAndTheReason)
 	{
 		const cTestDirectory directory;
@@ -65,12 +69,12 @@ namespace
 			std::string message;
 		};
 		const sCase cases[] = {
-			{ "missing.txt", ResultCodes::FileMissing, "Linux failed to open the file \"missing.txt\" for reading: No such file or directory" },
+			{ "missing.txt", ResultCodes::FileMissing, QUELLON_PLATFORM_NAME " failed to open the file \"missing.txt\" for reading: No such file or directory" },
 			{ "no-folder/missing.txt", ResultCodes::FileMissing,
-				"Linux failed to open the file \"no-folder/missing.txt\" for reading: No such file or directory" },
-			{ "plain.txt/missing.txt", ResultCodes::FileMissing, "Linux failed to open the file \"plain.txt/missing.txt\" for reading: Not a directory" },
-			{ "loop-a", ResultCodes::Failure, "Linux failed to open the file \"loop-a\" for reading: Too many levels of symbolic links" },
-			{ "folder", ResultCodes::Failure, "Linux failed to read the contents of the file \"folder\": Is a directory" },
+				QUELLON_PLATFORM_NAME " failed to open the file \"no-folder/missing.txt\" for reading: No such file or directory" },
+			{ "plain.txt/missing.txt", ResultCodes::FileMissing, QUELLON_PLATFORM_NAME " failed to open the file \"plain.txt/missing.txt\" for reading: Not a directory" },
+			{ "loop-a", ResultCodes::Failure, QUELLON_PLATFORM_NAME " failed to open the file \"loop-a\" for reading: Too many levels of symbolic links" },
+			{ "folder", ResultCodes::Failure, QUELLON_PLATFORM_NAME " failed to read the contents of the file \"folder\": Is a directory" },
 			{ "huge.bin", ResultCodes::Failure, "The file \"huge.bin\" can't be loaded because its size of 4294967296 bytes is 4 GiB or more" },
 		};
 		for (const sCase& c : cases)
@@ -86,4 +90,5 @@ namespace
 			EXPECT_EQ(buffer.data, nullptr);
 		}
 	}
+#endif
 }

@@ -1,5 +1,6 @@
 #include "Engine/Foundation/Log.h"
 
+#include "PlatformTexts.h"
 #include "TestDirectory.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace
 	std::string ReadAfterReopenLine()
 	{
 		const std::string contents = ReadWholeFile("quellon.log");
-		const std::string reopened = "Re-opened log file\n";
+		const std::string reopened = Tests::WithLogLineEnds("Re-opened log file\n");
 		EXPECT_EQ(contents.substr(0, reopened.size()), reopened);
 		return contents.substr(std::min(contents.size(), reopened.size()));
 	}
@@ -34,23 +35,36 @@ namespace
 		const cTestDirectory directory;
 		Tests::WriteWholeFile("quellon.log", "left over from an earlier run\nand more\n");
 		ASSERT_EQ(RunHelper("first"), 0);
-		EXPECT_EQ(ReadWholeFile("quellon.log"), "Opened log file \"quellon.log\"\nMain ran\nClosing log file\n");
+		EXPECT_EQ(ReadWholeFile("quellon.log"), Tests::WithLogLineEnds("Opened log file \"quellon.log\"\nMain ran\nClosing log file\n"));
 	}
 
 	TEST(Log, ExitHandlersStillReachTheFileAfterCleanUpAndAfterTheStreamWasDestroyed)
 	{
 		const cTestDirectory directory;
 		ASSERT_EQ(RunHelper("exit"), 0);
+#ifdef _WIN32
+		// MinGW runs destructor functions before the exit handlers, so there the helper's late
+		// message comes first, while the stream still exists
 		EXPECT_EQ(ReadWholeFile("quellon.log"),
-			"Opened log file \"quellon.log\"\n"
-			"Main ran\n"
-			"Closing log file\n"
-			"Re-opened log file\n"
-			"An exit handler logged\n"
-			"Closing log file\n"
-			"Re-opened log file after it had been destroyed\n"
-			"Logged after the log was destroyed\n"
-			"Closing log file\n");
+			Tests::WithLogLineEnds("Opened log file \"quellon.log\"\n"
+								   "Main ran\n"
+								   "Closing log file\n"
+								   "Re-opened log file\n"
+								   "Logged after the log was destroyed\n"
+								   "An exit handler logged\n"
+								   "Closing log file\n"));
+#else
+		EXPECT_EQ(ReadWholeFile("quellon.log"),
+			Tests::WithLogLineEnds("Opened log file \"quellon.log\"\n"
+								   "Main ran\n"
+								   "Closing log file\n"
+								   "Re-opened log file\n"
+								   "An exit handler logged\n"
+								   "Closing log file\n"
+								   "Re-opened log file after it had been destroyed\n"
+								   "Logged after the log was destroyed\n"
+								   "Closing log file\n"));
+#endif
 	}
 
 	TEST(Log, WriteAfterCleanUpAppendsAndCleanUpOfAClosedLogWritesNothing)
@@ -63,7 +77,7 @@ namespace
 		EXPECT_EQ(Log::Message("two\tand a tab"), ResultCodes::Success);
 		EXPECT_EQ(Log::CleanUp(), ResultCodes::Success);
 		EXPECT_EQ(ReadWholeFile("quellon.log"),
-			"kept\nRe-opened log file\none 1\nClosing log file\nRe-opened log file\ntwo\tand a tab\nClosing log file\n");
+			"kept\n" + Tests::WithLogLineEnds("Re-opened log file\none 1\nClosing log file\nRe-opened log file\ntwo\tand a tab\nClosing log file\n"));
 	}
 
 	TEST(Log, ErrorFlushesAtOnce)
@@ -71,7 +85,7 @@ namespace
 		const cTestDirectory directory;
 		EXPECT_EQ(Log::Error("Something failed: %s", "the reason"), ResultCodes::Success);
 		// Read while the log is still open
-		EXPECT_EQ(ReadWholeFile("quellon.log"), "Re-opened log file\nSomething failed: the reason\n");
+		EXPECT_EQ(ReadWholeFile("quellon.log"), Tests::WithLogLineEnds("Re-opened log file\nSomething failed: the reason\n"));
 	}
 
 	TEST(Log, MessagesOf511CharactersFitAndLongerOnesAreCutWithANote)
@@ -83,12 +97,15 @@ namespace
 		EXPECT_EQ(Log::Error("%s", tooLong.c_str()), ResultCodes::Failure);
 		static_cast<void>(Log::CleanUp());
 		EXPECT_EQ(ReadAfterReopenLine(),
-			fits + "\n" +
+			Tests::WithLogLineEnds(fits + "\n" +
 				"FORMATTING ERROR! (The internal logging buffer of size 512 was not big enough to hold the formatted message of length 513.) "
 				"Cut-off message is:\n\t" +
-				std::string(511, 'b') + "\nClosing log file\n");
+				std::string(511, 'b') + "\nClosing log file\n"));
 	}
 
+#ifndef _WIN32
+	// Windows' C runtime formats any wide character in the C locale, so there formatting can't fail
+	// this way
 	TEST(Log, AMessageThatFailsToFormatWritesItsFormatString)
 	{
 		const cTestDirectory directory;
@@ -97,6 +114,7 @@ namespace
 		static_cast<void>(Log::CleanUp());
 		EXPECT_EQ(ReadAfterReopenLine(), "ENCODING ERROR! Unformatted message was:\n\tName: %ls\nClosing log file\n");
 	}
+#endif
 
 	TEST(Log, AFileThatCantBeOpenedFailsEveryWrite)
 	{

@@ -1,5 +1,6 @@
 #include "Engine/Foundation/Log.h"
 
+#include "PlatformTexts.h"
 #include "TestDirectory.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ namespace
 		second.join();
 		ASSERT_EQ(Log::CleanUp(), ResultCodes::Success);
 
-		std::istringstream contents(Tests::ReadWholeFile("quellon.log"));
+		std::istringstream contents(Tests::WithoutLogLineEnds(Tests::ReadWholeFile("quellon.log")));
 		std::string line;
 		std::getline(contents, line);
 		EXPECT_EQ(line, "Re-opened log file");

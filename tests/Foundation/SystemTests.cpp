@@ -1,5 +1,6 @@
 #include "Engine/Foundation/System.h"
 
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Types.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,14 @@ namespace
 			const char* text;
 		};
 		const sCase cases[] = {
+#ifndef _WIN32
+			// The Windows texts are checked with the Win32 backend (they differ between Windows and Wine)
 			{ ENOENT, "No such file or directory" },
 			{ EACCES, "Permission denied" },
 			{ Platform::ErrorCodes::NoDisplay, "No X display could be opened" },
-			{ 100000, "Linux System Code 100000 (no text description exists)" },
-			{ 0xFFFFFFFFu, "Linux System Code 4294967295 (no text description exists)" },
+#endif
+			{ 100000, QUELLON_PLATFORM_NAME " System Code 100000 (no text description exists)" },
+			{ 0xFFFFFFFFu, QUELLON_PLATFORM_NAME " System Code 4294967295 (no text description exists)" },
 		};
 		for (const sCase& c : cases)
 		{
@@ -39,7 +43,7 @@ namespace
 				 ErrorCodes::InvalidProfile })
 		{
 			const std::string text = System::GetLastErrorText(code);
-			EXPECT_EQ(text.find("Linux System Code"), std::string::npos) << text;
+			EXPECT_EQ(text.find(QUELLON_PLATFORM_NAME " System Code"), std::string::npos) << text;
 			EXPECT_FALSE(text.empty());
 		}
 	}

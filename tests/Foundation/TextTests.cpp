@@ -1,6 +1,9 @@
 #include "Engine/Foundation/Text.h"
 
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/System.h"
+#include "Engine/Platform/ErrorText.h"
+#include "PlatformTexts.h"
 #include "TestDirectory.h"
 
 #include <gtest/gtest.h>
@@ -89,11 +92,16 @@ namespace
 		EXPECT_EQ(Text::Utf8ToUtf16(nullptr), u"INVALIDCONVERSION");
 		EXPECT_EQ(Text::Utf16ToUtf8(nullptr), "INVALIDCONVERSION");
 		static_cast<void>(Log::CleanUp());
+		// The system's text for an unusable argument ("Invalid argument" on Linux)
+		const std::string invalidArgument = System::GetLastErrorText(Platform::GetInvalidArgumentError());
 		EXPECT_EQ(Tests::ReadWholeFile("quellon.log"),
-			"Re-opened log file\n"
-			"Linux couldn't calculate how many code units are required to convert a UTF-8 string to UTF-16: Invalid argument\n"
-			"\tThe UTF-8 string is:\n(null)\n"
-			"Linux couldn't calculate how many code units are required to convert a UTF-16 string to UTF-8: Invalid argument\n"
-			"Closing log file\n");
+			Tests::WithLogLineEnds("Re-opened log file\n" QUELLON_PLATFORM_NAME
+								   " couldn't calculate how many code units are required to convert a UTF-8 string to UTF-16: " +
+				invalidArgument + "\n\tThe UTF-8 string is:\n(null)\n" QUELLON_PLATFORM_NAME
+								  " couldn't calculate how many code units are required to convert a UTF-16 string to UTF-8: " +
+				invalidArgument + "\nClosing log file\n"));
+#ifndef _WIN32
+		EXPECT_EQ(invalidArgument, "Invalid argument");
+#endif
 	}
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Platform/Threads.h"
+#include "PlatformTexts.h"
 #include "TestDirectory.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ namespace
 		EXPECT_EQ(thread.WaitForExit(5000), ResultCodes::Success);
 		EXPECT_EQ(runs, 2);
 		static_cast<void>(Log::CleanUp());
-		EXPECT_EQ(Tests::ReadWholeFile("quellon.log"), "Re-opened log file\nAn attempt was made to start a thread that was already running\nClosing log file\n");
+		EXPECT_EQ(Tests::ReadWholeFile("quellon.log"),
+			Tests::WithLogLineEnds("Re-opened log file\nAn attempt was made to start a thread that was already running\nClosing log file\n"));
 	}
 
 	TEST(Thread, WaitForExitTimesOutWithoutLoggingAndKeepsTheHandle)
@@ -142,6 +144,15 @@ namespace
 		ASSERT_NE(thread, nullptr);
 		std::uint32_t exitCode = 0;
 		EXPECT_FALSE(Platform::GetThreadExitCode(thread, exitCode));
+#ifdef _WIN32
+		// Windows stops the running thread where it is, with the given exit code
+		EXPECT_TRUE(Platform::TerminateThread(thread, 5));
+		ASSERT_EQ(Platform::WaitForThread(thread, Sync::NoTimeOut), Platform::eWaitResult::Signaled);
+		ASSERT_TRUE(Platform::GetThreadExitCode(thread, exitCode));
+		EXPECT_EQ(exitCode, 5u);
+		EXPECT_TRUE(Platform::CloseThread(thread));
+		static_cast<void>(release);
+#else
 		// POSIX can't stop a running thread safely, so this is refused and the thread runs on
 		EXPECT_FALSE(Platform::TerminateThread(thread, 0));
 		ASSERT_EQ(release.Signal(), ResultCodes::Success);
@@ -150,5 +161,6 @@ namespace
 		ASSERT_TRUE(Platform::GetThreadExitCode(thread, exitCode));
 		EXPECT_EQ(exitCode, 7u);
 		EXPECT_TRUE(Platform::CloseThread(thread));
+#endif
 	}
 }

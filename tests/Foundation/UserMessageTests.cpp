@@ -50,8 +50,12 @@ namespace
 			"Cut-off message is:\n\t" +
 				std::string(511, 'y'));
 
+#ifndef _WIN32
+		// Windows' C runtime formats any wide character in the C locale, so there formatting can't
+		// fail this way
 		UserMessage::Show("Name: %ls", L"\u00e9");
 		EXPECT_EQ(GetLastBox().text, "ENCODING ERROR! Unformatted message was:\n\tName: %ls");
+#endif
 	}
 
 	TEST(UserMessage, InvalidUtf8BecomesTheReplacementCharacter)

@@ -263,7 +263,7 @@ namespace quellon::GameTests
 	TEST_F(InputTable, TheShippedFileHoldsTheFourInputsWithTheDodgeRankingHighest)
 	{
 		cInputBuffer table;
-		ASSERT_TRUE(table.Load((std::filesystem::path(QUELLON_SOURCE_DIR) / cInputBuffer::DefaultPath).c_str()).IsSuccess());
+		ASSERT_TRUE(table.Load((std::filesystem::path(QUELLON_SOURCE_DIR) / cInputBuffer::DefaultPath).string().c_str()).IsSuccess());
 		const std::uint8_t light = table.FindInput("LightAttack"), heavy = table.FindInput("HeavyAttack"), dodge = table.FindInput("Dodge"),
 			jump = table.FindInput("Jump");
 		EXPECT_THAT(TakeLogLines(), IsEmpty());

@@ -5,6 +5,7 @@
 #include "Engine/Graphics/Graphics.h"
 #include "Engine/Graphics/sRenderData.h"
 #include "Engine/Platform/Test/TestPlatform.h"
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,13 @@ namespace
 		EXPECT_EQ(Platform::Test::GetWindowClassCount(), 0u);
 
 		Log::CleanUp();
-		std::ifstream file("quellon.log");
 		std::stringstream log;
-		log << file.rdbuf();
-		EXPECT_NE(log.str().find("Linux failed to get the hidden OpenGL device context"), std::string::npos) << log.str();
+		{
+			// Closed again before the directory goes (Windows removes no open file)
+			std::ifstream file("quellon.log");
+			log << file.rdbuf();
+		}
+		EXPECT_NE(log.str().find(QUELLON_PLATFORM_NAME " failed to get the hidden OpenGL device context"), std::string::npos) << log.str();
 		std::filesystem::current_path(previous);
 		std::filesystem::remove_all(directory);
 	}

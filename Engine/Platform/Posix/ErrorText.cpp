@@ -56,6 +56,11 @@ bool quellon::Platform::GetErrorText(const std::uint32_t i_code, std::string& o_
 	return true;
 }
 
+std::uint32_t quellon::Platform::GetInvalidArgumentError()
+{
+	return EINVAL;
+}
+
 bool quellon::Platform::IsFileMissingError(const std::uint32_t i_code)
 {
 	return (i_code == ENOENT) || (i_code == ENOTDIR);

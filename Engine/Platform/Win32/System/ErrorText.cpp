@@ -54,6 +54,11 @@ bool quellon::Platform::GetErrorText(const std::uint32_t i_code, std::string& o_
 	return found;
 }
 
+std::uint32_t quellon::Platform::GetInvalidArgumentError()
+{
+	return ERROR_INVALID_PARAMETER;
+}
+
 bool quellon::Platform::IsFileMissingError(const std::uint32_t i_code)
 {
 	return (i_code == ERROR_FILE_NOT_FOUND) || (i_code == ERROR_PATH_NOT_FOUND);
