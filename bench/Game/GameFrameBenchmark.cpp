@@ -39,6 +39,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <thread>
@@ -151,9 +152,11 @@ namespace
 			windowResolutionHeight = i_height;
 		}
 
-		// A board as full as these presses make it: step run mode, Attacking, a row of outputs and
-		// presses waiting in the slots (Dodge would cut in, so it isn't pressed); the input table's
-		// capacities decide how many wait, and the program prints the draw calls it got
+		// The full board, 42 draw calls: eight presses waiting (jumps, which a dodge doesn't throw away),
+		// the marker over the first, six presses and six outputs in their rows, and the teapot playing
+		// the latest output with the play marker over it. It needs an input table with room for nine
+		// presses and duplicates allowed (the shipped one holds five and no duplicates: at most 39 draw
+		// calls); KeepBoardFull then keeps it full.
 		void FillBoard()
 		{
 			if (IsLiveRunMode())
@@ -165,18 +168,31 @@ namespace
 				ToggleExpiry();
 			}
 			SetMode(eMode::Attacking);
-			const std::uint8_t inputs[] = { GetLightAttackInput(), GetHeavyAttackInput(), GetJumpInput() };
-			for (int round = 0; round < 2; ++round)
+			for (int i = 0; i < 8; ++i)
 			{
-				for (int i = 0; i < 8; ++i)
-				{
-					Press(inputs[i % 3]);
-				}
-				if (round == 0)
-				{
-					EndAction();
-				}
+				Press(GetJumpInput());
 			}
+			for (int i = 0; i < 6; ++i)
+			{
+				Press(GetDodgeInput());
+			}
+		}
+
+		// A dodge cuts in and comes out at once while the jumps keep waiting; pressed whenever the
+		// teapot has started every output, it never waits long enough to leave the output row
+		void KeepBoardFull()
+		{
+			if (GetTeapotPlayPosition() == GetOutputHistory().size())
+			{
+				Press(GetDodgeInput());
+			}
+		}
+
+		// What SubmitRenderData submits, counted from the board's state
+		std::uint32_t CountDrawCalls() const
+		{
+			return 11 + GetShownPressedCount() + GetShownOutputCount() + GetShownSlotCount() + GetShownWaitingPressCount()
+				+ (IsPriorityMarkerShown() ? 1u : 0u) + 1 + (IsPlayMarkerShown() ? 1u : 0u);
 		}
 
 		// One step of a session that visits every mode and both run modes, presses all four inputs,
@@ -247,11 +263,23 @@ namespace
 	// taken on the full board with only the clock moving (the teapot, the sinking presses)
 	bool s_isScriptOn = true;
 
+	// Every timed round's seconds per frame, bare and game alternating
 	struct sMeasurement
 	{
-		double secondsPerFrame = 0.0;
+		std::vector<double> secondsPerFrame;
 	};
 	sMeasurement s_game, s_bare;
+
+	double Median(std::vector<double> i_values)
+	{
+		if (i_values.empty())
+		{
+			return 0.0;
+		}
+		std::sort(i_values.begin(), i_values.end());
+		const std::size_t middle = i_values.size() / 2;
+		return ((i_values.size() % 2) != 0) ? i_values[middle] : 0.5 * (i_values[middle - 1] + i_values[middle]);
+	}
 
 	void PumpMessages()
 	{
@@ -272,6 +300,10 @@ namespace
 		if (s_isScriptOn)
 		{
 			bench.game.ScriptedInput(bench.frame);
+		}
+		else
+		{
+			bench.game.KeepBoardFull();
 		}
 		bench.game.UpdateFromInput();
 		bench.simulationSecondsSinceStep += FrameSeconds;
@@ -467,6 +499,26 @@ namespace
 		s_startUpGame = MillisecondsSince(stepStart);
 		glViewport(0, 0, bench.width, bench.height);
 
+		// The shipped input table with room for nine presses and duplicates allowed, so that the board
+		// can fill all of its slots (bytes 4 and 5 of the file: capacity and duplicates)
+		{
+			std::ifstream shipped("data/InputBuffers/combat.inputbuffer", std::ios::binary);
+			std::string bytes((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+			if (bytes.size() < 8)
+			{
+				std::fprintf(stderr, "No input table in data/InputBuffers\n");
+				return false;
+			}
+			bytes[4] = 9;
+			bytes[5] = 1;
+			std::ofstream("full-board.inputbuffer", std::ios::binary) << bytes;
+		}
+		if (bench.game.LoadInputTable("full-board.inputbuffer").IsFailure())
+		{
+			std::fprintf(stderr, "The full board's input table didn't load; see %s/quellon.log\n", directory.c_str());
+			return false;
+		}
+
 		// A frame of the session in full swing (presses waiting, outputs shown, the teapot playing)
 		// is the bare loop's frame
 		while (bench.frame < 6 * 24 * 2)
@@ -531,22 +583,39 @@ namespace
 		}
 		glFinish();
 		const auto end = std::chrono::steady_clock::now();
-		tResult->secondsPerFrame = std::chrono::duration<double>(end - start).count() / static_cast<double>(frames);
-		io_state.counters["frames_per_second"] = 1.0 / tResult->secondsPerFrame;
+		const double secondsPerFrame = std::chrono::duration<double>(end - start).count() / static_cast<double>(frames);
+		tResult->secondsPerFrame.push_back(secondsPerFrame);
+		io_state.counters["frames_per_second"] = 1.0 / secondsPerFrame;
+	}
+
+	// The draw calls of every timed game frame, to show that each was the full board
+	std::uint32_t s_fewestDrawCalls = Graphics::MaxDrawCallsPerFrame, s_mostDrawCalls = 0;
+	void TimedGameFrame()
+	{
+		GameFrame();
+		const std::uint32_t drawCalls = s_bench->game.CountDrawCalls();
+		s_fewestDrawCalls = std::min(s_fewestDrawCalls, drawCalls);
+		s_mostDrawCalls = std::max(s_mostDrawCalls, drawCalls);
 	}
 
 	void BM_GameFrame(benchmark::State& io_state)
 	{
-		MeasureFrames<GameFrame, &s_game>(io_state);
+		MeasureFrames<TimedGameFrame, &s_game>(io_state);
 	}
 	void BM_BareFrame(benchmark::State& io_state)
 	{
 		MeasureFrames<BareFrame, &s_bare>(io_state);
 	}
-	BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-	BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-	BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-	BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+	// Short rounds, bare and game alternating, so that a change in the machine's load falls on both
+	// sides of a pair; the figure is the median of the pairs' ratios
+	void RegisterFramePairs(const int i_pairCount)
+	{
+		for (int i = 0; i < i_pairCount; ++i)
+		{
+			benchmark::RegisterBenchmark("BM_BareFrame", BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+			benchmark::RegisterBenchmark("BM_GameFrame", BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+		}
+	}
 
 	// callgrind's --toggle-collect names this, so only these frames are counted
 	__attribute__((noinline)) void RunFramesForCount(const std::uint64_t i_frameCount)
@@ -784,6 +853,7 @@ int main(int i_argumentCount, char** i_arguments)
 {
 	std::uint64_t callgrindFrames = 0;
 	std::uint64_t sessionFrames = 10000;
+	int pairCount = 8;
 	for (int i = 1; i < i_argumentCount; ++i)
 	{
 		if (std::strncmp(i_arguments[i], "--frames=", 9) == 0)
@@ -794,8 +864,13 @@ int main(int i_argumentCount, char** i_arguments)
 		{
 			sessionFrames = std::strtoull(i_arguments[i] + 17, nullptr, 10);
 		}
+		else if (std::strncmp(i_arguments[i], "--pairs=", 8) == 0)
+		{
+			pairCount = std::atoi(i_arguments[i] + 8);
+		}
 	}
 	benchmark::Initialize(&i_argumentCount, i_arguments);
+	RegisterFramePairs(pairCount);
 	static sBench bench;
 	s_bench = &bench;
 	if (!SetUp())
@@ -819,16 +894,26 @@ int main(int i_argumentCount, char** i_arguments)
 			GameFrame();
 		}
 		benchmark::RunSpecifiedBenchmarks();
-		if ((s_game.secondsPerFrame > 0.0) && (s_bare.secondsPerFrame > 0.0))
+		const std::size_t measuredPairs = std::min(s_game.secondsPerFrame.size(), s_bare.secondsPerFrame.size());
+		if (measuredPairs > 0)
 		{
-			std::printf("Frames per second: game %.1f, bare %.1f\n", 1.0 / s_game.secondsPerFrame, 1.0 / s_bare.secondsPerFrame);
-			std::printf("Frame time of the game / bare OpenGL: %.4f (goal at most 1.05)\n", s_game.secondsPerFrame / s_bare.secondsPerFrame);
+			std::vector<double> ratios;
+			for (std::size_t i = 0; i < measuredPairs; ++i)
+			{
+				ratios.push_back(s_game.secondsPerFrame[i] / s_bare.secondsPerFrame[i]);
+			}
+			std::sort(ratios.begin(), ratios.end());
+			std::printf("Frames per second, medians of %zu rounds each: game %.1f, bare %.1f\n", measuredPairs, 1.0 / Median(s_game.secondsPerFrame),
+				1.0 / Median(s_bare.secondsPerFrame));
+			std::printf("Frame time of the game / bare OpenGL: median of %zu pairs %.4f (pairs from %.4f to %.4f; goal at most 1.05)\n", measuredPairs,
+				Median(ratios), ratios.front(), ratios.back());
 		}
-		// How many draw calls the game's frames had at the end of the timing
+		// How many draw calls the game's frames had during and at the end of the timing
 		SubmitGameFrame();
 		if (Graphics::sRenderData* const renderData = Graphics::TakeSubmittedFrame())
 		{
-			std::printf("Draw calls of the game's frame after the timing: %u\n", renderData->drawCallCount);
+			std::printf("Draw calls of the timed game frames: %u to %u; of the game's frame after the timing: %u\n", s_fewestDrawCalls,
+				s_mostDrawCalls, renderData->drawCallCount);
 			renderData->ReleaseDrawCalls();
 		}
 		s_isScriptOn = true;

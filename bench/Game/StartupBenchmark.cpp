@@ -138,7 +138,7 @@ int main(int i_argumentCount, char** i_arguments)
 	}
 	const std::string game = GetProgramPath();
 	const std::string bare = game.substr(0, game.find_last_of('/') + 1) + "quellon_bare_program";
-	std::vector<double> gameStartups, bareStartups, gameShutdowns, bareShutdowns;
+	std::vector<double> gameStartups, bareStartups, gameShutdowns, bareShutdowns, startupRatios;
 	for (int round = 0; round < rounds; ++round)
 	{
 		const sRun bareRun = Measure(bare, "QUELLON Bare Program Window Class");
@@ -150,10 +150,20 @@ int main(int i_argumentCount, char** i_arguments)
 		bareStartups.push_back(bareRun.startupMilliseconds);
 		gameShutdowns.push_back(gameRun.shutdownMilliseconds);
 		bareShutdowns.push_back(bareRun.shutdownMilliseconds);
+		if ((gameRun.startupMilliseconds > 0.0) && (bareRun.startupMilliseconds > 0.0))
+		{
+			startupRatios.push_back(gameRun.startupMilliseconds / bareRun.startupMilliseconds);
+		}
 	}
 	const double gameStartup = Median(gameStartups), bareStartup = Median(bareStartups);
 	std::printf("Medians of %d rounds: start-up game %.1f ms, bare %.1f ms, ratio %.3f (goal at most 1.2)\n", rounds, gameStartup, bareStartup,
 		gameStartup / bareStartup);
+	if (!startupRatios.empty())
+	{
+		std::sort(startupRatios.begin(), startupRatios.end());
+		std::printf("Start-up ratio of each round's pair (game after bare): median %.3f, from %.3f to %.3f\n", Median(startupRatios), startupRatios.front(),
+			startupRatios.back());
+	}
 	std::printf("Shutdown from Escape to exit: game %.1f ms (goal below 100 ms), bare %.1f ms\n", Median(gameShutdowns), Median(bareShutdowns));
 	return 0;
 }
