@@ -1,13 +1,17 @@
 // The real game's frames against the bare minimum, in one process so that the noise of a shared
 // machine cancels out:
 // - the game: cPelkoGame's scene, rules, key polling, status line and board refresh, submitted and
-//   drawn through the renderer, the loop thread's calls and RenderFrame in sequence on one thread;
+//   drawn through the renderer, the loop thread's calls and RenderFrame in sequence on one thread,
+//   on the full board (42 draw calls: every slot filled, which needs an input table with nine slots
+//   and duplicates, kept full by a dodge whenever the teapot has started every output);
 // - the bare loop: the same meshes at the same places with the same shaders (taken from a frame that
 //   the game submitted), drawn with plain OpenGL calls and nothing else.
+// Rounds of the two alternate, and the ratio is the median of the pairs' ratios.
 // Then a session of presses over many frames counts the heap allocations after warm-up, apart for the
-// engine's own calls and for the whole process (the driver allocates in the swap).
+// engine's own calls and for the whole process (the driver allocates in the swap), and a pass of its
+// own records where each allocation of the game's and the bare loop's frames comes from.
 //
-//   quellon_game_bench [benchmark options] [--session-frames=N]   frame times, ratio, allocations
+//   quellon_game_bench [benchmark options] [--pairs=N] [--session-frames=N]   frame times, ratio, allocations
 //   quellon_game_bench --frames=N                                 N game frames only, for callgrind:
 //       only RunFramesForCount() is counted (see tools/scripts/perf-instructions.sh)
 
@@ -37,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -267,6 +272,9 @@ namespace
 	struct sMeasurement
 	{
 		std::vector<double> secondsPerFrame;
+		// The process's CPU time, all threads (the renderer's own included): what a frame costs the
+		// machine, which another program's load changes far less than the time it takes
+		std::vector<double> cpuSecondsPerFrame;
 	};
 	sMeasurement s_game, s_bare;
 
@@ -575,6 +583,7 @@ namespace
 		}
 		glFinish();
 		std::uint64_t frames = 0;
+		const std::clock_t cpuStart = std::clock();
 		const auto start = std::chrono::steady_clock::now();
 		for (auto _ : io_state)
 		{
@@ -583,8 +592,18 @@ namespace
 		}
 		glFinish();
 		const auto end = std::chrono::steady_clock::now();
+		const std::clock_t cpuEnd = std::clock();
 		const double secondsPerFrame = std::chrono::duration<double>(end - start).count() / static_cast<double>(frames);
-		tResult->secondsPerFrame.push_back(secondsPerFrame);
+		// The library runs a benchmark a few times to find how many iterations fill its time; the last
+		// run is the measurement, so each round keeps its own slot and the last run overwrites it
+		const auto round = static_cast<std::size_t>(io_state.range(0));
+		if (tResult->secondsPerFrame.size() <= round)
+		{
+			tResult->secondsPerFrame.resize(round + 1, 0.0);
+			tResult->cpuSecondsPerFrame.resize(round + 1, 0.0);
+		}
+		tResult->secondsPerFrame[round] = secondsPerFrame;
+		tResult->cpuSecondsPerFrame[round] = static_cast<double>(cpuEnd - cpuStart) / CLOCKS_PER_SEC / static_cast<double>(frames);
 		io_state.counters["frames_per_second"] = 1.0 / secondsPerFrame;
 	}
 
@@ -612,8 +631,8 @@ namespace
 	{
 		for (int i = 0; i < i_pairCount; ++i)
 		{
-			benchmark::RegisterBenchmark("BM_BareFrame", BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-			benchmark::RegisterBenchmark("BM_GameFrame", BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+			benchmark::RegisterBenchmark("BM_BareFrame", BM_BareFrame)->Arg(i)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+			benchmark::RegisterBenchmark("BM_GameFrame", BM_GameFrame)->Arg(i)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 		}
 	}
 
@@ -907,6 +926,15 @@ int main(int i_argumentCount, char** i_arguments)
 				1.0 / Median(s_bare.secondsPerFrame));
 			std::printf("Frame time of the game / bare OpenGL: median of %zu pairs %.4f (pairs from %.4f to %.4f; goal at most 1.05)\n", measuredPairs,
 				Median(ratios), ratios.front(), ratios.back());
+			std::vector<double> cpuRatios;
+			for (std::size_t i = 0; i < measuredPairs; ++i)
+			{
+				cpuRatios.push_back(s_game.cpuSecondsPerFrame[i] / s_bare.cpuSecondsPerFrame[i]);
+			}
+			std::sort(cpuRatios.begin(), cpuRatios.end());
+			std::printf("Process CPU time per frame (all threads), medians: game %.2f ms, bare %.2f ms; game / bare: median of the pairs %.4f "
+				"(from %.4f to %.4f)\n", 1000.0 * Median(s_game.cpuSecondsPerFrame), 1000.0 * Median(s_bare.cpuSecondsPerFrame), Median(cpuRatios),
+				cpuRatios.front(), cpuRatios.back());
 		}
 		// How many draw calls the game's frames had during and at the end of the timing
 		SubmitGameFrame();
