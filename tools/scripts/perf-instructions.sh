@@ -65,6 +65,6 @@ for k, v in sorted(selfByObject.items(), key=lambda kv: -kv[1])[:8]:
 print(f"The engine's own code (the benchmark program's object file): {own / frames:,.0f} instructions per frame (goal below 100,000)")
 PY
 callgrind_annotate --inclusive=yes --threshold=100 "$out/callgrind.out" 2>/dev/null \
-	| grep -E 'SubmitGameFrame|quellon::Graphics::RenderFrame\(\)|GetAsyncKeyState|cPelkoGame::UpdateFromInput|cPelkoGame::SubmitRenderData|quellon::Platform::SwapBuffers|FindWindowByClass|SetWindowTextWithTimeout' \
+	| grep -E 'SubmitGameFrame|quellon::Graphics::RenderFrame\(\)|GetAsyncKeyState|ReadKeyboardState|cPelkoGame::UpdateFromInput|cPelkoGame::SubmitRenderData|quellon::Platform::SwapBuffers|FindWindowByClass|SetWindowTextWithTimeout' \
 	| awk -v frames="$frames" '{ gsub(",", "", $1); printf "  %12.0f per frame inclusive  %s\n", $1 / frames, $0 }' | sed -E 's/ +[0-9,]+ \([0-9.]+%\) +/  /'
 echo "callgrind output: $out/callgrind.out"
