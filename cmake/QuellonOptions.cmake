@@ -69,6 +69,17 @@ else()
   set(QUELLON_TEST_BINARY_DIR "${PROJECT_BINARY_DIR}")
 endif()
 
+# quellon_wine_launcher(<target>): for a Windows build made on Linux, a shell script next to the
+# target's .exe, named like the target without .exe, that runs it under Wine
+# (tools/scripts/wine-run.sh). The Linux end-to-end suites start the Windows programs through these.
+function(quellon_wine_launcher target)
+  if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
+    file(GENERATE OUTPUT "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>"
+      CONTENT "#!/bin/sh\nexec \"${PROJECT_SOURCE_DIR}/tools/scripts/wine-run.sh\" \"$(dirname \"$0\")/$<TARGET_FILE_NAME:${target}>\" \"$@\"\n"
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
+endfunction()
+
 # Adds every folder below the calling folder that has a CMakeLists.txt of its own, in name order
 function(quellon_add_subfolders)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)

@@ -51,7 +51,9 @@ namespace
 		tWindowId WaitForShownWindow(const char* const i_className)
 		{
 			const auto window = m_x11.WaitForWindowByClass(i_className, s_startTimeout);
-			if ((window != 0) && WaitUntil([&] { return m_x11.IsWindowViewable(window); }, s_startTimeout))
+			// Under Wine the client area has an X window of its own once OpenGL is set up on it
+			std::uint32_t width = 0, height = 0;
+			if ((window != 0) && WaitUntil([&] { return m_x11.IsWindowViewable(window) && m_x11.GetClientSize(window, width, height); }, s_startTimeout))
 			{
 				return window;
 			}
@@ -177,7 +179,8 @@ namespace
 
 		ASSERT_TRUE(m_x11.PressKey(s_escape));
 		const auto pressed = std::chrono::steady_clock::now();
-		const bool isWindowGone = WaitUntil([&] { return !m_x11.WindowExists(window); }, 1000, 5);
+		// Wine may keep a destroyed window's X window for a while, unmapped
+		const bool isWindowGone = WaitUntil([&] { return !m_x11.WindowExists(window) || (IsUnderWine() && !m_x11.IsWindowViewable(window)); }, 1000, 5);
 		const auto windowGone = std::chrono::steady_clock::now();
 		const bool hasEnded = m_program.WaitForExit(s_endTimeout);
 		const auto ended = std::chrono::steady_clock::now();
@@ -195,7 +198,8 @@ namespace
 
 	TEST_F(EndToEndTest, ExitFromTheApplicationLoopEndsTheProgramWithItsCode)
 	{
-		ASSERT_TRUE(m_program.Start(QUELLON_END_TO_END_APPLICATION, m_directory.GetPath(), { "--exit-code", "7" })) << m_program.GetStartError();
+		const std::string application = GetTestProgramPath("quellon_end_to_end_application", QUELLON_END_TO_END_APPLICATION);
+		ASSERT_TRUE(m_program.Start(application, m_directory.GetPath(), { "--exit-code", "7" })) << m_program.GetStartError();
 		const auto window = WaitForShownWindow(s_applicationClass);
 		ASSERT_NE(window, 0u) << m_program.GetStandardError();
 		std::uint32_t width = 0, height = 0;

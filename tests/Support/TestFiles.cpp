@@ -9,9 +9,20 @@
 
 namespace quellon::TestSupport
 {
+	bool IsUnderWine()
+	{
+		const char* const folder = std::getenv("QUELLON_WINE_PROGRAMS");
+		return folder && (folder[0] != '\0');
+	}
+
 	std::string GetProgramPath()
 	{
-		return std::string(QUELLON_BINARY_DIR) + "/bin/quellon";
+		return GetTestProgramPath("quellon", std::string(QUELLON_BINARY_DIR) + "/bin/quellon");
+	}
+
+	std::string GetTestProgramPath(const std::string& i_name, const std::string& i_linuxPath)
+	{
+		return IsUnderWine() ? (std::string(std::getenv("QUELLON_WINE_PROGRAMS")) + "/" + i_name) : i_linuxPath;
 	}
 
 	std::string GetSourceDirectory()

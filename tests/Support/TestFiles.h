@@ -6,8 +6,15 @@
 
 namespace quellon::TestSupport
 {
-	// The built program, QUELLON_BINARY_DIR/bin/quellon
+	// The built program, QUELLON_BINARY_DIR/bin/quellon; with QUELLON_WINE_PROGRAMS set, the
+	// Windows program of that folder, run under Wine by its launcher there
 	std::string GetProgramPath();
+	// Another program of the build: its Linux path, or under Wine the launcher of the Windows
+	// program of that name
+	std::string GetTestProgramPath(const std::string& i_name, const std::string& i_linuxPath);
+	// Whether the programs under test are Windows programs run under Wine (QUELLON_WINE_PROGRAMS
+	// names the Windows build's bin/ folder)
+	bool IsUnderWine();
 	// The source tree (QUELLON_SOURCE_DIR), where data/ lives
 	std::string GetSourceDirectory();
 

@@ -1,4 +1,5 @@
 #include "tests/Support/X11Session.h"
+#include "tests/Support/TestFiles.h"
 #include "tests/Support/VirtualDisplay.h"
 #include "tests/Support/Waiting.h"
 
@@ -178,6 +179,33 @@ namespace quellon::TestSupport
 
 	namespace
 	{
+		// The X window that shows a window's client area. Under Wine, a window's X window also holds
+		// the frame that Wine draws itself (the client edge), and the client area is its one child,
+		// made when the program sets up OpenGL on the window (0 until then).
+		::Window GetClientAreaWindow(Display* const i_display, const ::Window i_window)
+		{
+			if (!IsUnderWine() || !i_display || (i_window == 0))
+			{
+				return i_window;
+			}
+			::Window root = 0, parent = 0;
+			::Window* children = nullptr;
+			unsigned int childCount = 0;
+			::Window clientArea = 0;
+			if (XQueryTree(i_display, i_window, &root, &parent, &children, &childCount))
+			{
+				if (childCount == 1)
+				{
+					clientArea = children[0];
+				}
+				if (children)
+				{
+					XFree(children);
+				}
+			}
+			return clientArea;
+		}
+
 		template <typename tPredicate>
 		tWindowId SearchWindows(Display* const i_display, const tPredicate& i_matches)
 		{
@@ -239,6 +267,26 @@ namespace quellon::TestSupport
 
 	tWindowId cX11Session::FindWindowByClass(const std::string& i_className) const
 	{
+		if (IsUnderWine())
+		{
+			// Wine names every X window after the process (WM_CLASS "quellon.exe"), not after the
+			// window's class. The program's window is then the shown window of a Windows program that
+			// is neither Wine's own (its desktop, its input method windows) nor a message box; the
+			// hidden window of OpenGL's function loading is never shown. Wine may make a window's X
+			// window anew when a pixel format is set on it, so it counts once its client area has
+			// the X window of its own that OpenGL draws into.
+			return SearchWindows(m_connection->display, [&](const ::Window i_window)
+				{
+					const auto windowClass = GetClass(i_window);
+					if (!windowClass || !windowClass->second.ends_with(".exe") || (windowClass->second == "explorer.exe") || !IsWindowViewable(i_window))
+					{
+						return false;
+					}
+					const auto title = GetTitle(i_window);
+					return title && !title->empty() && (*title != "Default IME") && (*title != "Message to User")
+						&& (GetClientAreaWindow(m_connection->display, i_window) != 0);
+				});
+		}
 		return SearchWindows(m_connection->display, [&](const ::Window i_window)
 			{
 				const auto windowClass = GetClass(i_window);
@@ -285,7 +333,8 @@ namespace quellon::TestSupport
 	bool cX11Session::GetClientSize(const tWindowId i_window, std::uint32_t& o_width, std::uint32_t& o_height) const
 	{
 		XWindowAttributes attributes{};
-		if (!m_connection->display || (i_window == 0) || !XGetWindowAttributes(m_connection->display, i_window, &attributes))
+		const ::Window clientArea = GetClientAreaWindow(m_connection->display, i_window);
+		if (!m_connection->display || (clientArea == 0) || !XGetWindowAttributes(m_connection->display, clientArea, &attributes))
 		{
 			return false;
 		}
@@ -629,13 +678,14 @@ namespace quellon::TestSupport
 	bool cX11Session::ReadPixels(const tWindowId i_window, sImage& o_image) const
 	{
 		Display* const display = m_connection->display;
+		const ::Window clientArea = GetClientAreaWindow(display, i_window);
 		XWindowAttributes attributes{};
-		if (!display || (i_window == 0) || !XGetWindowAttributes(display, i_window, &attributes) || (attributes.map_state != IsViewable)
+		if (!display || (clientArea == 0) || !XGetWindowAttributes(display, clientArea, &attributes) || (attributes.map_state != IsViewable)
 			|| !attributes.visual)
 		{
 			return false;
 		}
-		XImage* const image = XGetImage(display, i_window, 0, 0, static_cast<unsigned int>(attributes.width),
+		XImage* const image = XGetImage(display, clientArea, 0, 0, static_cast<unsigned int>(attributes.width),
 			static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
 		if (!image)
 		{
