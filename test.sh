@@ -55,6 +55,8 @@ export WINEPREFIX=$root/build-windows-x86_64/wine-prefix WINEDEBUG=-all WINEDLLO
 # The prefix is made once; wineboot's complaint about the 32-bit part that wine64 lacks is harmless
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   wineboot -i >/dev/null 2>&1 || true
+  # The registry files are written when the session ends
+  wineserver -w
   [[ -f $WINEPREFIX/system.reg ]] || { echo "wineboot could not make the Wine prefix $WINEPREFIX" >&2; exit 1; }
 fi
 # One Wine session for every test program (it ends by itself 30 s after the last one), and its
