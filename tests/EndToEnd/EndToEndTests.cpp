@@ -177,6 +177,7 @@ namespace
 		// The status line in the title says that the loop runs
 		ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(window).value_or("").rfind("Input Buffering", 0) == 0; }, s_startTimeout));
 
+		ASSERT_TRUE(m_x11.FocusForKeys(window));
 		ASSERT_TRUE(m_x11.PressKey(s_escape));
 		const auto pressed = std::chrono::steady_clock::now();
 		// Wine may keep a destroyed window's X window for a while, unmapped
@@ -212,6 +213,7 @@ namespace
 
 		// Held until the end, as a user would: the first frames of a sanitized build can take longer
 		// than a short tap
+		ASSERT_TRUE(m_x11.FocusForKeys(window));
 		ASSERT_TRUE(m_x11.PressKey('X'));
 		const bool hasEnded = m_program.WaitForExit(s_endTimeout);
 		m_x11.ReleaseKey('X');

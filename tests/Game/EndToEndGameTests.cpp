@@ -49,6 +49,7 @@ namespace
 			ASSERT_TRUE(program.Start(GetProgramPath(), directory.GetPath())) << program.GetStartError();
 			window = x11.WaitForWindowByClass(s_gameClass, s_startTimeout);
 			ASSERT_NE(window, 0u) << program.GetStandardError();
+			ASSERT_TRUE(x11.FocusForKeys(window, s_startTimeout));
 		}
 
 		void TearDown() override

@@ -205,6 +205,7 @@ namespace quellon::SceneTests
 				ASSERT_NE(m_window, 0u) << m_program->GetStandardError();
 				ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").starts_with("Input Buffering"); }, StartTimeout));
 				ASSERT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(m_window); }, StartTimeout));
+				ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeout));
 				std::uint32_t width = 0, height = 0;
 				ASSERT_TRUE(m_x11.GetClientSize(m_window, width, height));
 				m_projection.SetSize(width, height);
@@ -557,6 +558,7 @@ namespace quellon::SceneTests
 				const tWindowId box = m_x11.WaitForWindowByTitle("Message to User", StartTimeout);
 				ASSERT_NE(box, 0u) << m_program->GetStandardError();
 				EXPECT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(box); }, StartTimeout));
+				ASSERT_TRUE(m_x11.FocusForKeys(box, StartTimeout));
 				ASSERT_TRUE(m_x11.TapKey(Enter));
 				ASSERT_TRUE(m_program->WaitForExit(EndTimeout));
 				EXPECT_EQ(m_program->GetExitCode(), 1);

@@ -528,6 +528,15 @@ namespace quellon::TestSupport
 		return GetInputFocus() == i_window;
 	}
 
+	bool cX11Session::FocusForKeys(const tWindowId i_window, const std::uint32_t i_timeoutMilliseconds)
+	{
+		if (!IsUnderWine())
+		{
+			return true;
+		}
+		return WaitUntil([&] { return SetInputFocus(i_window); }, i_timeoutMilliseconds, 20);
+	}
+
 	void cX11Session::LockInput()
 	{
 		if (!m_connection->holdsInput)

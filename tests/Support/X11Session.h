@@ -69,6 +69,12 @@ namespace quellon::TestSupport
 		tWindowId GetInputFocus() const;
 		// Gives a window the keyboard focus, as a user's click would (it must be viewable)
 		bool SetInputFocus(tWindowId i_window);
+		// Makes the keys pressed next reach the program that owns the window. The X11 backend polls
+		// the whole keyboard, so on Linux this does nothing. Under Wine a program sees only the keys
+		// that X delivers to its own windows, and with no window manager nothing gives a new window
+		// the focus (on Windows the new foreground window has it), so the window gets it here once
+		// it is viewable (waits up to the time-out for that).
+		bool FocusForKeys(tWindowId i_window, std::uint32_t i_timeoutMilliseconds = 10000);
 
 		// What a window manager does when the user clicks the close box: WM_DELETE_WINDOW
 		bool SendCloseRequest(tWindowId i_window) const;
