@@ -180,8 +180,12 @@ namespace
 		ASSERT_TRUE(m_x11.FocusForKeys(window));
 		ASSERT_TRUE(m_x11.PressKey(s_escape));
 		const auto pressed = std::chrono::steady_clock::now();
-		// Wine may keep a destroyed window's X window for a while, unmapped
-		const bool isWindowGone = WaitUntil([&] { return !m_x11.WindowExists(window) || (IsUnderWine() && !m_x11.IsWindowViewable(window)); }, 1000, 5);
+		// Wine hides a destroyed window's X window only after waiting for a window manager to confirm
+		// the withdrawn state, and gives up after 2 s when there is none (as on this display), with
+		// the program's main thread held in DestroyWindow meanwhile; the program's own second comes
+		// on top of that wait
+		const std::uint32_t windowBound = IsUnderWine() ? 3000 : 1000;
+		const bool isWindowGone = WaitUntil([&] { return !m_x11.WindowExists(window) || (IsUnderWine() && !m_x11.IsWindowViewable(window)); }, windowBound, 5);
 		const auto windowGone = std::chrono::steady_clock::now();
 		const bool hasEnded = m_program.WaitForExit(s_endTimeout);
 		const auto ended = std::chrono::steady_clock::now();
@@ -189,7 +193,7 @@ namespace
 		const auto Milliseconds = [](const auto i_duration) { return std::chrono::duration_cast<std::chrono::milliseconds>(i_duration).count(); };
 		std::printf("window gone after %lld ms, program ended after %lld ms\n", static_cast<long long>(Milliseconds(windowGone - pressed)),
 			static_cast<long long>(Milliseconds(ended - pressed)));
-		EXPECT_TRUE(isWindowGone) << "the window was still there a second after Escape";
+		EXPECT_TRUE(isWindowGone) << "the window was still there " << windowBound << " ms after Escape";
 		ASSERT_TRUE(hasEnded);
 		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
 		const auto log = ReadLog(m_directory);

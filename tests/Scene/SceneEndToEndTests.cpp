@@ -215,8 +215,11 @@ namespace quellon::SceneTests
 
 			void Tap(const std::int32_t i_key)
 			{
-				// Held for a few frames, so the program's once-per-frame poll sees it
-				ASSERT_TRUE(m_x11.TapKey(i_key, 100));
+				// Held for a few frames, so the program's once-per-frame poll sees it. Under Wine the
+				// program's key state changes only when its main thread takes the X events between
+				// frames, so a press and its release can arrive together after a slow frame (the
+				// machine is busy); a longer hold outlasts such frames
+				ASSERT_TRUE(m_x11.TapKey(i_key, IsUnderWine() ? 300 : 100));
 				Pause(100);
 			}
 			void Type(const std::string& i_keys)
