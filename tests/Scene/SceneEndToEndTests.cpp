@@ -399,9 +399,11 @@ namespace quellon::SceneTests
 			ASSERT_TRUE(rest.isFound);
 			const int unit = static_cast<int>(m_projection.PixelsPerUnit());
 
-			// A light attack: a short lunge to the right (0.3), no rise
-			Tap('J');
+			// A light attack: a short lunge to the right (0.3), no rise. The key stays down while the
+			// teapot is watched, so the watch starts with the press however long a tap must be held
+			ASSERT_TRUE(m_x11.PressKey('J'));
 			const auto lunge = WatchTeapot(900);
+			ASSERT_TRUE(m_x11.ReleaseKey('J'));
 			int furthest = rest.right, highest = rest.top;
 			for (const auto& extent : lunge)
 			{
@@ -415,8 +417,9 @@ namespace quellon::SceneTests
 			EXPECT_EQ(TeapotExtent(Capture()).right, rest.right) << "back at rest after the lunge";
 
 			// A jump: a hop (0.7) with no sideways motion
-			Tap(Space);
+			ASSERT_TRUE(m_x11.PressKey(Space));
 			const auto hop = WatchTeapot(1100);
+			ASSERT_TRUE(m_x11.ReleaseKey(Space));
 			highest = rest.top;
 			int leftmost = rest.left, rightmost = rest.right;
 			for (const auto& extent : hop)
