@@ -66,8 +66,9 @@ wine wineboot </dev/null >/dev/null 2>&1 || true
 run_suites build-windows-x86_64
 
 echo "== end-to-end suites on the Windows program (the Linux suites drive the x86_64 build under Wine)"
-# The cases that hold under Wine every time: the settings table (client area, log lines, close box,
-# exit code 0). README says which others don't yet, and why.
+# The settings table, Escape and exit codes, the game's keys with the title and the log, the board,
+# and the failed start's message box. README says which end-to-end cases stay Linux-only, and how
+# the Wine run differs.
 (export QUELLON_WINE_PROGRAMS=$root/build-windows-x86_64/bin
-  run_suites build -R 'SettingsEndToEndTest')
+  run_suites build -j1 -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd')
 wineserver -k
