@@ -70,5 +70,6 @@ echo "== end-to-end suites on the Windows program (the Linux suites drive the x8
 # and the failed start's message box. README says which end-to-end cases stay Linux-only, and how
 # the Wine run differs.
 (export QUELLON_WINE_PROGRAMS=$root/build-windows-x86_64/bin
-  run_suites build -j1 -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd')
+  # One at a time: two programs rendering in software under Wine at once make frames slow enough to lose taps
+  ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd')
 wineserver -k
