@@ -31,4 +31,5 @@
 #include "tests/Support/TestFiles.h"
 #include "tests/Support/VirtualDisplay.h"
 #include "tests/Support/Waiting.h"
+#include "tests/Support/WindowManager.h"
 #include "tests/Support/X11Session.h"

@@ -572,6 +572,64 @@ namespace quellon::TestSupport
 		return focus;
 	}
 
+	tWindowId cX11Session::GetRootWindow() const
+	{
+		return m_connection->display ? DefaultRootWindow(m_connection->display) : 0;
+	}
+
+	tWindowId cX11Session::GetSelectionOwner(const std::string& i_selection) const
+	{
+		return m_connection->display ? XGetSelectionOwner(m_connection->display, XInternAtom(m_connection->display, i_selection.c_str(), False)) : 0;
+	}
+
+	tWindowId cX11Session::GetParent(const tWindowId i_window) const
+	{
+		if (!m_connection->display || (i_window == 0))
+		{
+			return 0;
+		}
+		::Window root = 0, parent = 0;
+		::Window* children = nullptr;
+		unsigned int childCount = 0;
+		if (!XQueryTree(m_connection->display, i_window, &root, &parent, &children, &childCount))
+		{
+			return 0;
+		}
+		if (children)
+		{
+			XFree(children);
+		}
+		return parent;
+	}
+
+	bool cX11Session::GetScreenPosition(const tWindowId i_window, int& o_x, int& o_y) const
+	{
+		::Window child = 0;
+		return m_connection->display && (i_window != 0)
+			&& XTranslateCoordinates(m_connection->display, i_window, DefaultRootWindow(m_connection->display), 0, 0, &o_x, &o_y, &child);
+	}
+
+	bool cX11Session::SendRootMessage(const tWindowId i_window, const std::string& i_type, const std::vector<std::uint32_t>& i_values) const
+	{
+		if (!m_connection->display || (i_window == 0) || (i_values.size() > 5))
+		{
+			return false;
+		}
+		Display* const display = m_connection->display;
+		XEvent event{};
+		event.xclient.type = ClientMessage;
+		event.xclient.window = i_window;
+		event.xclient.message_type = XInternAtom(display, i_type.c_str(), False);
+		event.xclient.format = 32;
+		for (std::size_t i = 0; i < i_values.size(); ++i)
+		{
+			event.xclient.data.l[i] = static_cast<long>(i_values[i]);
+		}
+		const Status sent = XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+		XSync(display, False);
+		return sent != 0;
+	}
+
 	bool cX11Session::SendCloseRequest(const tWindowId i_window) const
 	{
 		if (!m_connection->display || (i_window == 0))

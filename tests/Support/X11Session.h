@@ -76,6 +76,18 @@ namespace quellon::TestSupport
 		// it is viewable (waits up to the time-out for that).
 		bool FocusForKeys(tWindowId i_window, std::uint32_t i_timeoutMilliseconds = 10000);
 
+		// The screen's root window
+		tWindowId GetRootWindow() const;
+		// The window that owns a selection (e.g. WM_S0, held by the screen's window manager), 0 for none
+		tWindowId GetSelectionOwner(const std::string& i_selection) const;
+		// The window's parent (the root, or a window manager's frame), 0 when it can't be had
+		tWindowId GetParent(tWindowId i_window) const;
+		// Where the window's client area (its top-left pixel) is on the screen
+		bool GetScreenPosition(tWindowId i_window, int& o_x, int& o_y) const;
+		// What a pager or a taskbar asks a window manager for: a client message of that type about the
+		// window (up to five 32-bit values), sent to the root window
+		bool SendRootMessage(tWindowId i_window, const std::string& i_type, const std::vector<std::uint32_t>& i_values) const;
+
 		// What a window manager does when the user clicks the close box: WM_DELETE_WINDOW
 		bool SendCloseRequest(tWindowId i_window) const;
 		// Destroys a window behind its owner's back (as a crashing peer or the server would)

@@ -6,6 +6,8 @@ packages=(
   liblua5.4-dev
   libx11-dev libxtst-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb x11-utils xauth
+  # A real window manager for the end-to-end cases where a desktop matters (tests/Desktop)
+  openbox
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   # The Windows builds: MinGW-w64 (posix thread model) for i686 and x86_64, dpkg-dev for apt-get
