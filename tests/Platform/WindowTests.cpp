@@ -205,6 +205,9 @@ namespace quellon::PlatformTests
 		EXPECT_TRUE(UnregisterWindowClass(atom, GetProgramInstance()));
 	}
 
+	// WM_NORMAL_HINTS flags: a position given by the user, by the program
+	constexpr std::uint32_t s_userPosition = 1u << 0, s_programPosition = 1u << 2;
+
 	// The main window's sizing: outer size - client size + desired size, then MoveWindow
 	struct sSizeCase
 	{
@@ -255,6 +258,8 @@ namespace quellon::PlatformTests
 		EXPECT_EQ((*hints)[6], height32);
 		EXPECT_EQ((*hints)[7], width32);     // maximum
 		EXPECT_EQ((*hints)[8], height32);
+		// Sized where it stands: no position asked for, so a window manager places the window
+		EXPECT_EQ((*hints)[0] & (s_userPosition | s_programPosition), 0u);
 		// The outer rectangle has the size asked for, and without a window manager to place the
 		// frame (the extents here are only written, not applied) it is where it was
 		sRect moved;
@@ -271,6 +276,33 @@ namespace quellon::PlatformTests
 
 	INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeTests,
 		::testing::Values(sSizeCase{ 1280, 960, {} }, sSizeCase{ 333, 217, {} }, sSizeCase{ 1280, 960, { 4, 6, 24, 3 } }));
+
+	TEST_F(WindowTests, AMoveElsewhereAsksForItsPositionInTheHints)
+	{
+		sRecorder& recorder = NewRecorder();
+		const tWindow window = CreateTestWindow(recorder);
+		ASSERT_NE(window, nullptr);
+		const ::Window native = X11::GetNativeWindow(window);
+		cX11Session x11;
+		// A new window leaves its place to the window manager
+		auto hints = x11.Get32BitProperty(native, "WM_NORMAL_HINTS");
+		ASSERT_TRUE(hints && (hints->size() >= 9));
+		EXPECT_EQ((*hints)[0] & (s_userPosition | s_programPosition), 0u);
+
+		ASSERT_TRUE(MoveWindow(window, 40, 30, 300, 200, true));
+		hints = x11.Get32BitProperty(native, "WM_NORMAL_HINTS");
+		ASSERT_TRUE(hints && (hints->size() >= 9));
+		EXPECT_EQ((*hints)[0] & (s_userPosition | s_programPosition), s_userPosition);
+		EXPECT_EQ((*hints)[1], 40u);
+		EXPECT_EQ((*hints)[2], 30u);
+		sRect moved;
+		ASSERT_TRUE(GetWindowRect(window, moved));
+		EXPECT_EQ(moved.left, 40);
+		EXPECT_EQ(moved.top, 30);
+		EXPECT_EQ(moved.right - moved.left, 300);
+		EXPECT_EQ(moved.bottom - moved.top, 200);
+		EXPECT_TRUE(DestroyWindow(window));
+	}
 
 	TEST_F(WindowTests, MainStyleIsFindableFixedAndTitled)
 	{

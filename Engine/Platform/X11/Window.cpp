@@ -14,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -48,6 +49,11 @@ namespace quellon::Platform::X11
 			long left = 0, right = 0, top = 0, bottom = 0;
 		};
 
+		struct sPosition
+		{
+			int x = 0, y = 0;
+		};
+
 		// What a window manager adds around the client area; nothing without one
 		sFrameExtents GetFrameExtents(Display* const i_display, const ::Window i_window)
 		{
@@ -70,18 +76,23 @@ namespace quellon::Platform::X11
 			return extents;
 		}
 
-		// A window that can't be resized: minimum = maximum = the client size
-		void SetFixedSizeHints(Display* const i_display, const ::Window i_window, const int i_x, const int i_y,
-			const unsigned int i_width, const unsigned int i_height, const bool i_userPosition)
+		// A window that can't be resized: minimum = maximum = the client size. A position goes into
+		// the hints only when the program asked for one; otherwise a window manager places the window.
+		void SetFixedSizeHints(Display* const i_display, const ::Window i_window, const std::optional<sPosition>& i_position,
+			const unsigned int i_width, const unsigned int i_height)
 		{
 			XSizeHints* const hints = XAllocSizeHints();
 			if (!hints)
 			{
 				return;
 			}
-			hints->flags = PMinSize | PMaxSize | (i_userPosition ? (USPosition | USSize) : (PPosition | PSize));
-			hints->x = i_x;
-			hints->y = i_y;
+			hints->flags = PMinSize | PMaxSize | PSize;
+			if (i_position)
+			{
+				hints->flags |= USPosition;
+				hints->x = i_position->x;
+				hints->y = i_position->y;
+			}
 			hints->width = hints->min_width = hints->max_width = static_cast<int>(i_width);
 			hints->height = hints->min_height = hints->max_height = static_cast<int>(i_height);
 			XSetWMNormalHints(i_display, i_window, hints);
@@ -98,7 +109,7 @@ namespace quellon::Platform::X11
 			const Atom motifAtom = GetAtom(i_display, "_MOTIF_WM_HINTS");
 			XChangeProperty(i_display, i_window, motifAtom, motifAtom, 32, PropModeReplace,
 				reinterpret_cast<const unsigned char*>(motifHints), 5);
-			SetFixedSizeHints(i_display, i_window, 0, 0, InitialWidth, InitialHeight, false);
+			SetFixedSizeHints(i_display, i_window, std::nullopt, InitialWidth, InitialHeight);
 		}
 
 		// _NET_WM_ICON: width, height and the pixels of every image of the class's icon groups
@@ -516,12 +527,27 @@ namespace quellon::Platform
 		const long clientHeight = std::max(1l, static_cast<long>(i_height) - extents.top - extents.bottom);
 		const auto width = static_cast<unsigned int>(std::min(clientWidth, 32767l));
 		const auto height = static_cast<unsigned int>(std::min(clientHeight, 32767l));
+		// Sizing a window where it stands (the outer corner that GetWindowRect gave) asks for no
+		// position: a window not shown yet is still the window manager's to place, wherever X
+		// created it
+		::Window child = 0;
+		int rootX = 0, rootY = 0;
+		const bool isMove = !XTranslateCoordinates(display, info.native, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child)
+			|| (i_x != rootX - extents.left) || (i_y != rootY - extents.top);
+		const std::optional<X11::sPosition> position = isMove ? std::optional<X11::sPosition>(X11::sPosition{ i_x, i_y }) : std::nullopt;
 		// A fixed-size window first allows the new size, or a window manager would refuse it
 		if (info.style == eWindowStyle::Main)
 		{
-			X11::SetFixedSizeHints(display, info.native, i_x, i_y, width, height, true);
+			X11::SetFixedSizeHints(display, info.native, position, width, height);
 		}
-		XMoveResizeWindow(display, info.native, i_x, i_y, width, height);
+		if (isMove)
+		{
+			XMoveResizeWindow(display, info.native, i_x, i_y, width, height);
+		}
+		else
+		{
+			XResizeWindow(display, info.native, width, height);
+		}
 		if (i_repaint)
 		{
 			XClearArea(display, info.native, 0, 0, 0, 0, True);
