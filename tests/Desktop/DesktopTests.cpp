@@ -81,6 +81,16 @@ namespace
 			return isFramed ? window : 0;
 		}
 
+		// The program ends by itself with that code, and says nothing on standard error (no
+		// sanitizer report, no X error)
+		void ExpectEnd(const int i_exitCode)
+		{
+			ASSERT_TRUE(m_program.WaitForExit(s_endTimeout)) << "still running";
+			EXPECT_EQ(m_program.GetTerminatingSignal(), 0);
+			EXPECT_EQ(m_program.GetExitCode(), i_exitCode);
+			EXPECT_EQ(m_program.GetStandardError(), "");
+		}
+
 		std::vector<std::string> ReadLog() const
 		{
 			return ReadTextLines(m_directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
@@ -139,9 +149,8 @@ namespace
 		EXPECT_NEAR(frameX, (s_screenWidth - frameWidth) / 2, 1) << "frame at " << frameX << ", " << frameY;
 		EXPECT_NEAR(frameY, (s_screenHeight - frameHeight) / 2, 1) << "frame at " << frameX << ", " << frameY;
 
-		m_x11.SendCloseRequest(window);
-		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout));
-		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
+		ASSERT_TRUE(m_x11.SendCloseRequest(window));
+		ExpectEnd(0);
 	}
 
 	TEST_F(DesktopTest, NeitherResizeNorMaximizeIsOfferedAndTheManagerKeepsTheSize)
@@ -180,9 +189,8 @@ namespace
 		const auto state = GetAtomNames(window, "_NET_WM_STATE");
 		EXPECT_FALSE(Contains(state, "_NET_WM_STATE_MAXIMIZED_VERT") || Contains(state, "_NET_WM_STATE_MAXIMIZED_HORZ"));
 
-		m_x11.SendCloseRequest(window);
-		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout));
-		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
+		ASSERT_TRUE(m_x11.SendCloseRequest(window));
+		ExpectEnd(0);
 	}
 
 	TEST_F(DesktopTest, KeysReachTheProgramOnceTheManagerFocusesItAndAltF4EndsItWithZero)
@@ -208,9 +216,7 @@ namespace
 		ASSERT_TRUE(m_x11.PressKey(s_alt));
 		ASSERT_TRUE(m_x11.TapKey(s_f4));
 		ASSERT_TRUE(m_x11.ReleaseKey(s_alt));
-		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout)) << "still running after Alt+F4";
-		EXPECT_EQ(m_program.GetTerminatingSignal(), 0);
-		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
+		ExpectEnd(0);
 		const auto log = ReadLog();
 		EXPECT_TRUE(Contains(log, "Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)"));
 		ASSERT_FALSE(log.empty());
@@ -269,9 +275,7 @@ namespace
 		EXPECT_TRUE(m_program.IsRunning()) << "the box waits for the user";
 
 		ASSERT_TRUE(m_x11.TapKey(s_return));
-		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout)) << "still running after Return";
-		EXPECT_EQ(m_program.GetTerminatingSignal(), 0);
-		EXPECT_EQ(m_program.GetExitCode(), 1) << m_program.GetStandardError();
+		ExpectEnd(1);
 		EXPECT_EQ(m_x11.FindWindow(IsBox), 0u);
 		const auto log = ReadLog();
 		EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& i_line) {
