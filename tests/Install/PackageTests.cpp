@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -123,8 +124,10 @@ namespace
 		std::string Launcher() const { return m_root + "/usr/bin/quellon"; }
 
 		// Starts the launcher from / as the user, waits for the game's window and the loop's first
-		// status line, presses the keys, then Escape; the program must end with 0
-		void PlayAndEscape(const std::vector<std::int32_t>& i_keys, std::uint32_t* o_width = nullptr, std::uint32_t* o_height = nullptr)
+		// status line, presses each key (and waits for the title to show the text given with it),
+		// then Escape; the program must end with 0
+		void PlayAndEscape(const std::vector<std::pair<std::int32_t, std::string>>& i_keys, std::uint32_t* o_width = nullptr,
+			std::uint32_t* o_height = nullptr)
 		{
 			const sCommand command = AsUser(Launcher(), { "HOME=" + m_home });
 			cChildProcess program;
@@ -140,9 +143,11 @@ namespace
 				ASSERT_TRUE(x11.GetClientSize(window, *o_width, *o_height));
 			}
 			ASSERT_TRUE(x11.FocusForKeys(window));
-			for (const std::int32_t key : i_keys)
+			for (const auto& [key, title] : i_keys)
 			{
 				ASSERT_TRUE(x11.TapKey(key, s_holdMilliseconds));
+				EXPECT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").find(title) != std::string::npos; }, s_endTimeout))
+					<< "title: " << x11.GetTitle(window).value_or("(none)") << "\nexpected in it: " << title;
 			}
 			ASSERT_TRUE(x11.TapKey(s_escape, s_holdMilliseconds));
 			ASSERT_TRUE(program.WaitForExit(s_endTimeout));
@@ -165,7 +170,7 @@ namespace
 		// dpkg-shlibdeps found what the program and the tool link
 		const auto fields = RunProgram("/usr/bin/dpkg-deb", m_scratch.GetPath(), s_toolTimeout, { "-f", m_package, "Package", "Depends" });
 		ASSERT_EQ(fields.exitCode, 0) << fields.standardError;
-		for (const char* const library : { "Package: quellon", "libc6", "libstdc++6", "libx11-6", "libgl1", "liblua5.4-0" })
+		for (const char* const library : { "Package: quellon", "libc6", "libstdc++6", "libx11-6", "libglx0", "liblua5.4-0" })
 		{
 			EXPECT_NE(fields.standardOutput.find(library), std::string::npos) << library << " not in:\n" << fields.standardOutput;
 		}
@@ -203,7 +208,7 @@ namespace
 	{
 		const std::string folder = m_home + "/.local/share/quellon";
 		// First start: the folder is made with links to the installed data; the keys reach the rules
-		ASSERT_NO_FATAL_FAILURE(PlayAndEscape({ '2', 'J' }));
+		ASSERT_NO_FATAL_FAILURE(PlayAndEscape({ { '2', "Mode: Attacking" }, { 'J', "" } }));
 		const auto firstLog = ReadTextLines(folder + "/quellon.log");
 		ASSERT_TRUE(firstLog.has_value()) << "no log in " << folder;
 		ExpectLinesInOrder(*firstLog, { "The user settings file \"settings.ini\" doesn't exist. Using default settings instead.",
