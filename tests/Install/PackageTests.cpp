@@ -247,6 +247,30 @@ namespace
 		EXPECT_FALSE(fs::is_symlink(table));
 	}
 
+	TEST_F(PackageTest, TheLauncherPassesItsArgumentsOnAsTheyAreAndKeepsTheUsersOwnFiles)
+	{
+		// In the program's place, a script that tells where it runs and what it got
+		const std::string program = m_root + "/usr/lib/quellon/quellon";
+		ASSERT_TRUE(fs::remove(program));
+		ASSERT_TRUE(WriteTextFile(program, "#!/bin/sh\npwd\nfor argument in \"$@\"; do printf '[%s]\\n' \"$argument\"; done\n"));
+		ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+		const std::string data = m_home + "/data home";
+		ASSERT_TRUE(MakeUsersFolder(data, 0755));
+		// A file of the user's own stays; a link to another installation is pointed at this one
+		ASSERT_TRUE(MakeUsersFolder(data + "/quellon", 0755));
+		ASSERT_TRUE(MakeUsersFolder(data + "/quellon/data", 0755));
+		ASSERT_TRUE(MakeUsersFolder(data + "/quellon/data/Meshes", 0755));
+		ASSERT_TRUE(WriteTextFile(data + "/quellon/data/Meshes/teapot.mesh", "mine\n"));
+		fs::create_symlink("/nowhere/marker.mesh", data + "/quellon/data/Meshes/marker.mesh");
+
+		const sCommand command = AsUser(Launcher(), { "HOME=" + m_home, "XDG_DATA_HOME=" + data }, { "two words", "", "--flag", "*", "$HOME" });
+		const auto result = RunProgram(command.path, "/", s_endTimeout, command.arguments);
+		EXPECT_EQ(result.exitCode, 0) << result.standardError;
+		EXPECT_EQ(result.standardOutput, data + "/quellon\n[two words]\n[]\n[--flag]\n[*]\n[$HOME]\n");
+		EXPECT_EQ(ReadTextLines(data + "/quellon/data/Meshes/teapot.mesh"), std::vector<std::string>{ "mine" });
+		EXPECT_TRUE(fs::equivalent(data + "/quellon/data/Meshes/marker.mesh", m_root + "/usr/share/quellon/data/Meshes/marker.mesh"));
+	}
+
 	// The launcher can't make the user's folder: its message, exit code 1, and no program started
 	struct sFailureCase
 	{
