@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every suite: the normal build, then the suites under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer, then
 # each fuzz target briefly over its seed corpus (clang's libFuzzer), then the Windows program built
-# with MinGW-w64 for i686 and x86_64.
+# with MinGW-w64 for i686 and x86_64, and its zip. The normal build's suites include the Debian
+# package made from it (tests/Install).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -72,4 +73,20 @@ echo "== end-to-end suites on the Windows program (the Linux suites drive the x8
 (export QUELLON_WINE_PROGRAMS=$root/build-windows-x86_64/bin
   # One at a time: two programs rendering in software under Wine at once make frames slow enough to lose taps
   ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd')
+
+echo "== Windows zips (cpack -G ZIP); the x86_64 one, unpacked into a fresh folder, runs under Wine"
+for arch in i686 x86_64; do
+  (cd "build-windows-$arch" && cpack -G ZIP -B package >/dev/null)
+done
+unpacked=$root/build-windows-x86_64/unpacked
+rm -rf "$unpacked" && mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$root"/build-windows-x86_64/package/quellon-*-win64.zip)
+folder=$(echo "$unpacked"/quellon-*-win64)
+# The suites start a Windows program through a launcher of its name beside it; the zip's own data/ is used
+printf '#!/bin/sh\nexec "%s/tools/scripts/wine-run.sh" "$(dirname "$0")/quellon.exe" "$@"\n' "$root" >"$folder/quellon"
+chmod +x "$folder/quellon"
+# The Wine session may have ended while the zips were made: its background processes start here again
+wineserver -p30
+wine wineboot </dev/null >/dev/null 2>&1 || true
+QUELLON_WINE_PROGRAMS=$folder ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest.EscapeEndsTheGame'
 wineserver -k

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 
@@ -199,6 +201,13 @@ namespace
 		const auto log = ReadLog(m_directory);
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "Closing log file");
+		// The log is a text file: CRLF on Windows, LF on Linux
+		std::ifstream stream(m_directory.GetPath() + "/quellon.log", std::ios::binary);
+		const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+		const auto lineEnds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+		const auto carriageReturns = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+		EXPECT_EQ(lineEnds, log.size());
+		EXPECT_EQ(carriageReturns, IsUnderWine() ? lineEnds : 0u);
 	}
 
 	TEST_F(EndToEndTest, ExitFromTheApplicationLoopEndsTheProgramWithItsCode)

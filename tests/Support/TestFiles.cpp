@@ -51,8 +51,13 @@ namespace quellon::TestSupport
 
 	bool LinkDataDirectory(const std::string& i_directory)
 	{
+		std::string data = GetSourceDirectory() + "/data";
+		if (IsUnderWine() && std::filesystem::is_directory(std::string(std::getenv("QUELLON_WINE_PROGRAMS")) + "/data"))
+		{
+			data = std::string(std::getenv("QUELLON_WINE_PROGRAMS")) + "/data";
+		}
 		std::error_code error;
-		std::filesystem::create_directory_symlink(GetSourceDirectory() + "/data", i_directory + "/data", error);
+		std::filesystem::create_directory_symlink(data, i_directory + "/data", error);
 		return !error;
 	}
 

@@ -35,7 +35,8 @@ namespace quellon::TestSupport
 		std::string m_path;
 	};
 
-	// Makes i_directory/data a link to the source tree's data/, so the program started there finds its assets
+	// Makes i_directory/data a link to the source tree's data/, so the program started there finds its
+	// assets; under Wine, to the programs' folder's own data/ when it has one (an unpacked Windows zip)
 	bool LinkDataDirectory(const std::string& i_directory);
 
 	// A text file's lines without their line ends ("\n" or "\r\n"); nothing when it can't be read

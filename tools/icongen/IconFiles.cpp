@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace quellon::IconGen
 {
@@ -195,5 +196,27 @@ namespace quellon::IconGen
 		return WriteFile(i_icoPath, ico.data(), ico.size(), o_errorMessage)
 			&& WriteFile(i_resourceDirectory / "Icons.h", header.data(), header.size(), o_errorMessage)
 			&& WriteFile(i_resourceDirectory / "Icons.cpp", source.data(), source.size(), o_errorMessage);
+	}
+
+	bool WriteThemeIcons(const std::filesystem::path& i_directory, const std::string& i_name, std::string& o_errorMessage)
+	{
+		for (const sIconImage& image : PaintIconImages())
+		{
+			const std::string size = std::to_string(image.size);
+			const std::filesystem::path folder = i_directory / (size + "x" + size) / "apps";
+			std::error_code error;
+			std::filesystem::create_directories(folder, error);
+			if (error)
+			{
+				o_errorMessage = "The directory " + folder.string() + " couldn't be created: " + error.message();
+				return false;
+			}
+			const std::vector<std::uint8_t> png = ImageFiles::EncodePng(image.argb.data(), image.size, image.size);
+			if (!WriteFile(folder / (i_name + ".png"), png.data(), png.size(), o_errorMessage))
+			{
+				return false;
+			}
+		}
+		return true;
 	}
 }

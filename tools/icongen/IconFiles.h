@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// The icon's two forms: a .ico file for a Windows resource script, and C++ tables that the Linux
-// program hands to the platform layer
+// The icon's forms: a .ico file for a Windows resource script, C++ tables that the Linux program
+// hands to the platform layer, and PNGs for the desktop's icon theme
 namespace quellon::IconGen
 {
 	struct sIconImage
@@ -26,4 +26,7 @@ namespace quellon::IconGen
 
 	// Writes the .ico file and Icons.h / Icons.cpp into the resource directory
 	bool WriteIconAssets(const std::filesystem::path& i_icoPath, const std::filesystem::path& i_resourceDirectory, std::string& o_errorMessage);
+	// Writes every size as a PNG in an icon theme's layout, <directory>/<N>x<N>/apps/<name>.png,
+	// the way a desktop looks icons up
+	bool WriteThemeIcons(const std::filesystem::path& i_directory, const std::string& i_name, std::string& o_errorMessage);
 }
