@@ -4,6 +4,10 @@
 // same Main.cpp and engine, with the platform's fault hooks on). Each start must end the same way:
 // one message box with the failed-start text, the reason in the log, exit code 1, and a clean-up
 // that leaves no window, no class and an orderly closed log behind.
+//
+// With QUELLON_WINE_PROGRAMS the same table runs on the Windows program under Wine: its own test
+// build (quellon-faults.exe, the Win32 backend with the same hooks and Windows' error codes), the
+// box's text read through a small Windows tool beside it, and the log's CR LF line ends checked.
 #include "tests/Support/EndToEnd.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 
 namespace
@@ -29,11 +34,33 @@ namespace
 	constexpr std::uint32_t s_endTimeout = 15000;
 	constexpr std::int32_t s_return = 0x0D;
 
+	const std::string s_platform = IsUnderWine() ? "Windows" : "Linux";
 	const std::string s_xRefused = "The X server refused a request";
 
-	std::string ErrorText(const int i_code)
+	// The system's text for the error that a hook sets: the errno value's on Linux, and under Wine
+	// Wine's text for the Windows code that the Win32 backend's hook sets instead
+	std::string ErrorText(const int i_errno, const std::uint32_t i_windowsCode)
 	{
-		return std::strerror(i_code);
+		if (!IsUnderWine())
+		{
+			return std::strerror(i_errno);
+		}
+		switch (i_windowsCode)
+		{
+		case 1: return "Invalid function.";                 // ERROR_INVALID_FUNCTION
+		case 2: return "File not found.";                   // ERROR_FILE_NOT_FOUND
+		case 8: return "Not enough memory.";                // ERROR_NOT_ENOUGH_MEMORY
+		case 126: return "Module not found.";               // ERROR_MOD_NOT_FOUND
+		case 127: return "Procedure not found.";            // ERROR_PROC_NOT_FOUND
+		case 1400: return "Invalid window handle.";         // ERROR_INVALID_WINDOW_HANDLE
+		default: return "(no Wine text for " + std::to_string(i_windowsCode) + " in this table)";
+		}
+	}
+
+	// What a failed window request says: the X server's refusal, or the hook's Windows code
+	std::string WindowRequestError()
+	{
+		return IsUnderWine() ? ErrorText(0, 1400) : s_xRefused;
 	}
 
 	// How far the start-up got before the failing step, which decides what the clean-up has to undo
@@ -184,7 +211,7 @@ namespace
 			else
 			{
 				words.push_back("QUELLON_FAULTS=" + i_case.faults);
-				words.push_back(QUELLON_FAULTS_PROGRAM);
+				words.push_back(GetTestProgramPath("quellon-faults", QUELLON_FAULTS_PROGRAM));
 			}
 			return words;
 		}
@@ -212,9 +239,22 @@ namespace
 		};
 
 		const auto box = x11.WaitForWindow(IsBox, s_startTimeout);
-		ASSERT_NE(box, 0u) << program.GetStandardError();
+		ASSERT_NE(box, 0u) << "no box; the program " << (program.IsRunning() ? "still runs" : "has ended") << "\n" << program.GetStandardError();
 		EXPECT_TRUE(WaitUntil([&] { return x11.IsWindowViewable(box); }, s_startTimeout));
-		EXPECT_EQ(x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), s_failedStartText);
+		if (IsUnderWine())
+		{
+			// The box as Windows sees it: one shown dialog with the caption, and the text its text
+			// control shows
+			const auto boxes = RunProgram(GetTestProgramPath("quellon-read-message-box", ""), m_directory.GetPath(), s_startTimeout, { s_messageBoxCaption });
+			ASSERT_TRUE(boxes.isStarted) << boxes.startError;
+			auto shown = boxes.standardOutput;
+			std::erase(shown, '\r');
+			EXPECT_EQ(shown, std::string("boxes: 1\ntext: ") + s_failedStartText + "\n") << boxes.standardError;
+		}
+		else
+		{
+			EXPECT_EQ(x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), s_failedStartText);
+		}
 		std::size_t boxCount = 0;
 		x11.FindWindow([&](const tWindowId i_window) {
 			boxCount += IsBox(i_window) ? 1u : 0u;
@@ -222,11 +262,17 @@ namespace
 		});
 		EXPECT_EQ(boxCount, 1u);
 		// The window is shown before the renderer starts, and the clean-up that destroys it runs after
-		// the box; a window whose sizing failed was destroyed before
-		const auto window = x11.FindWindowByClass(s_gameClass);
+		// the box; a window whose sizing failed was destroyed before. (Wine names X windows after the
+		// process, so there the window is found by its title.)
+		const auto window = IsUnderWine() ? x11.FindWindow([&](const tWindowId i_window) {
+			return (x11.GetTitle(i_window).value_or("") == s_gameTitle) && (x11.GetProcessId(i_window) == processId) && x11.IsWindowViewable(i_window);
+		})
+										  : x11.FindWindowByClass(s_gameClass);
 		EXPECT_EQ((window != 0) && x11.IsWindowViewable(window), testCase.reached == eReached::ShownWindow);
 		EXPECT_TRUE(program.IsRunning()) << "the box waits for the user";
 
+		// Under Wine nothing gives the box the focus without a window manager
+		ASSERT_TRUE(x11.FocusForKeys(box, s_startTimeout));
 		ASSERT_TRUE(x11.TapKey(s_return));
 		// A second box would keep the program waiting
 		ASSERT_TRUE(program.WaitForExit(s_endTimeout)) << "still running after the box was closed";
@@ -243,6 +289,18 @@ namespace
 			return;
 		}
 		ExpectFailedStartLog(ReadLog(), testCase);
+		if (IsUnderWine())
+		{
+			// The Windows program writes its log in text mode: every line ends with CR LF
+			std::ifstream stream(m_directory.GetPath() + "/quellon.log", std::ios::binary);
+			const std::string bytes{ std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>() };
+			ASSERT_FALSE(bytes.empty());
+			EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+			for (std::size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
+			{
+				ASSERT_TRUE((i > 0) && (bytes[i - 1] == '\r')) << "a line feed without a carriage return at byte " << i;
+			}
+		}
 	}
 
 	const std::string s_created = std::string("Created main window \"") + s_gameTitle + "\"";
@@ -254,50 +312,62 @@ namespace
 			// directory is no obstacle)
 			sFaultCase{ "LogFileIsADirectory", "", {}, [](const std::string& i_directory) { return std::filesystem::create_directory(i_directory + "/quellon.log"); },
 				{}, eReached::Nothing },
-			sFaultCase{ "TimeBase", "QueryPerformanceFrequency", {}, {}, { "Linux failed to query performance frequency: " + ErrorText(EINVAL) }, eReached::Log },
+			sFaultCase{ "TimeBase", "QueryPerformanceFrequency", {}, {},
+				{ s_platform + " failed to query performance frequency: " + ErrorText(EINVAL, 1) }, eReached::Log },
 			sFaultCase{ "WindowClassRegistration", "RegisterWindowClass", {}, {},
-				{ "Linux failed to register the main window class: " + ErrorText(ENOMEM) }, eReached::Log },
-			sFaultCase{ "WindowCreation", "CreateWindow", {}, {}, { "Linux failed to create the main window: " + s_xRefused }, eReached::WindowClass },
+				{ s_platform + " failed to register the main window class: " + ErrorText(ENOMEM, 8) }, eReached::Log },
+			sFaultCase{ "WindowCreation", "CreateWindow", {}, {},
+				{ s_platform + " failed to create the main window: " + (IsUnderWine() ? ErrorText(0, 8) : s_xRefused) }, eReached::WindowClass },
+			// The window is destroyed before the box: its procedure then posts the quit message
 			sFaultCase{ "WindowCoordinates", "GetWindowRect", {}, {},
-				{ s_created, "Linux failed to get the coordinates of the main window: " + s_xRefused, "Destroyed main window" }, eReached::WindowClass },
+				{ s_created, s_platform + " failed to get the coordinates of the main window: " + WindowRequestError(), "Destroyed main window" },
+				eReached::WindowClass },
 			sFaultCase{ "WindowClientArea", "GetClientRect", {}, {},
-				{ s_created, "Linux failed to get the dimensions of the main window's client area:: " + s_xRefused, "Destroyed main window" }, eReached::WindowClass },
+				{ s_created, s_platform + " failed to get the dimensions of the main window's client area:: " + WindowRequestError(), "Destroyed main window" },
+				eReached::WindowClass },
 			sFaultCase{ "WindowResize", "MoveWindow", {}, {},
-				{ s_created, "Linux failed to resize the main window to a resolution of 1280 x 960: " + s_xRefused, "Destroyed main window" }, eReached::WindowClass },
+				{ s_created, s_platform + " failed to resize the main window to a resolution of 1280 x 960: " + WindowRequestError(), "Destroyed main window" },
+				eReached::WindowClass },
 			// Neither the driver nor the system's OpenGL library knows the first function
 			sFaultCase{ "FunctionLoading", "GetGlProcAddress,LoadOpenGlLibrary", {}, {},
-				{ s_shownFirst, "Linux failed to find the address of the OpenGL function \"glActiveTexture\": " + ErrorText(ENOENT) }, eReached::ShownWindow },
+				{ s_shownFirst, s_platform + " failed to find the address of the OpenGL function \"glActiveTexture\": " + ErrorText(ENOENT, 127) },
+				eReached::ShownWindow },
+			// Wine passes Mesa's refusal on as its own invalid-window-handle error, not as the
+			// invalid-version error of a Windows driver
 			sFaultCase{ "ContextBelow42", "", { "MESA_GL_VERSION_OVERRIDE=4.1" }, {},
-				{ s_shownFirst, "Linux failed to create an OpenGL rendering context: The requested version number is invalid" }, eReached::ShownWindow },
+				{ s_shownFirst,
+					s_platform + " failed to create an OpenGL rendering context: " + (IsUnderWine() ? ErrorText(0, 1400) : "The requested version number is invalid") },
+				eReached::ShownWindow },
 			// OpenGL itself refuses the storage (asked for a negative size)
 			sFaultCase{ "FrameConstantBuffer", "glBufferData:1", {}, {},
 				{ s_shownFirst, "OpenGL failed to allocate the new uniform buffer 1: invalid value" }, eReached::ShownWindow },
 			sFaultCase{ "DrawConstantBuffer", "glBufferData:2", {}, {},
 				{ s_shownFirst, "OpenGL failed to allocate the new uniform buffer 2: invalid value" }, eReached::ShownWindow },
-			sFaultCase{ "FrameSubmittedEvent", "CreateEvent:1", {}, {}, { s_shownFirst, "Linux failed to create an event: " + ErrorText(ENOMEM) },
+			sFaultCase{ "FrameSubmittedEvent", "CreateEvent:1", {}, {}, { s_shownFirst, s_platform + " failed to create an event: " + ErrorText(ENOMEM, 8) },
 				eReached::ShownWindow },
-			sFaultCase{ "CanSubmitEvent", "CreateEvent:2", {}, {}, { s_shownFirst, "Linux failed to create an event: " + ErrorText(ENOMEM) },
+			sFaultCase{ "CanSubmitEvent", "CreateEvent:2", {}, {}, { s_shownFirst, s_platform + " failed to create an event: " + ErrorText(ENOMEM, 8) },
 				eReached::ShownWindow },
 			sFaultCase{ "MissingFragmentShader", "", {}, RemoveFile("data/Shaders/Fragment/animatedColor.shader"),
 				{ s_shownFirst,
-					"Failed to load shader from file data/Shaders/Fragment/animatedColor.shader: Linux failed to open the file "
-					"\"data/Shaders/Fragment/animatedColor.shader\" for reading: " + ErrorText(ENOENT) },
+					"Failed to load shader from file data/Shaders/Fragment/animatedColor.shader: " + s_platform + " failed to open the file "
+					"\"data/Shaders/Fragment/animatedColor.shader\" for reading: " + ErrorText(ENOENT, 2) },
 				eReached::ShownWindow },
 			sFaultCase{ "MissingVertexShader", "", {}, RemoveFile("data/Shaders/Vertex/standard.shader"),
 				{ s_shownFirst,
-					"Failed to load shader from file data/Shaders/Vertex/standard.shader: Linux failed to open the file "
-					"\"data/Shaders/Vertex/standard.shader\" for reading: " + ErrorText(ENOENT) },
+					"Failed to load shader from file data/Shaders/Vertex/standard.shader: " + s_platform + " failed to open the file "
+					"\"data/Shaders/Vertex/standard.shader\" for reading: " + ErrorText(ENOENT, 2) },
 				eReached::ShownWindow },
 			sFaultCase{ "BrokenShader", "", {}, ReplaceFile("data/Shaders/Fragment/standard.shader", "#version 420\nvoid main( { nonsense\n"),
 				{ s_shownFirst, "OpenGL failed to compile the shader data/Shaders/Fragment/standard.shader: " }, eReached::ShownWindow },
 			// The loop thread's start: its hand-shake event, then the thread itself
 			sFaultCase{ "LoopThreadEvent", "CreateEvent:3", {}, {},
-				{ "Pelko's QUELLON Game was initialized.", "Linux failed to create an event: " + ErrorText(ENOMEM),
-					"A thread couldn't be started because Linux failed to create a thread data extraction event",
+				{ "Pelko's QUELLON Game was initialized.", s_platform + " failed to create an event: " + ErrorText(ENOMEM, 8),
+					"A thread couldn't be started because " + s_platform + " failed to create a thread data extraction event",
 					"The application loop thread couldn't be started" },
 				eReached::ShownWindow },
 			sFaultCase{ "LoopThread", "StartThread", {}, {},
-				{ "Pelko's QUELLON Game was initialized.", "Linux failed to start a thread: " + ErrorText(EAGAIN), "The application loop thread couldn't be started" },
+				{ "Pelko's QUELLON Game was initialized.", s_platform + " failed to start a thread: " + ErrorText(EAGAIN, 8),
+					"The application loop thread couldn't be started" },
 				eReached::ShownWindow }),
 		[](const ::testing::TestParamInfo<sFaultCase>& i_info) { return std::string(i_info.param.name); });
 
@@ -330,9 +400,12 @@ namespace
 			EXPECT_FALSE(bytes.empty()) << i_path;
 			return bytes.find(i_text) != std::string::npos;
 		};
-		EXPECT_TRUE(Contains(QUELLON_FAULTS_PROGRAM, "QUELLON_FAULTS"));
-		EXPECT_TRUE(Contains(QUELLON_FAULTS_PROGRAM, "ShouldFail"));
-		EXPECT_FALSE(Contains(GetProgramPath(), "QUELLON_FAULTS"));
-		EXPECT_FALSE(Contains(GetProgramPath(), "ShouldFail"));
+		// Under Wine the programs are the .exe files beside their launchers
+		const std::string suffix = IsUnderWine() ? ".exe" : "";
+		const std::string faultsProgram = GetTestProgramPath("quellon-faults", QUELLON_FAULTS_PROGRAM) + suffix;
+		EXPECT_TRUE(Contains(faultsProgram, "QUELLON_FAULTS"));
+		EXPECT_TRUE(Contains(faultsProgram, "ShouldFail"));
+		EXPECT_FALSE(Contains(GetProgramPath() + suffix, "QUELLON_FAULTS"));
+		EXPECT_FALSE(Contains(GetProgramPath() + suffix, "ShouldFail"));
 	}
 }

@@ -12,7 +12,7 @@
 // start-up that survived it.
 #include "Engine/Platform/FaultInjection.h"
 
-#include <GL/gl.h>
+#include "Engine/Platform/OpenGlHeaders.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -131,10 +131,10 @@ namespace
 		return false;
 	}
 
-	using tBufferData = void (*)(GLenum, std::ptrdiff_t, const void*, GLenum);
+	using tBufferData = void(APIENTRY*)(GLenum, std::ptrdiff_t, const void*, GLenum);
 	tBufferData s_realBufferData = nullptr;
 
-	void FailingBufferData(const GLenum i_target, const std::ptrdiff_t i_size, const void* const i_data, const GLenum i_usage)
+	void APIENTRY FailingBufferData(const GLenum i_target, const std::ptrdiff_t i_size, const void* const i_data, const GLenum i_usage)
 	{
 		std::uint32_t unused = 0;
 		// A negative size is refused with GL_INVALID_VALUE and leaves the buffer without storage

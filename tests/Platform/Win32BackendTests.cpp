@@ -8,6 +8,7 @@
 #include "Engine/Graphics/Graphics.h"
 #include "Engine/Platform/ErrorText.h"
 #include "Engine/Platform/Files.h"
+#include "Engine/Platform/MessageBox.h"
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/OpenGlHeaders.h"
 #include "Engine/Platform/Threads.h"
@@ -303,6 +304,45 @@ namespace
 		ASSERT_EQ(Files::LoadWholeFile("gr\xC3\xBC\xC3\x9F" "e.txt", buffer), ResultCodes::Success);
 		EXPECT_EQ(buffer.size, 5u);
 		buffer.Free();
+	}
+
+	// A failed start destroys the main window, whose procedure posts Quit, before the box that
+	// reports the failure: the box must still wait for the user, and the Quit must come after it
+	TEST_F(Win32WindowTest, AQuitPostedByTheDestroyedWindowDoesNotEndTheNextBoxAndIsPostedAgainAfterIt)
+	{
+		constexpr std::uint32_t command = 0x0111;    // WM_COMMAND
+		constexpr std::uintptr_t ok = 1;             // IDOK
+		std::atomic<bool> isClosedByUser{ false };
+		std::thread user([&] {
+			// The system's dialog class, which only the box has in this process
+			Platform::tWindow box = nullptr;
+			for (int i = 0; (i < 500) && !box; ++i)
+			{
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+				box = Platform::FindWindowByClass("#32770");
+			}
+			// Longer than a box that ends by itself takes to go (Wine hides it for up to 2 s)
+			std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+			isClosedByUser = true;
+			// As the OK button does
+			Platform::SendMessage(box, command, ok, 0);
+		});
+		// As a failed sizing of the main window does
+		Platform::SetWindowUserData(m_window, reinterpret_cast<void*>(std::intptr_t{ 7 }));
+		ASSERT_TRUE(Platform::DestroyWindow(m_window));
+		m_window = nullptr;
+		Platform::ShowMessageBox(nullptr, "Initialization failed! (Check the log file for details.) This program will now exit.", "Message to User");
+		const bool wasClosedByUser = isClosedByUser.load();
+		user.join();
+		EXPECT_TRUE(wasClosedByUser) << "the box ended before the user closed it";
+		Platform::sMessage message;
+		bool isQuit = false;
+		while (!isQuit && Platform::PeekMessage(message))
+		{
+			isQuit = message.message == Platform::Messages::Quit;
+		}
+		ASSERT_TRUE(isQuit) << "the Quit was lost";
+		EXPECT_EQ(message.wParam, 7u);
 	}
 
 	TEST(Win32ErrorTextTest, TheSystemsTextHasNoLineBreakAndACodeWithoutTextIsNamed)

@@ -1,5 +1,6 @@
 // OpenGL contexts through WGL: the legacy context that function loading needs, the real context
 // made through the two fetched WGL extension functions, and the swap
+#include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/GlContext.h"
 #include "Engine/Platform/Win32/Win32Internal.h"
 
@@ -84,11 +85,18 @@ bool quellon::Platform::DeleteContext(const tGlContext i_glContext)
 
 quellon::Platform::tGlFunction quellon::Platform::GetGlProcAddress(const char* const i_name)
 {
-	return reinterpret_cast<tGlFunction>(::wglGetProcAddress(i_name));
+	QUELLON_INJECT_FAULT("GetGlProcAddress", ERROR_PROC_NOT_FOUND, nullptr);
+	auto address = reinterpret_cast<tGlFunction>(::wglGetProcAddress(i_name));
+	if (address)
+	{
+		QUELLON_WRAP_GL_FUNCTION(i_name, address);
+	}
+	return address;
 }
 
 quellon::Platform::tLibrary quellon::Platform::LoadOpenGlLibrary()
 {
+	QUELLON_INJECT_FAULT("LoadOpenGlLibrary", ERROR_MOD_NOT_FOUND, nullptr);
 	return reinterpret_cast<tLibrary>(::LoadLibraryW(L"Opengl32.dll"));
 }
 

@@ -1,8 +1,10 @@
+#include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/Time.h"
 #include "Engine/Platform/Win32/Win32Internal.h"
 
 bool quellon::Platform::QueryPerformanceFrequency(std::uint64_t& o_ticksPerSecond)
 {
+	QUELLON_INJECT_FAULT("QueryPerformanceFrequency", ERROR_INVALID_FUNCTION, false);
 	LARGE_INTEGER frequency{};
 	if (!::QueryPerformanceFrequency(&frequency))
 	{

@@ -1,5 +1,6 @@
 // Window classes and windows. Every class registered here gets one window procedure of the
 // backend, which passes the messages on to the platform-layer procedure of the window's class.
+#include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/Window.h"
 #include "Engine/Platform/Win32/Win32Internal.h"
 
@@ -67,6 +68,7 @@ namespace
 
 quellon::Platform::tAtom quellon::Platform::RegisterWindowClass(const sWindowClass& i_class)
 {
+	QUELLON_INJECT_FAULT("RegisterWindowClass", ERROR_NOT_ENOUGH_MEMORY, 0);
 	if (!i_class.className || !i_class.procedure)
 	{
 		::SetLastError(ERROR_INVALID_PARAMETER);
@@ -129,6 +131,7 @@ bool quellon::Platform::UnregisterWindowClass(const tAtom i_class, const tInstan
 quellon::Platform::tWindow quellon::Platform::CreateWindow(const tAtom i_class, const char* const i_title, const eWindowStyle i_style,
 	const tInstance i_instance, void* const i_creationParameter)
 {
+	QUELLON_INJECT_FAULT("CreateWindow", ERROR_NOT_ENOUGH_MEMORY, nullptr);
 	std::wstring title;
 	if (!Win32::ToWide(i_title, title))
 	{
@@ -181,6 +184,7 @@ void* quellon::Platform::GetWindowUserData(const tWindow i_window)
 
 bool quellon::Platform::GetWindowRect(const tWindow i_window, sRect& o_rect)
 {
+	QUELLON_INJECT_FAULT("GetWindowRect", ERROR_INVALID_WINDOW_HANDLE, false);
 	RECT rect{};
 	if (!::GetWindowRect(Win32::ToHandle(i_window), &rect))
 	{
@@ -192,6 +196,7 @@ bool quellon::Platform::GetWindowRect(const tWindow i_window, sRect& o_rect)
 
 bool quellon::Platform::GetClientRect(const tWindow i_window, sRect& o_rect)
 {
+	QUELLON_INJECT_FAULT("GetClientRect", ERROR_INVALID_WINDOW_HANDLE, false);
 	RECT rect{};
 	if (!::GetClientRect(Win32::ToHandle(i_window), &rect))
 	{
@@ -204,6 +209,7 @@ bool quellon::Platform::GetClientRect(const tWindow i_window, sRect& o_rect)
 bool quellon::Platform::MoveWindow(const tWindow i_window, const std::int32_t i_x, const std::int32_t i_y, const std::int32_t i_width,
 	const std::int32_t i_height, const bool i_repaint)
 {
+	QUELLON_INJECT_FAULT("MoveWindow", ERROR_INVALID_WINDOW_HANDLE, false);
 	return ::MoveWindow(Win32::ToHandle(i_window), i_x, i_y, i_width, i_height, i_repaint ? TRUE : FALSE) != FALSE;
 }
 

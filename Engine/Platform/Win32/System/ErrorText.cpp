@@ -33,8 +33,10 @@ bool quellon::Platform::GetErrorText(const std::uint32_t i_code, std::string& o_
 		return true;
 	}
 	wchar_t* buffer = nullptr;
+	// Language 0 is the system's own search order, which ends in English: a named language (even
+	// the user's default) finds nothing where the interface language has no text for the code
 	const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-		static_cast<DWORD>(i_code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+		static_cast<DWORD>(i_code), 0, reinterpret_cast<LPWSTR>(&buffer), 1, nullptr);
 	bool found = false;
 	if (length != 0)
 	{

@@ -2,6 +2,7 @@
 // sent (SendMessageW) to a message-only window of that thread, so a thread that waits with
 // MsgWaitForMultipleObjectsEx sees it exactly like a message that another thread sent to one of
 // its real windows, and a sender that is itself sent to while it waits answers on the way.
+#include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/Win32/Win32Internal.h"
 
@@ -135,6 +136,7 @@ namespace
 
 quellon::Platform::tEvent quellon::Platform::CreateEvent(const bool i_manualReset, const bool i_initiallySignaled)
 {
+	QUELLON_INJECT_FAULT("CreateEvent", ERROR_NOT_ENOUGH_MEMORY, nullptr);
 	return reinterpret_cast<tEvent>(::CreateEventW(nullptr, i_manualReset ? TRUE : FALSE, i_initiallySignaled ? TRUE : FALSE, nullptr));
 }
 
@@ -171,6 +173,7 @@ quellon::Platform::eWaitResult quellon::Platform::WaitForEventOrSentMessage(cons
 
 quellon::Platform::tThread quellon::Platform::StartThread(const tThreadProcedure i_procedure, void* const i_argument)
 {
+	QUELLON_INJECT_FAULT("StartThread", ERROR_NOT_ENOUGH_MEMORY, nullptr);
 	if (!i_procedure)
 	{
 		::SetLastError(ERROR_INVALID_PARAMETER);
