@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
+#include "Engine/Math/FloatEvaluation.h"
 
 #include <cstddef>
 #include <cstdint>

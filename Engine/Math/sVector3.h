@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/Math/FloatEvaluation.h"
+
 namespace quellon::Math
 {
 	// A position, direction or rate in three dimensions

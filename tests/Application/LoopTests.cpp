@@ -78,6 +78,12 @@ namespace
 		std::uint64_t accumulatedTicks;
 	};
 
+	// GCC 12 at -O3 for i686 warns of an overlapping memcpy inside std::string's operator+ in the
+	// trace below, which cannot happen: a false positive of -Wrestrict (GCC bugs 105329 and 105651)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 	TEST_F(LoopTest, ClockCountsAStallAsHalfASecondAndRunsAtMostFiveStepsPerIteration)
 	{
 		// How far the counter moves after each iteration: frames of 1/60 s, a stall of three
@@ -145,6 +151,9 @@ namespace
 		EXPECT_EQ(m_application.GetTicksAtIterationStart(), 5000000u + 4 * 16667 + 3000000 + 2 * 16667 + 1);
 		EXPECT_EQ(m_application.GetStepPeriodQueryCount(), 1u);
 	}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 	TEST_F(LoopTest, TimeScaleFeedsTheSimulationButNotTheRealTime)
 	{

@@ -40,7 +40,16 @@ namespace quellon::GameTests
 			// A file in the tool's working folder
 			std::filesystem::path Work(const char* i_name) const { return directory / "work" / i_name; }
 
+			// GCC 12 at -O3 warns of an overlapping memcpy inside std::string's operator+ here, which
+			// cannot happen: a false positive of -Wrestrict (GCC bugs 105329 and 105651)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 			static std::string Quoted(const std::filesystem::path& i_path) { return "'" + i_path.string() + "'"; }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 		};
 	}
 

@@ -240,6 +240,43 @@ namespace quellon::GameTests
 			"1 press(es) expired before they could be used (still buffered: Dodge)"));
 	}
 
+	// With the shipped table the ages of 1/15 s steps, summed in float, land exactly on the LightAttack
+	// window (0.8 s) after 12 steps and on the HeavyAttack window (1.0 s) after 15. A press is dropped
+	// only when its age is greater than its window, so it waits through that step and expires in the
+	// next. Arithmetic in a wider type than float compares an unrounded sum and drops it one step early.
+	TEST_F(Rules, WithTheShippedWindowsAPressWhoseAgeEqualsItsWindowExpiresOneStepLater)
+	{
+		ASSERT_TRUE(game.LoadInputTable(QUELLON_SOURCE_DIR "/data/InputBuffers/combat.inputbuffer").IsSuccess());
+		game.SetMode(eMode::Attacking);
+		game.ToggleExpiry();
+		struct sCase
+		{
+			void (Rules::*press)();
+			std::uint8_t input;
+			float window;
+			int stepsWaiting;
+			const char* waiting;
+		};
+		const sCase cases[] = {
+			{ &Rules::J, game.GetLightAttackInput(), 0.8f, 12, "LightAttack waits for the attack to end (buffered: LightAttack)" },
+			{ &Rules::K, game.GetHeavyAttackInput(), 1.0f, 15, "HeavyAttack waits for the attack to end (buffered: HeavyAttack)" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.waiting);
+			ASSERT_EQ(game.GetInputBuffer().GetInputDefinition(testCase.input).bufferWindow, testCase.window);
+			TakeLogLines();
+			(this->*testCase.press)();
+			Steps(testCase.stepsWaiting);
+			EXPECT_THAT(TakeLogLines(), ElementsAre(testCase.waiting));
+			ASSERT_EQ(game.GetInputBuffer().GetBufferedPressCount(), 1u);
+			EXPECT_EQ(game.GetInputBuffer().GetBufferedPresses()[0].age, testCase.window);
+			Steps(1);
+			EXPECT_THAT(TakeLogLines(), ElementsAre("1 press(es) expired before they could be used (still buffered: nothing)"));
+			EXPECT_EQ(game.GetInputBuffer().GetBufferedPressCount(), 0u);
+		}
+	}
+
 	TEST_F(Rules, ExpiryRunsBeforeTheActionTimeSoAPressRunningOutAtTheLandingIsNeverOutput)
 	{
 		Load({ .jumpWindow = 0.44f });

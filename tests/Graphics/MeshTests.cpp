@@ -3,14 +3,18 @@
 #include "RendererFixture.h"
 
 #include "Engine/Foundation/Files.h"
+#include "Engine/Graphics/OpenGlFunctions.h"
 #include "Engine/Graphics/cMesh.h"
 #include "Engine/Platform/GlContext.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -31,6 +35,80 @@ namespace
 		bytes.append(i_bodySize, '\0');
 		return bytes;
 	}
+
+	// While it lives, the renderer's glGenVertexArrays and glGenBuffers record the names that they
+	// hand out, and the n-th glBufferData asks for a negative size, which OpenGL itself refuses with
+	// GL_INVALID_VALUE. At that call it counts how many of the names made so far are live objects.
+	class cFailingUpload
+	{
+	public:
+		explicit cFailingUpload(const int i_failingCall)
+		{
+			s_isVertexArray = reinterpret_cast<PFNGLISVERTEXARRAYPROC>(Platform::GetGlProcAddress("glIsVertexArray"));
+			s_isBuffer = reinterpret_cast<PFNGLISBUFFERPROC>(Platform::GetGlProcAddress("glIsBuffer"));
+			s_failingCall = i_failingCall;
+			s_callCount = 0;
+			s_liveAtFailure = -1;
+			s_vertexArrays.clear();
+			s_buffers.clear();
+			s_realGenVertexArrays = std::exchange(Graphics::glGenVertexArrays, &GenVertexArrays);
+			s_realGenBuffers = std::exchange(Graphics::glGenBuffers, &GenBuffers);
+			s_realBufferData = std::exchange(Graphics::glBufferData, &BufferData);
+		}
+		~cFailingUpload()
+		{
+			Graphics::glGenVertexArrays = s_realGenVertexArrays;
+			Graphics::glGenBuffers = s_realGenBuffers;
+			Graphics::glBufferData = s_realBufferData;
+		}
+		cFailingUpload(const cFailingUpload&) = delete;
+		cFailingUpload& operator=(const cFailingUpload&) = delete;
+
+		static bool IsLive(const std::vector<GLuint>& i_vertexArrays, const std::vector<GLuint>& i_buffers, int& o_liveCount)
+		{
+			o_liveCount = 0;
+			for (const GLuint name : i_vertexArrays)
+			{
+				o_liveCount += (s_isVertexArray(name) == GL_TRUE) ? 1 : 0;
+			}
+			for (const GLuint name : i_buffers)
+			{
+				o_liveCount += (s_isBuffer(name) == GL_TRUE) ? 1 : 0;
+			}
+			return o_liveCount > 0;
+		}
+
+		static inline std::vector<GLuint> s_vertexArrays, s_buffers;
+		static inline int s_liveAtFailure = -1;
+
+	private:
+		static void APIENTRY GenVertexArrays(const GLsizei i_count, GLuint* const o_names)
+		{
+			s_realGenVertexArrays(i_count, o_names);
+			s_vertexArrays.insert(s_vertexArrays.end(), o_names, o_names + i_count);
+		}
+		static void APIENTRY GenBuffers(const GLsizei i_count, GLuint* const o_names)
+		{
+			s_realGenBuffers(i_count, o_names);
+			s_buffers.insert(s_buffers.end(), o_names, o_names + i_count);
+		}
+		static void APIENTRY BufferData(const GLenum i_target, const GLsizeiptr i_size, const void* const i_data, const GLenum i_usage)
+		{
+			const bool isFailing = ++s_callCount == s_failingCall;
+			if (isFailing)
+			{
+				IsLive(s_vertexArrays, s_buffers, s_liveAtFailure);
+			}
+			s_realBufferData(i_target, isFailing ? -1 : i_size, i_data, i_usage);
+		}
+
+		static inline PFNGLISVERTEXARRAYPROC s_isVertexArray = nullptr;
+		static inline PFNGLISBUFFERPROC s_isBuffer = nullptr;
+		static inline PFNGLGENVERTEXARRAYSPROC s_realGenVertexArrays = nullptr;
+		static inline PFNGLGENBUFFERSPROC s_realGenBuffers = nullptr;
+		static inline PFNGLBUFFERDATAPROC s_realBufferData = nullptr;
+		static inline int s_failingCall = 0, s_callCount = 0;
+	};
 
 	TEST_F(tMeshTest, FilesAreCheckedBeforeAnythingIsUploaded)
 	{
@@ -127,5 +205,50 @@ namespace
 		EXPECT_EQ(isVertexArray(second->GetVertexArray()), GL_TRUE);
 		EXPECT_EQ(second->Release(), 0u);
 		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+	}
+
+	TEST_F(tMeshTest, AnUploadThatFailsMidwayReturnsNoMeshAndDeletesWhatItMade)
+	{
+		struct sCase
+		{
+			const char* name;
+			int failingBufferData;
+			std::size_t vertexArraysMade, buffersMade;
+			std::string expectedLine;
+		};
+		const sCase cases[] = {
+			{ "vertices", 1, 1, 1, "OpenGL failed to allocate the vertex buffer: invalid value" },
+			{ "indices", 2, 1, 2, "OpenGL failed to allocate the index buffer: invalid value" },
+		};
+		WriteFile("triangle.mesh", MakeMeshBytes(triangle, { 0, 1, 2 }));
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			// Not null before, so that the null after is the loader's doing
+			int notAMesh = 0;
+			Graphics::cMesh* mesh = reinterpret_cast<Graphics::cMesh*>(&notAMesh);
+			cResultCode result = ResultCodes::Success;
+			{
+				const cFailingUpload failingUpload(testCase.failingBufferData);
+				result = Graphics::cMesh::Load("triangle.mesh", mesh);
+			}
+			EXPECT_EQ(result, ResultCodes::Failure);
+			EXPECT_EQ(mesh, nullptr);
+			const auto lines = ReadLogLines();
+			EXPECT_EQ(std::count(lines.begin(), lines.end(), testCase.expectedLine), 1) << ReadLog();
+
+			// Everything made before the failure was a live object then, and nothing of it is left
+			ASSERT_EQ(cFailingUpload::s_vertexArrays.size(), testCase.vertexArraysMade);
+			ASSERT_EQ(cFailingUpload::s_buffers.size(), testCase.buffersMade);
+			EXPECT_EQ(cFailingUpload::s_liveAtFailure, static_cast<int>(testCase.vertexArraysMade + testCase.buffersMade));
+			int liveCount = 0;
+			EXPECT_FALSE(cFailingUpload::IsLive(cFailingUpload::s_vertexArrays, cFailingUpload::s_buffers, liveCount)) << liveCount << " left";
+			EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+		}
+
+		// The renderer is still usable: the same file loads once nothing fails
+		Graphics::cMesh* mesh = nullptr;
+		ASSERT_EQ(Graphics::cMesh::Load("triangle.mesh", mesh), ResultCodes::Success);
+		EXPECT_EQ(mesh->Release(), 0u);
 	}
 }

@@ -95,6 +95,12 @@ namespace
 			m_window = Platform::CreateWindow(m_class, "Win32 backend test", Platform::eWindowStyle::Main, windowClass.instance, &m_creationParameter);
 			ASSERT_NE(m_window, nullptr) << System::GetLastErrorText(Platform::GetLastError()) << DescribeSeen();
 		}
+		// GCC 12 at -O3 warns of an overlapping memcpy inside std::string's operator+ here, which
+		// cannot happen: a false positive of -Wrestrict (GCC bugs 105329 and 105651)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 		static std::string DescribeSeen()
 		{
 			std::string text = " messages:";
@@ -104,6 +110,9 @@ namespace
 			}
 			return text;
 		}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 		void TearDown() override
 		{
 			if (m_window)

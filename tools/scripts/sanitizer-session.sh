@@ -22,7 +22,7 @@ case $kind in
 esac
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUELLON_SANITIZE=$sanitize -DQUELLON_BUILD_BENCH=OFF >/dev/null
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUELLON_WARNINGS_AS_ERRORS=ON -DQUELLON_SANITIZE=$sanitize -DQUELLON_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" -j"${QUELLON_JOBS:-2}" --target quellon quellon_soak_driver >/dev/null
 
