@@ -81,6 +81,12 @@ namespace quellon::Application
 	private:
 		void RunApplicationLoop();
 		cResultCode CleanUpMainWindow();
+		// Sets exitRequested and waits up to 5000 milliseconds for the loop thread, answering what it
+		// sends to this thread meanwhile
+		cResultCode StopApplicationLoopThread();
+		// The session ends and the system ends the process soon after this returns: the loop
+		// thread stops, the window goes and the log is closed before that
+		void EndWithTheSession();
 
 		// Fields, in declaration order
 	protected:
