@@ -67,9 +67,9 @@ run_suites build-windows-x86_64
 
 echo "== end-to-end suites on the Windows program (the Linux suites drive the x86_64 build under Wine)"
 # The settings table, Escape and exit codes, the game's keys with the title and the log, the board,
-# and the failed start's message box. README says which end-to-end cases stay Linux-only, and how
-# the Wine run differs.
+# the failed start's message box, and the end of the Wine session. README says which end-to-end
+# cases stay Linux-only, and how the Wine run differs.
 (export QUELLON_WINE_PROGRAMS=$root/build-windows-x86_64/bin
   # One at a time: two programs rendering in software under Wine at once make frames slow enough to lose taps
-  ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd')
+  ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd|EndOfTheWindowsSession')
 wineserver -k
