@@ -81,6 +81,15 @@ namespace
 		}
 	}
 
+	// The sanitizer builds report on standard error; an ending cut short must not hide a report
+	void ExpectNoSanitizerReport(const std::string& i_standardError)
+	{
+		for (const char* const report : { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: ThreadSanitizer" })
+		{
+			EXPECT_THAT(i_standardError, ::testing::Not(::testing::HasSubstr(report)));
+		}
+	}
+
 	class EndingTest : public ::testing::TestWithParam<sEndingCase>
 	{
 	protected:
@@ -181,6 +190,7 @@ namespace
 		ASSERT_TRUE(hasEnded) << "still running " << s_giveUpMilliseconds << " ms after the request";
 		EXPECT_LE(Milliseconds(ended - requested), s_endBoundMilliseconds);
 
+		ExpectNoSanitizerReport(m_program.GetStandardError());
 		const auto log = ReadLog();
 		ASSERT_FALSE(log.empty());
 		ExpectLinesInOrder(log, s_pressLines);
@@ -245,6 +255,7 @@ namespace
 		ASSERT_TRUE(hasEnded);
 		EXPECT_LE(Milliseconds(ended - second), s_endBoundMilliseconds);
 		EXPECT_EQ(m_program.GetTerminatingSignal(), SIGINT) << m_program.GetStandardError();
+		ExpectNoSanitizerReport(m_program.GetStandardError());
 
 		const auto log = ReadLog();
 		EXPECT_THAT(log, ::testing::Contains("The application was successfully initialized"));
