@@ -7,6 +7,7 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/UserMessage.h"
 #include "Engine/Graphics/Graphics.h"
+#include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/Time.h"
@@ -124,11 +125,8 @@ void quellon::Application::iApplication::EndWithTheSession()
 {
 	Log::Message(QUELLON_PLATFORM_NAME " is ending the session, so the program ends with it");
 	static_cast<void>(StopApplicationLoopThread());
-	// The message loop then ends with the window's Quit and cleans up the rest if the process
-	// still runs by then
-	if (mainWindow.load() != nullptr)
-	{
-		static_cast<void>(MainWindow::Destroy(mainWindow));
-	}
-	static_cast<void>(Log::CleanUp());
+	// The system may end the process at any moment once this returns, in the middle of whatever
+	// comes next, so nothing comes next: the log is closed and the process ends here
+	Log::EndForImmediateExit(true);
+	Platform::EndProcessNow(exitCode);
 }

@@ -84,9 +84,9 @@ namespace quellon::Application
 		// Sets exitRequested and waits up to 5000 milliseconds for the loop thread, answering what it
 		// sends to this thread meanwhile
 		cResultCode StopApplicationLoopThread();
-		// The session ends and the system ends the process soon after this returns: the loop
-		// thread stops, the window goes and the log is closed before that
-		void EndWithTheSession();
+		// The session ends and the system ends the process soon after the window answers: the
+		// loop thread stops, the log is closed, and the process ends at once with exitCode
+		[[noreturn]] void EndWithTheSession();
 
 		// Fields, in declaration order
 	protected:

@@ -32,13 +32,15 @@ namespace quellon::Platform
 	using tDisplayLostHandler = void (*)(std::uint32_t i_error);
 	void SetDisplayLostHandler(tDisplayLostHandler i_handler);
 
+	// Ends the process at once with the exit code: no exit handlers, no flushing of the C
+	// library's streams
+	[[noreturn]] void EndProcessNow(std::int32_t i_exitCode);
+
 	// For the backends
 	namespace EndRequests
 	{
 		// True once after a request arrived: the message loop that takes it closes its main window
 		bool TakeRequest();
 		tDisplayLostHandler GetDisplayLostHandler();
-		// _exit: no exit handlers, no flushing of the C library's streams
-		[[noreturn]] void EndProcessNow(int i_exitCode);
 	}
 }

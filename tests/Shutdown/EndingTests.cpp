@@ -264,7 +264,8 @@ namespace
 	}
 
 	// The Windows program under Wine: wineboot --end-session sends the end-session messages to every
-	// window and then ends the processes, so whatever the program wrote must be out by then
+	// window and then ends the processes that are left, at a moment of its own choosing, so the
+	// log must be whole and closed by the time the program answers
 	TEST_F(EndingTest, EndOfTheWindowsSessionLeavesAClosedLog)
 	{
 		if (!IsUnderWine())
@@ -295,7 +296,7 @@ namespace
 		const auto log = ReadLog();
 		ASSERT_FALSE(log.empty());
 		ExpectLinesInOrder(log, s_pressLines);
-		ExpectLinesInOrder(log, { "Windows is ending the session, so the program ends with it", "Destroyed main window", "Closing log file" });
+		ExpectLinesInOrder(log, { "Windows is ending the session, so the program ends with it", "Closing log file" });
 		EXPECT_EQ(log.back(), "Closing log file");
 	}
 }

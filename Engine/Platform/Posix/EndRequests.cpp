@@ -141,7 +141,7 @@ quellon::Platform::tDisplayLostHandler quellon::Platform::EndRequests::GetDispla
 	return s_displayLostHandler.load();
 }
 
-void quellon::Platform::EndRequests::EndProcessNow(const int i_exitCode)
+void quellon::Platform::EndProcessNow(const std::int32_t i_exitCode)
 {
 	_exit(i_exitCode);
 }

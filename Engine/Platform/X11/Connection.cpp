@@ -54,7 +54,7 @@ namespace quellon::Platform::X11
 				{
 					handler(code);
 				}
-				EndRequests::EndProcessNow(1);
+				EndProcessNow(1);
 			}
 			while (true)
 			{

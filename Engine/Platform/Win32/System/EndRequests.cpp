@@ -32,7 +32,7 @@ quellon::Platform::tDisplayLostHandler quellon::Platform::EndRequests::GetDispla
 	return nullptr;
 }
 
-void quellon::Platform::EndRequests::EndProcessNow(const int i_exitCode)
+void quellon::Platform::EndProcessNow(const std::int32_t i_exitCode)
 {
 	std::_Exit(i_exitCode);
 }
