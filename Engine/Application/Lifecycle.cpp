@@ -7,6 +7,8 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/UserMessage.h"
 #include "Engine/Graphics/Graphics.h"
+#include "Engine/Platform/EndRequests.h"
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/Time.h"
 #include "Engine/Platform/Window.h"
@@ -85,7 +87,7 @@ quellon::cResultCode quellon::Application::iApplication::InitializeAll(const sSt
 	return ResultCodes::Success;
 }
 
-quellon::cResultCode quellon::Application::iApplication::CleanUpAll()
+quellon::cResultCode quellon::Application::iApplication::StopApplicationLoopThread()
 {
 	auto result = ResultCodes::Success;
 	exitRequested = true;
@@ -104,10 +106,27 @@ quellon::cResultCode quellon::Application::iApplication::CleanUpAll()
 		}
 		ResultCodes::KeepFirstFailure(result, waitResult);
 	}
+	return result;
+}
+
+quellon::cResultCode quellon::Application::iApplication::CleanUpAll()
+{
+	auto result = ResultCodes::Success;
+	ResultCodes::KeepFirstFailure(result, StopApplicationLoopThread());
 	ResultCodes::KeepFirstFailure(result, CleanUp());
 	ResultCodes::KeepFirstFailure(result, Graphics::CleanUp());
 	UserMessage::ownerWindow = nullptr;
 	ResultCodes::KeepFirstFailure(result, CleanUpMainWindow());
 	ResultCodes::KeepFirstFailure(result, Log::CleanUp());
 	return result;
+}
+
+void quellon::Application::iApplication::EndWithTheSession()
+{
+	Log::Message(QUELLON_PLATFORM_NAME " is ending the session, so the program ends with it");
+	static_cast<void>(StopApplicationLoopThread());
+	// The system may end the process at any moment once this returns, in the middle of whatever
+	// comes next, so nothing comes next: the log is closed and the process ends here
+	Log::EndForImmediateExit(true);
+	Platform::EndProcessNow(exitCode);
 }

@@ -114,6 +114,15 @@ std::intptr_t quellon::Application::MainWindow::Procedure(const Platform::tWindo
 		}
 		return Platform::DefaultWindowProcedure(i_window, i_message, i_wParam, i_lParam);
 	}
+	case Platform::Messages::EndSession:
+	{
+		auto* const application = static_cast<iApplication*>(Platform::GetWindowUserData(i_window));
+		if ((i_wParam != 0) && application)
+		{
+			application->EndWithTheSession();
+		}
+		return 0;
+	}
 	case Platform::Messages::NcDestroy:
 	{
 		std::int32_t exitCode = 0;

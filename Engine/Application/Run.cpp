@@ -1,13 +1,56 @@
 #include "Engine/Application/Run.h"
 
+#include "Engine/Foundation/ExitOrder.h"
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/System.h"
 #include "Engine/Foundation/UserMessage.h"
 #include "Engine/Graphics/Graphics.h"
+#include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/Messages.h"
+#include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Window.h"
+
+namespace
+{
+	// A second request to end while the first one's clean-up runs ends the process at once, with
+	// every line written so far in the file
+	void WriteOutTheLog()
+	{
+		quellon::Log::EndForImmediateExit(false);
+	}
+
+	// Nothing of the program can be cleaned up without its display: the log tells why, and the
+	// process ends at once with 1 (the platform ends it when this returns)
+	void EndWithoutTheDisplay(const std::uint32_t i_error)
+	{
+		quellon::Log::Error(QUELLON_PLATFORM_NAME " lost the connection to the display: %s", quellon::System::GetLastErrorText(i_error).c_str());
+		quellon::Log::EndForImmediateExit(true);
+	}
+
+	// Destroyed after every other object that may still log at exit, so a run that a signal ended
+	// ends by that signal only once all of them have run
+	class cProcessEnd
+	{
+	public:
+		cProcessEnd() noexcept = default;
+		~cProcessEnd() { quellon::Platform::EndByRequestSignal(); }
+		cProcessEnd(const cProcessEnd&) = delete;
+		cProcessEnd& operator=(const cProcessEnd&) = delete;
+	};
+	cProcessEnd s_processEnd __attribute__((init_priority(QUELLON_EXIT_ORDER_PROCESS_END)));
+}
 
 std::int32_t quellon::Application::Run(iApplication& io_application, const sStartupArguments& i_arguments)
 {
+	// Before any thread starts, so the request signals reach only the thread that waits for them.
+	// Without it the signals keep their default, which is no reason not to run.
+	if (!Platform::WatchEndRequests(&WriteOutTheLog))
+	{
+		Log::Error(QUELLON_PLATFORM_NAME " failed to start watching for requests to end the program: %s",
+			System::GetLastErrorText(Platform::GetLastError()).c_str());
+	}
+	Platform::SetDisplayLostHandler(&EndWithoutTheDisplay);
+
 	std::int32_t exitCode = 0;
 	if (io_application.InitializeAll(i_arguments).IsSuccess())
 	{

@@ -81,6 +81,12 @@ namespace quellon::Application
 	private:
 		void RunApplicationLoop();
 		cResultCode CleanUpMainWindow();
+		// Sets exitRequested and waits up to 5000 milliseconds for the loop thread, answering what it
+		// sends to this thread meanwhile
+		cResultCode StopApplicationLoopThread();
+		// The session ends and the system ends the process soon after the window answers: the
+		// loop thread stops, the log is closed, and the process ends at once with exitCode
+		[[noreturn]] void EndWithTheSession();
 
 		// Fields, in declaration order
 	protected:

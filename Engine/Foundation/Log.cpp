@@ -219,6 +219,20 @@ quellon::cResultCode quellon::Log::CleanUp()
 	return s_cleanUpResult;
 }
 
+void quellon::Log::EndForImmediateExit(const bool i_close)
+{
+	// Never unlocked: the process ends before any other thread could use the stream again
+	GetMutex().lock();
+	if (i_close)
+	{
+		RunCloseStep();
+	}
+	else if (!s_isStreamDestroyed)
+	{
+		GetStream().Flush();
+	}
+}
+
 quellon::cResultCode quellon::Log::Message(const char* const i_format, ...)
 {
 	std::va_list arguments;

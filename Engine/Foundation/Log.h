@@ -10,6 +10,11 @@ namespace quellon::Log
 	// Writes "Closing log file" and closes the file
 	cResultCode CleanUp();
 
+	// For a process that ends at once, running no more clean-up: writes out the lines written so
+	// far (and with i_close, "Closing log file", then closes the file). No thread can write to
+	// the log after it, so the file ends as it was left.
+	void EndForImmediateExit(bool i_close);
+
 	// One line each; Error also flushes. Text built at run time goes in as the argument of "%s".
 	cResultCode Message(const char* i_format, ...) __attribute__((format(printf, 1, 2)));
 	cResultCode Error(const char* i_format, ...) __attribute__((format(printf, 1, 2)));

@@ -33,6 +33,7 @@ namespace quellon::Platform
 		inline constexpr std::uint32_t InvalidWindowHandle = 0x20000004u;
 		inline constexpr std::uint32_t ClassHasWindows = 0x20000005u;
 		inline constexpr std::uint32_t XRequestFailed = 0x20000006u;    // the X server refused a request
+		inline constexpr std::uint32_t DisplayConnectionClosed = 0x20000007u;    // the X server ended or dropped the connection
 		inline constexpr std::uint32_t InvalidVersion = 0x20002095u;    // GL context: version refused
 		inline constexpr std::uint32_t InvalidProfile = 0x20002096u;    // GL context: profile refused
 	}

@@ -11,7 +11,11 @@ namespace quellon::Platform
 		inline constexpr std::uint32_t Destroy = 0x0002;
 		inline constexpr std::uint32_t SetText = 0x000C;
 		inline constexpr std::uint32_t Close = 0x0010;
+		// Windows only: the session ends (logoff, shut-down); EndSession's wParam is true when it
+		// really ends, and the system ends the process soon after the window answers
+		inline constexpr std::uint32_t QueryEndSession = 0x0011;
 		inline constexpr std::uint32_t Quit = 0x0012;
+		inline constexpr std::uint32_t EndSession = 0x0016;
 		inline constexpr std::uint32_t NcCreate = 0x0081;
 		inline constexpr std::uint32_t NcDestroy = 0x0082;
 	}

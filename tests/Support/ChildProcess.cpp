@@ -181,6 +181,18 @@ namespace quellon::TestSupport
 			// program outlives a test that was killed
 			setpgid(0, 0);
 			prctl(PR_SET_PDEATHSIG, SIGKILL);
+			// Signals as a program started from a terminal has them, whatever this process inherited
+			// (a shell without job control starts its background jobs with SIGINT ignored)
+			struct sigaction defaultAction{};
+			defaultAction.sa_handler = SIG_DFL;
+			sigemptyset(&defaultAction.sa_mask);
+			for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+			{
+				sigaction(signal, &defaultAction, nullptr);
+			}
+			sigset_t noSignals;
+			sigemptyset(&noSignals);
+			sigprocmask(SIG_SETMASK, &noSignals, nullptr);
 			const int devNull = open("/dev/null", O_RDONLY);
 			if (devNull >= 0)
 			{

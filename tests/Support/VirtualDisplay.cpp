@@ -25,7 +25,8 @@ namespace quellon::TestSupport
 
 		constexpr int StartTimeOutMilliseconds = 15000;
 
-		bool StartXvfb(std::string& o_error)
+		// The server's display name (":N") and process
+		bool StartXvfbServer(std::string& o_display, pid_t& o_process, std::string& o_error)
 		{
 			int pipeEnds[2] = { -1, -1 };
 			if (pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -101,7 +102,19 @@ namespace quellon::TestSupport
 				o_error = "Xvfb didn't start (is it installed?)";
 				return false;
 			}
-			const std::string display = ":" + number;
+			o_display = ":" + number;
+			o_process = child;
+			return true;
+		}
+
+		bool StartXvfb(std::string& o_error)
+		{
+			std::string display;
+			pid_t process = -1;
+			if (!StartXvfbServer(display, process, o_error))
+			{
+				return false;
+			}
 			setenv("DISPLAY", display.c_str(), 1);
 			// No GPU behind a virtual display: Mesa's software renderer
 			setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
@@ -137,5 +150,40 @@ namespace quellon::TestSupport
 	{
 		std::lock_guard lock(s_mutex);
 		return s_isPrivate;
+	}
+
+	cExtraDisplay::~cExtraDisplay()
+	{
+		Kill();
+	}
+
+	bool cExtraDisplay::Start(std::string* const o_error)
+	{
+		std::string error;
+		pid_t process = -1;
+		if (m_process > 0)
+		{
+			error = "already started";
+		}
+		else if (StartXvfbServer(m_name, process, error))
+		{
+			m_process = process;
+			return true;
+		}
+		if (o_error)
+		{
+			*o_error = error;
+		}
+		return false;
+	}
+
+	void cExtraDisplay::Kill()
+	{
+		if (m_process > 0)
+		{
+			kill(m_process, SIGKILL);
+			waitpid(m_process, nullptr, 0);
+			m_process = -1;
+		}
 	}
 }

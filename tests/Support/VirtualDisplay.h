@@ -13,4 +13,26 @@ namespace quellon::TestSupport
 
 	// Whether this process started the display it uses
 	bool IsPrivateDisplay();
+
+	// One more Xvfb of the test's own, beside the one EnsureDisplay gives (DISPLAY is left alone),
+	// for a test that ends the server under a program. Ends with the object (or with the thread
+	// that started it).
+	class cExtraDisplay
+	{
+	public:
+		cExtraDisplay() = default;
+		~cExtraDisplay();
+		cExtraDisplay(const cExtraDisplay&) = delete;
+		cExtraDisplay& operator=(const cExtraDisplay&) = delete;
+
+		bool Start(std::string* o_error = nullptr);
+		// ":N"
+		const std::string& GetName() const { return m_name; }
+		// Ends the server at once (SIGKILL), as a crash of the X server would, and waits for it
+		void Kill();
+
+	private:
+		std::string m_name;
+		int m_process = -1;
+	};
 }

@@ -660,6 +660,17 @@ namespace quellon::TestSupport
 		return !WindowExists(i_window);
 	}
 
+	bool cX11Session::KillClient(const tWindowId i_window) const
+	{
+		if (!WindowExists(i_window))
+		{
+			return false;
+		}
+		XKillClient(m_connection->display, i_window);
+		XSync(m_connection->display, False);
+		return true;
+	}
+
 	namespace
 	{
 		bool FakeKey(Display* const i_display, const std::int32_t i_virtualKey, const bool i_isDown)

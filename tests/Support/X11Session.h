@@ -92,6 +92,8 @@ namespace quellon::TestSupport
 		bool SendCloseRequest(tWindowId i_window) const;
 		// Destroys a window behind its owner's back (as a crashing peer or the server would)
 		bool DestroyWindow(tWindowId i_window) const;
+		// Closes the connection of the program that made the window, as xkill does
+		bool KillClient(tWindowId i_window) const;
 
 		// Keys by Windows virtual-key code (0x08 Back, 0x0D Return, 0x1B Escape, 0x20 Space,
 		// '0'-'9', 'A'-'Z', and a few more), pressed for the whole system through XTEST

@@ -19,6 +19,7 @@ namespace
 		case ErrorCodes::InvalidWindowHandle: return "The window handle is invalid";
 		case ErrorCodes::ClassHasWindows: return "The window class still has windows";
 		case ErrorCodes::XRequestFailed: return "The X server refused a request";
+		case ErrorCodes::DisplayConnectionClosed: return "The X server closed the connection";
 		case ErrorCodes::InvalidVersion: return "The requested OpenGL version is not supported";
 		case ErrorCodes::InvalidProfile: return "The requested OpenGL profile is not supported";
 		default: return nullptr;

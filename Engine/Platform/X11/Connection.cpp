@@ -2,6 +2,7 @@
 // (Xlib is still set up for threads first, because the main display is also used by the renderer's
 // GLX calls). X protocol errors are recorded for the thread that caused them instead of ending the
 // process.
+#include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/X11/WindowRegistry.h"
 #include "Engine/Platform/X11/X11Internal.h"
 
@@ -14,6 +15,8 @@
 #include <mutex>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 
 namespace quellon::Platform::X11
 {
@@ -36,6 +39,29 @@ namespace quellon::Platform::X11
 			return 0;
 		}
 
+		// Xlib ends the process when this returns, from the middle of whatever the thread was doing,
+		// so it never returns: the program's handler has its say, and the process ends at once
+		int EndAfterLostConnection(Display*)
+		{
+			// errno says nothing reliable here (often an EAGAIN left over from a read that found
+			// nothing): the connection is gone, whatever ended it
+			const std::uint32_t code = ErrorCodes::DisplayConnectionClosed;
+			// Both threads' connections may fail at once; the first to get here ends the process
+			static std::atomic_flag s_isEnding = ATOMIC_FLAG_INIT;
+			if (!s_isEnding.test_and_set())
+			{
+				if (const tDisplayLostHandler handler = EndRequests::GetDisplayLostHandler())
+				{
+					handler(code);
+				}
+				EndProcessNow(1);
+			}
+			while (true)
+			{
+				pause();
+			}
+		}
+
 		std::once_flag s_xlibSetUp;
 		void SetUpXlib()
 		{
@@ -43,6 +69,7 @@ namespace quellon::Platform::X11
 				{
 					XInitThreads();
 					XSetErrorHandler(&RecordError);
+					XSetIOErrorHandler(&EndAfterLostConnection);
 				});
 		}
 

@@ -1,6 +1,7 @@
 // The message box: a small transient dialog with an information mark, the text in a core X font and
 // one OK button. It runs its own event loop on a connection of its own, so it works from any thread
 // and never takes events away from the program's windows.
+#include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/MessageBox.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/X11/WindowRegistry.h"
@@ -192,10 +193,10 @@ namespace quellon::Platform::X11
 				return true;
 			}
 
-			// Until Return, Escape, a click on OK or the close box
+			// Until Return, Escape, a click on OK or the close box, or a request to end the program
 			void Run()
 			{
-				while (true)
+				while (GetEndRequestSignal() == 0)
 				{
 					// Messages that other threads send to this thread's windows are still answered
 					DispatchSentMessages();

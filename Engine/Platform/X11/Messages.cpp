@@ -1,5 +1,6 @@
 // The message loop: messages sent from other threads, then this thread's posted quit, then the X
 // events of the windows on this thread's connection, translated into window messages.
+#include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/X11/WindowRegistry.h"
 #include "Engine/Platform/X11/X11Internal.h"
@@ -70,6 +71,15 @@ namespace quellon::Platform
 		if (!display || !X11::ThreadDisplayHasWindows())
 		{
 			return false;
+		}
+		// A request to end from outside closes the main window, as a click on its close box would
+		if (EndRequests::TakeRequest())
+		{
+			if (const tWindow window = X11::FindMainWindowOfThread(GetCurrentThreadId()))
+			{
+				o_message = sMessage{ window, Messages::Close, 0, 0 };
+				return true;
+			}
 		}
 		while (XPending(display) > 0)
 		{

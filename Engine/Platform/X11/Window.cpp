@@ -261,6 +261,19 @@ namespace quellon::Platform::X11
 		return nullptr;
 	}
 
+	tWindow FindMainWindowOfThread(const tThreadId i_thread)
+	{
+		std::lock_guard lock(s_windowMutex);
+		for (const auto& [number, record] : s_windows)
+		{
+			if ((record.info.thread == i_thread) && (record.info.style == eWindowStyle::Main) && !record.info.isDestroying)
+			{
+				return HandleFromNumber(number);
+			}
+		}
+		return nullptr;
+	}
+
 	std::size_t CountWindowsOfClass(const tAtom i_class)
 	{
 		std::lock_guard lock(s_windowMutex);

@@ -34,6 +34,8 @@ namespace quellon::Platform::X11
 
 	// False, with the last error ClassDoesNotExist, when there is no such class for the instance
 	bool FindClass(tAtom i_class, tInstance i_instance, sClassRecord& o_class);
+	// A live main-style window that the thread created (null when it has none)
+	tWindow FindMainWindowOfThread(tThreadId i_thread);
 	// The number of live windows of a class
 	std::size_t CountWindowsOfClass(tAtom i_class);
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+// Ends of a run that come from outside the program: a request to end it (SIGINT, SIGTERM or SIGHUP
+// on Linux), and the loss of the display connection. On Windows the end of the session reaches the
+// main window as messages instead, and these do nothing.
+namespace quellon::Platform
+{
+	// Called on a thread of the platform's own just before the process ends at once; it must not
+	// wait for the program's other threads
+	using tImmediateEndHandler = void (*)();
+
+	// Blocks the request signals in the calling thread, so in every thread started after it, and
+	// starts the thread that waits for them. Call it before any other thread starts; later calls do
+	// nothing. The first request becomes a close of the main window (as if its close box was
+	// clicked); a second one, while that clean-up runs, calls the handler and ends the process at
+	// once. Signals that were ignored when the program started stay ignored. False, with the last
+	// error set, when the waiting thread couldn't be started (the signals then keep their default).
+	bool WatchEndRequests(tImmediateEndHandler i_beforeImmediateEnd);
+
+	// The number of the signal that asked for the end (0 when none did)
+	int GetEndRequestSignal();
+	// After everything else, when a signal asked for the end: ends the process by that signal with
+	// its default action, so the parent sees what ended it (a shell's 130, 143 or 129). Returns
+	// when no signal asked for the end.
+	void EndByRequestSignal();
+
+	// Called on the thread that found the display connection lost, with the last-error code that
+	// says how; the process then ends with exit code 1 as soon as it returns, running no exit
+	// handlers (the program's objects are still in the hands of its threads)
+	using tDisplayLostHandler = void (*)(std::uint32_t i_error);
+	void SetDisplayLostHandler(tDisplayLostHandler i_handler);
+
+	// Ends the process at once with the exit code: no exit handlers, no flushing of the C
+	// library's streams
+	[[noreturn]] void EndProcessNow(std::int32_t i_exitCode);
+
+	// For the backends
+	namespace EndRequests
+	{
+		// True once after a request arrived: the message loop that takes it closes its main window
+		bool TakeRequest();
+		tDisplayLostHandler GetDisplayLostHandler();
+	}
+}

@@ -1,0 +1,147 @@
+// Termination signals are taken by a thread of their own in sigwait, never by a handler, so what
+// they set off runs as ordinary code: the message loop closes the main window, as its close box would
+#include "Engine/Platform/EndRequests.h"
+#include "Engine/Platform/Types.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+namespace
+{
+	using namespace quellon::Platform;
+
+	constexpr int s_requestSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+	sigset_t s_watchedSignals;
+	tImmediateEndHandler s_beforeImmediateEnd = nullptr;
+	std::atomic<int> s_requestSignal{ 0 };
+	std::atomic<bool> s_isRequestTaken{ false };
+	std::atomic<tDisplayLostHandler> s_displayLostHandler{ nullptr };
+
+	[[noreturn]] void EndBySignal(const int i_signal)
+	{
+		struct sigaction action{};
+		action.sa_handler = SIG_DFL;
+		sigemptyset(&action.sa_mask);
+		sigaction(i_signal, &action, nullptr);
+		sigset_t only;
+		sigemptyset(&only);
+		sigaddset(&only, i_signal);
+		// Aimed at this thread, so no other thread's sigwait can take it
+		pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+		pthread_kill(pthread_self(), i_signal);
+		// Not reached: the default action of all three ends the process
+		_exit(128 + i_signal);
+	}
+
+	void* WatchSignals(void*)
+	{
+		while (true)
+		{
+			int signal = 0;
+			if (sigwait(&s_watchedSignals, &signal) != 0)
+			{
+				continue;
+			}
+			int none = 0;
+			if (s_requestSignal.compare_exchange_strong(none, signal))
+			{
+				continue;
+			}
+			// A second request while the first one's clean-up runs
+			if (s_beforeImmediateEnd)
+			{
+				s_beforeImmediateEnd();
+			}
+			EndBySignal(signal);
+		}
+		return nullptr;
+	}
+
+	std::once_flag s_watchOnce;
+	bool s_isWatching = false;
+	int s_watchError = 0;
+
+	void StartWatching()
+	{
+		sigemptyset(&s_watchedSignals);
+		for (const int signal : s_requestSignals)
+		{
+			// A program started in the background by a shell without job control ignores SIGINT; a
+			// program started with nohup ignores SIGHUP. Those stay ignored.
+			struct sigaction current{};
+			if ((sigaction(signal, nullptr, &current) == 0) && (current.sa_handler == SIG_IGN))
+			{
+				continue;
+			}
+			sigaddset(&s_watchedSignals, signal);
+		}
+		sigset_t previous;
+		if (const int error = pthread_sigmask(SIG_BLOCK, &s_watchedSignals, &previous); error != 0)
+		{
+			s_watchError = error;
+			return;
+		}
+		pthread_t thread{};
+		if (const int error = pthread_create(&thread, nullptr, &WatchSignals, nullptr); error != 0)
+		{
+			pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+			s_watchError = error;
+			return;
+		}
+		pthread_detach(thread);
+		s_isWatching = true;
+	}
+}
+
+bool quellon::Platform::WatchEndRequests(const tImmediateEndHandler i_beforeImmediateEnd)
+{
+	std::call_once(s_watchOnce, [i_beforeImmediateEnd]
+		{
+			s_beforeImmediateEnd = i_beforeImmediateEnd;
+			StartWatching();
+		});
+	if (!s_isWatching)
+	{
+		SetLastError(static_cast<std::uint32_t>(s_watchError));
+	}
+	return s_isWatching;
+}
+
+int quellon::Platform::GetEndRequestSignal()
+{
+	return s_requestSignal.load();
+}
+
+void quellon::Platform::EndByRequestSignal()
+{
+	if (const int signal = s_requestSignal.load(); signal != 0)
+	{
+		EndBySignal(signal);
+	}
+}
+
+void quellon::Platform::SetDisplayLostHandler(const tDisplayLostHandler i_handler)
+{
+	s_displayLostHandler.store(i_handler);
+}
+
+bool quellon::Platform::EndRequests::TakeRequest()
+{
+	return (s_requestSignal.load() != 0) && !s_isRequestTaken.exchange(true);
+}
+
+quellon::Platform::tDisplayLostHandler quellon::Platform::EndRequests::GetDisplayLostHandler()
+{
+	return s_displayLostHandler.load();
+}
+
+void quellon::Platform::EndProcessNow(const std::int32_t i_exitCode)
+{
+	_exit(i_exitCode);
+}

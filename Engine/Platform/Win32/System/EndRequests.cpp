@@ -1,0 +1,38 @@
+// A Windows program hears of the end of the session through its main window's messages, and it has
+// no display connection to lose: nothing to watch here
+#include "Engine/Platform/EndRequests.h"
+
+#include <cstdlib>
+
+bool quellon::Platform::WatchEndRequests(tImmediateEndHandler)
+{
+	return true;
+}
+
+int quellon::Platform::GetEndRequestSignal()
+{
+	return 0;
+}
+
+void quellon::Platform::EndByRequestSignal()
+{
+}
+
+void quellon::Platform::SetDisplayLostHandler(tDisplayLostHandler)
+{
+}
+
+bool quellon::Platform::EndRequests::TakeRequest()
+{
+	return false;
+}
+
+quellon::Platform::tDisplayLostHandler quellon::Platform::EndRequests::GetDisplayLostHandler()
+{
+	return nullptr;
+}
+
+void quellon::Platform::EndProcessNow(const std::int32_t i_exitCode)
+{
+	std::_Exit(i_exitCode);
+}

@@ -1,0 +1,303 @@
+// The real program ended from outside after a few presses: a termination signal (SIGINT, SIGTERM,
+// SIGHUP), Ctrl-C twice, the display's X server killed, the program's connection killed (xkill).
+// Each must end within a second with the conventional status, no abort, and a log that holds every
+// line of the presses and ends as the ending says.
+#include "tests/Support/EndToEnd.h"
+
+#include <gmock/gmock.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+	using namespace quellon::TestSupport;
+	using tClock = std::chrono::steady_clock;
+
+	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
+	constexpr const char* s_applicationClass = "Quellon Shutdown Application Window Class";
+	constexpr std::uint32_t s_startTimeout = 30000;
+	constexpr std::uint32_t s_holdMilliseconds = 400;
+	constexpr std::uint32_t s_endBoundMilliseconds = 1000;
+	// Only to collect a program that failed to end in time
+	constexpr std::uint32_t s_giveUpMilliseconds = 10000;
+	constexpr const char* s_lostDisplayStart = "Linux lost the connection to the display: ";
+
+	// What 2, J, K, L make the rules say, in order
+	const std::vector<std::string> s_pressLines = {
+		"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
+		"LightAttack waits for the attack to end (buffered: LightAttack)",
+		"HeavyAttack waits for the attack to end (buffered: LightAttack, HeavyAttack)",
+		"LightAttack was pressed before the dodge and was thrown away",
+		"HeavyAttack was pressed before the dodge and was thrown away",
+		"Output: Dodge (a dodge cuts the attack short)",
+	};
+
+	enum class eEnding
+	{
+		Signal,
+		SignalTwice,
+		DisplayKilled,
+		ClientKilled,
+	};
+
+	struct sEndingCase
+	{
+		const char* name;
+		eEnding ending;
+		int signal;
+	};
+
+	void PrintTo(const sEndingCase& i_case, std::ostream* o_stream)
+	{
+		*o_stream << i_case.name;
+	}
+
+	long long Milliseconds(const tClock::duration i_duration)
+	{
+		return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(i_duration).count());
+	}
+
+	// Each text is a whole line of the log, found after the line found for the text before it
+	void ExpectLinesInOrder(const std::vector<std::string>& i_log, const std::vector<std::string>& i_lines)
+	{
+		auto from = i_log.begin();
+		for (const auto& line : i_lines)
+		{
+			const auto found = std::find(from, i_log.end(), line);
+			EXPECT_NE(found, i_log.end()) << "missing, or out of order: " << line;
+			if (found != i_log.end())
+			{
+				from = found + 1;
+			}
+		}
+	}
+
+	// The sanitizer builds report on standard error; an ending cut short must not hide a report
+	void ExpectNoSanitizerReport(const std::string& i_standardError)
+	{
+		for (const char* const report : { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: ThreadSanitizer" })
+		{
+			EXPECT_THAT(i_standardError, ::testing::Not(::testing::HasSubstr(report)));
+		}
+	}
+
+	class EndingTest : public ::testing::TestWithParam<sEndingCase>
+	{
+	protected:
+		static void SetUpTestSuite()
+		{
+			// Keys through XTEST reach every program on a display: a display of this process's own.
+			// Once: the fixture serves two suites, and the second must keep the display of the first.
+			static const bool s_isDisplayCleared = [] { return unsetenv("DISPLAY") == 0; }();
+			ASSERT_TRUE(s_isDisplayCleared);
+			std::string error;
+			ASSERT_TRUE(EnsureDisplay(&error)) << error;
+		}
+		void SetUp() override
+		{
+			ASSERT_FALSE(m_directory.GetPath().empty());
+			ASSERT_TRUE(LinkDataDirectory(m_directory.GetPath()));
+		}
+		void TearDown() override
+		{
+			if (m_program.IsRunning())
+			{
+				m_program.Kill();
+			}
+		}
+
+		std::vector<std::string> ReadLog() const
+		{
+			return ReadTextLines(m_directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+		}
+
+		cTemporaryDirectory m_directory;
+		cChildProcess m_program;
+	};
+
+	TEST_P(EndingTest, EndsWithinASecondWithTheConventionalStatusAndAWholeLog)
+	{
+		if (IsUnderWine())
+		{
+			GTEST_SKIP() << "signals and X connections of the Linux program";
+		}
+		const auto& testCase = GetParam();
+		// The display-killed case runs on a server of its own, which it then kills
+		cExtraDisplay extraDisplay;
+		std::optional<std::string> suiteDisplay;
+		if (testCase.ending == eEnding::DisplayKilled)
+		{
+			std::string error;
+			ASSERT_TRUE(extraDisplay.Start(&error)) << error;
+			suiteDisplay = std::getenv("DISPLAY");
+			setenv("DISPLAY", extraDisplay.GetName().c_str(), 1);
+		}
+		std::optional<cX11Session> x11;
+		x11.emplace();
+		const bool isStarted = m_program.Start(GetProgramPath(), m_directory.GetPath());
+		if (suiteDisplay)
+		{
+			setenv("DISPLAY", suiteDisplay->c_str(), 1);
+		}
+		ASSERT_TRUE(x11->IsOpen());
+		ASSERT_TRUE(isStarted) << m_program.GetStartError();
+		const auto window = x11->WaitForWindowByClass(s_gameClass, s_startTimeout);
+		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		// The status line in the title says that the loop runs
+		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Free", 0) == 0; }, s_startTimeout));
+		ASSERT_TRUE(x11->TapKey('2', s_holdMilliseconds));
+		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Attacking", 0) == 0; }, s_startTimeout));
+		for (const std::int32_t key : { 'J', 'K', 'L' })
+		{
+			ASSERT_TRUE(x11->TapKey(key, s_holdMilliseconds));
+		}
+		// At least one more loop iteration after the last release
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		x11->ReleaseInput();
+
+		const auto requested = tClock::now();
+		switch (testCase.ending)
+		{
+		case eEnding::Signal:
+			ASSERT_EQ(kill(m_program.GetProcessId(), testCase.signal), 0);
+			break;
+		case eEnding::SignalTwice:
+			ASSERT_EQ(kill(m_program.GetProcessId(), testCase.signal), 0);
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+			ASSERT_EQ(kill(m_program.GetProcessId(), testCase.signal), 0);
+			break;
+		case eEnding::DisplayKilled:
+			// The test's own connection goes with the server
+			x11.reset();
+			extraDisplay.Kill();
+			break;
+		case eEnding::ClientKilled:
+			ASSERT_TRUE(x11->KillClient(window));
+			break;
+		}
+		const bool hasEnded = m_program.WaitForExit(s_giveUpMilliseconds);
+		const auto ended = tClock::now();
+		std::printf("%s: ended after %lld ms\n", testCase.name, Milliseconds(ended - requested));
+		ASSERT_TRUE(hasEnded) << "still running " << s_giveUpMilliseconds << " ms after the request";
+		EXPECT_LE(Milliseconds(ended - requested), s_endBoundMilliseconds);
+
+		ExpectNoSanitizerReport(m_program.GetStandardError());
+		const auto log = ReadLog();
+		ASSERT_FALSE(log.empty());
+		ExpectLinesInOrder(log, s_pressLines);
+		switch (testCase.ending)
+		{
+		case eEnding::Signal:
+			EXPECT_EQ(m_program.GetTerminatingSignal(), testCase.signal) << "exit code " << m_program.GetExitCode() << "\n" << m_program.GetStandardError();
+			EXPECT_EQ(log.back(), "Closing log file");
+			// The same clean-up as the close box
+			ExpectLinesInOrder(log, { "Unregistered main window class", "Closing log file" });
+			break;
+		case eEnding::SignalTwice:
+			// However the two fell (one clean-up, or one cut short), the process ends by the signal
+			EXPECT_EQ(m_program.GetTerminatingSignal(), testCase.signal) << "exit code " << m_program.GetExitCode() << "\n" << m_program.GetStandardError();
+			break;
+		case eEnding::DisplayKilled:
+		case eEnding::ClientKilled:
+			EXPECT_EQ(m_program.GetTerminatingSignal(), 0);
+			EXPECT_EQ(m_program.GetExitCode(), 1) << m_program.GetStandardError();
+			ASSERT_GE(log.size(), 2u);
+			EXPECT_EQ(log.back(), "Closing log file");
+			EXPECT_THAT(log[log.size() - 2], ::testing::StartsWith(s_lostDisplayStart));
+			EXPECT_EQ(log[log.size() - 2], std::string(s_lostDisplayStart) + "The X server closed the connection");
+			break;
+		}
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Endings, EndingTest,
+		::testing::Values(
+			sEndingCase{ "Interrupt", eEnding::Signal, SIGINT },
+			sEndingCase{ "Terminate", eEnding::Signal, SIGTERM },
+			sEndingCase{ "HangUp", eEnding::Signal, SIGHUP },
+			sEndingCase{ "InterruptTwice", eEnding::SignalTwice, SIGINT },
+			sEndingCase{ "DisplayKilled", eEnding::DisplayKilled, 0 },
+			sEndingCase{ "ClientKilled", eEnding::ClientKilled, 0 }),
+		[](const ::testing::TestParamInfo<sEndingCase>& i_info) { return std::string(i_info.param.name); });
+
+	// A second Ctrl-C while the first one's clean-up waits: here the loop thread takes 2 s per
+	// iteration, so the clean-up alone would take seconds. The second one ends the process at once,
+	// and the lines written so far are in the file although none of them was an error.
+	TEST_F(EndingTest, ASecondInterruptEndsAtOnceWithTheLogWrittenOut)
+	{
+		if (IsUnderWine())
+		{
+			GTEST_SKIP() << "signals to the Linux framework application";
+		}
+		cX11Session x11;
+		ASSERT_TRUE(x11.IsOpen());
+		ASSERT_TRUE(m_program.Start(QUELLON_SHUTDOWN_APPLICATION, m_directory.GetPath(), { "--slow-update", "2000" })) << m_program.GetStartError();
+		const auto window = x11.WaitForWindowByClass(s_applicationClass, s_startTimeout);
+		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		ASSERT_TRUE(WaitUntil([&] { return x11.IsWindowViewable(window); }, s_startTimeout));
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+		ASSERT_EQ(kill(m_program.GetProcessId(), SIGINT), 0);
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		const auto second = tClock::now();
+		ASSERT_EQ(kill(m_program.GetProcessId(), SIGINT), 0);
+		const bool hasEnded = m_program.WaitForExit(s_giveUpMilliseconds);
+		const auto ended = tClock::now();
+		std::printf("second interrupt: ended after %lld ms\n", Milliseconds(ended - second));
+		ASSERT_TRUE(hasEnded);
+		EXPECT_LE(Milliseconds(ended - second), s_endBoundMilliseconds);
+		EXPECT_EQ(m_program.GetTerminatingSignal(), SIGINT) << m_program.GetStandardError();
+		ExpectNoSanitizerReport(m_program.GetStandardError());
+
+		const auto log = ReadLog();
+		EXPECT_THAT(log, ::testing::Contains("The application was successfully initialized"));
+		ASSERT_FALSE(log.empty());
+		EXPECT_NE(log.back(), "Closing log file") << "the clean-up was not cut short";
+	}
+
+	// The Windows program under Wine: wineboot --end-session sends the end-session messages to every
+	// window and then ends the processes that are left, at a moment of its own choosing, so the
+	// log must be whole and closed by the time the program answers
+	TEST_F(EndingTest, EndOfTheWindowsSessionLeavesAClosedLog)
+	{
+		if (!IsUnderWine())
+		{
+			GTEST_SKIP() << "the end of a Windows session: the Windows program under Wine";
+		}
+		cX11Session x11;
+		ASSERT_TRUE(x11.IsOpen());
+		ASSERT_TRUE(m_program.Start(GetProgramPath(), m_directory.GetPath())) << m_program.GetStartError();
+		const auto window = x11.WaitForWindowByClass(s_gameClass, s_startTimeout);
+		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		ASSERT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Free", 0) == 0; }, s_startTimeout));
+		ASSERT_TRUE(x11.FocusForKeys(window, s_startTimeout));
+		ASSERT_TRUE(x11.TapKey('2', s_holdMilliseconds));
+		ASSERT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Attacking", 0) == 0; }, s_startTimeout));
+		for (const std::int32_t key : { 'J', 'K', 'L' })
+		{
+			ASSERT_TRUE(x11.TapKey(key, s_holdMilliseconds));
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		x11.ReleaseInput();
+
+		const auto session = RunProgram("/usr/bin/wineboot", m_directory.GetPath(), s_giveUpMilliseconds, { "--end-session" });
+		ASSERT_TRUE(session.isStarted) << session.startError;
+		EXPECT_FALSE(session.isTimedOut);
+		ASSERT_TRUE(m_program.WaitForExit(s_giveUpMilliseconds));
+
+		const auto log = ReadLog();
+		ASSERT_FALSE(log.empty());
+		ExpectLinesInOrder(log, s_pressLines);
+		ExpectLinesInOrder(log, { "Windows is ending the session, so the program ends with it", "Closing log file" });
+		EXPECT_EQ(log.back(), "Closing log file");
+	}
+}
