@@ -87,7 +87,8 @@ folder=$(echo "$unpacked"/quellon-*-win64)
 printf '#!/bin/sh\nexec "%s/tools/scripts/wine-run.sh" "$(dirname "$0")/quellon.exe" "$@"\n' "$root" >"$folder/quellon"
 chmod +x "$folder/quellon"
 # The Wine session may have ended while the zips were made: its background processes start here again
-wineserver -p30
+# (wineserver -p refuses with a server still running, which is as good)
+wineserver -p30 2>/dev/null || true
 wine wineboot </dev/null >/dev/null 2>&1 || true
 QUELLON_WINE_PROGRAMS=$folder ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest.EscapeEndsTheGame'
 wineserver -k
