@@ -2,6 +2,7 @@
 // directory on an X display: the window it opens, how it ends, its exit code and its log (failed
 // starts are in tests/Faults)
 #include "tests/Support/EndToEnd.h"
+#include "tests/Support/LogExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +30,6 @@ namespace
 	std::vector<std::string> ReadLog(const cTemporaryDirectory& i_directory)
 	{
 		return ReadTextLines(i_directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
-	}
-
-	// Each text starts a line of the log, after the line found for the text before it
-	void ExpectLinesInOrder(const std::vector<std::string>& i_log, const std::vector<std::string>& i_starts)
-	{
-		auto from = i_log.begin();
-		for (const auto& start : i_starts)
-		{
-			const auto found = std::find_if(from, i_log.end(), [&start](const std::string& i_line) { return i_line.rfind(start, 0) == 0; });
-			EXPECT_NE(found, i_log.end()) << "no line (in this order) starting with: " << start;
-			if (found != i_log.end())
-			{
-				from = found + 1;
-			}
-		}
 	}
 
 	class EndToEndTest : public ::testing::Test
@@ -131,8 +117,8 @@ namespace
 		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout));
 		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
 		const auto log = ReadLog(m_directory);
-		ExpectLinesInOrder(log, testCase.lines);
-		ExpectLinesInOrder(log, { "The application was successfully initialized" });
+		ExpectLineStartsInOrder(log, testCase.lines);
+		ExpectLineStartsInOrder(log, { "The application was successfully initialized" });
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "Closing log file");
 	}
@@ -233,7 +219,7 @@ namespace
 		ASSERT_TRUE(hasEnded);
 		EXPECT_EQ(m_program.GetExitCode(), 7) << m_program.GetStandardError();
 		const auto log = ReadLog(m_directory);
-		ExpectLinesInOrder(log, { "The application was successfully initialized", "The end-to-end application cleaned up", "Closing log file" });
+		ExpectLineStartsInOrder(log, { "The application was successfully initialized", "The end-to-end application cleaned up", "Closing log file" });
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "Closing log file");
 	}

@@ -2,6 +2,7 @@
 // change of the status line, the log tells the story of each press in order, Escape ends it with 0
 
 #include "tests/Support/EndToEnd.h"
+#include "tests/Support/LogExpectations.h"
 
 #include <gmock/gmock.h>
 
@@ -73,21 +74,6 @@ namespace
 		cChildProcess program;
 		tWindowId window = 0;
 	};
-
-	// Each text is a whole line of the log, found after the line found for the text before it
-	void ExpectLinesInOrder(const std::vector<std::string>& i_log, const std::vector<std::string>& i_lines)
-	{
-		auto from = i_log.begin();
-		for (const auto& line : i_lines)
-		{
-			const auto found = std::find(from, i_log.end(), line);
-			EXPECT_NE(found, i_log.end()) << "no line (in this order): " << line;
-			if (found != i_log.end())
-			{
-				from = found + 1;
-			}
-		}
-	}
 }
 
 TEST_F(GameEndToEnd, KeysDriveTheRulesTheTitleFollowsAndEscapeEndsTheProgram)

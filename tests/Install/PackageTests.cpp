@@ -3,6 +3,7 @@
 // and its launcher started by an ordinary user from an unrelated folder on an X display
 
 #include "tests/Support/EndToEnd.h"
+#include "tests/Support/LogExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -42,21 +43,6 @@ namespace
 			}
 		}
 		return {};
-	}
-
-	// Each text starts a line of the log, after the line found for the text before it
-	void ExpectLinesInOrder(const std::vector<std::string>& i_log, const std::vector<std::string>& i_starts)
-	{
-		auto from = i_log.begin();
-		for (const auto& start : i_starts)
-		{
-			const auto found = std::find_if(from, i_log.end(), [&start](const std::string& i_line) { return i_line.rfind(start, 0) == 0; });
-			EXPECT_NE(found, i_log.end()) << "no line (in this order) starting with: " << start;
-			if (found != i_log.end())
-			{
-				from = found + 1;
-			}
-		}
 	}
 
 	struct sCommand
@@ -211,7 +197,7 @@ namespace
 		ASSERT_NO_FATAL_FAILURE(PlayAndEscape({ { '2', "Mode: Attacking" }, { 'J', "" } }));
 		const auto firstLog = ReadTextLines(folder + "/quellon.log");
 		ASSERT_TRUE(firstLog.has_value()) << "no log in " << folder;
-		ExpectLinesInOrder(*firstLog, { "The user settings file \"settings.ini\" doesn't exist. Using default settings instead.",
+		ExpectLineStartsInOrder(*firstLog, { "The user settings file \"settings.ini\" doesn't exist. Using default settings instead.",
 			"Set main window resolution to 1280 x 960",
 			"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
 			"LightAttack waits for the attack to end (buffered: LightAttack)" });
@@ -242,7 +228,7 @@ namespace
 		EXPECT_EQ(width, 800u);
 		EXPECT_EQ(height, 600u);
 		const auto secondLog = ReadTextLines(folder + "/quellon.log").value_or(std::vector<std::string>{});
-		ExpectLinesInOrder(secondLog, { "User settings defined resolution width of 800", "User settings defined resolution height of 600",
+		ExpectLineStartsInOrder(secondLog, { "User settings defined resolution width of 800", "User settings defined resolution height of 600",
 			"Set main window resolution to 800 x 600", "There is no input named \"Jump\" in the input buffer" });
 		EXPECT_FALSE(fs::is_symlink(table));
 	}

@@ -3,6 +3,7 @@
 // Each must end within a second with the conventional status, no abort, and a log that holds every
 // line of the presses and ends as the ending says.
 #include "tests/Support/EndToEnd.h"
+#include "tests/Support/LogExpectations.h"
 
 #include <gmock/gmock.h>
 
@@ -65,21 +66,6 @@ namespace
 	long long Milliseconds(const tClock::duration i_duration)
 	{
 		return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(i_duration).count());
-	}
-
-	// Each text is a whole line of the log, found after the line found for the text before it
-	void ExpectLinesInOrder(const std::vector<std::string>& i_log, const std::vector<std::string>& i_lines)
-	{
-		auto from = i_log.begin();
-		for (const auto& line : i_lines)
-		{
-			const auto found = std::find(from, i_log.end(), line);
-			EXPECT_NE(found, i_log.end()) << "missing, or out of order: " << line;
-			if (found != i_log.end())
-			{
-				from = found + 1;
-			}
-		}
 	}
 
 	// The sanitizer builds report on standard error; an ending cut short must not hide a report
