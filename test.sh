@@ -4,10 +4,17 @@
 # each fuzz target briefly over its seed corpus (clang's libFuzzer), then the Windows program built
 # with MinGW-w64 for i686 and x86_64, and its zip. The normal build's suites include the Debian
 # package made from it (tests/Install).
+# ./test.sh --quick: the normal build and its suites only, for the edit loop.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 jobs=${QUELLON_JOBS:-2}
+quick=false
+case ${1:-} in
+  "") ;;
+  --quick) quick=true ;;
+  *) echo "usage: ./test.sh [--quick]" >&2; exit 2 ;;
+esac
 
 tools/scripts/install-dependencies.sh
 source tools/scripts/virtual-display.sh
@@ -27,6 +34,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUELLON_WARNINGS_AS_ERRORS=ON >
 cmake --build build -j"$jobs"
 echo "== tests"
 run_suites build
+if $quick; then
+  echo "== --quick: the normal build's suites passed; ./test.sh without it runs everything"
+  exit 0
+fi
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELLON_WARNINGS_AS_ERRORS=ON -DQUELLON_SANITIZE=address,undefined -DQUELLON_BUILD_BENCH=OFF >/dev/null
