@@ -81,7 +81,7 @@ echo "== end-to-end suites on the Windows program (the Linux suites drive the x8
 # The settings table, Escape and exit codes, the game's keys with the title and the log, the board,
 # the failed start's message box, the failed-start table on the Windows program's test build, and
 # the end of the Wine session.
-# README says which end-to-end cases stay Linux-only, and how the Wine run differs.
+# docs/windows.md says which end-to-end cases stay Linux-only, and how the Wine run differs.
 (export QUELLON_WINE_PROGRAMS=$root/build-windows-x86_64/bin
   # One at a time: two programs rendering in software under Wine at once make frames slow enough to lose taps
   ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd|EveryStep/FailedStartTest|FaultHookTest|EndOfTheWindowsSession')
