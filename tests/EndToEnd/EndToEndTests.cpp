@@ -224,3 +224,48 @@ namespace
 		EXPECT_EQ(log.back(), "Closing log file");
 	}
 }
+
+namespace
+{
+	// The example application of docs/writing-an-application.md, as a reader would build and run it
+	TEST_F(EndToEndTest, TheExampleApplicationSpinsItsTeapotTurnsItOnSpaceAndEndsOnEscape)
+	{
+		const std::string example = GetTestProgramPath("quellon_spinning_teapot", QUELLON_SPINNING_TEAPOT);
+		ASSERT_TRUE(m_program.Start(example, m_directory.GetPath())) << m_program.GetStartError();
+		const auto window = WaitForShownWindow("Quellon Spinning Teapot Window Class");
+		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		EXPECT_EQ(m_x11.GetTitle(window).value_or(""), "Spinning teapot");
+		std::uint32_t width = 0, height = 0;
+		ASSERT_TRUE(m_x11.GetClientSize(window, width, height));
+		EXPECT_EQ(width, 640u);
+		EXPECT_EQ(height, 480u);
+
+		// A drawn frame is mostly the clear colour with the teapot in front of it (neither the clear
+		// colour nor the black of a window not drawn yet), and the teapot turns: two frames differ
+		const sColor background{ 26, 26, 38 };
+		const auto isDrawnWithTheTeapot = [&](const sImage& i_image)
+		{
+			const std::size_t all = std::size_t{ i_image.width } * i_image.height;
+			const std::size_t clear = i_image.CountPixelsNear(background, 2);
+			const std::size_t black = i_image.CountPixelsNear({ 0, 0, 0 }, 2);
+			return (all > 0) && (clear > all / 2) && ((all - clear - black) > 2000u);
+		};
+		sImage first;
+		ASSERT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(window, first) && isDrawnWithTheTeapot(first); }, s_startTimeout))
+			<< "clear colour: " << first.CountPixelsNear(background, 2) << " of " << first.width * first.height << " pixels";
+		sImage later;
+		EXPECT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(window, later) && isDrawnWithTheTeapot(later) && (later.rgb != first.rgb); }, 5000));
+
+		ASSERT_TRUE(m_x11.FocusForKeys(window));
+		ASSERT_TRUE(m_x11.TapKey(0x20, IsUnderWine() ? 300 : 150));
+		ASSERT_TRUE(m_x11.PressKey(s_escape));
+		const bool hasEnded = m_program.WaitForExit(s_endTimeout);
+		m_x11.ReleaseKey(s_escape);
+		ASSERT_TRUE(hasEnded);
+		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
+		const auto log = ReadLog(m_directory);
+		ExpectLinesInOrder(log, { "The teapot spins; Space turns it the other way, Escape ends", "The teapot now spins clockwise", "Closing log file" });
+		ASSERT_FALSE(log.empty());
+		EXPECT_EQ(log.back(), "Closing log file");
+	}
+}
