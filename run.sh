@@ -11,8 +11,8 @@ build=${QUELLON_BUILD_DIR:-build}
 tools/scripts/install-dependencies.sh
 
 echo "== build"
-# The build type of test.sh, so that running both never rebuilds everything
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The build type of test.sh, so that running both never rebuilds everything (CMakePresets.json)
+cmake --preset release -B "$build" >/dev/null
 if [[ -n ${DISPLAY:-} ]] && xdpyinfo >/dev/null 2>&1; then
   cmake --build "$build" -j"$jobs" --target quellon
   echo "== run"

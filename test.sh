@@ -30,7 +30,7 @@ run_suites() {
 }
 
 echo "== build (Release: -O3, where GCC warns most; run.sh configures build the same way)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUELLON_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --preset normal >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests"
 run_suites build
@@ -40,12 +40,12 @@ if $quick; then
 fi
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELLON_WARNINGS_AS_ERRORS=ON -DQUELLON_SANITIZE=address,undefined -DQUELLON_BUILD_BENCH=OFF >/dev/null
+cmake --preset asan >/dev/null
 cmake --build build-asan -j"$jobs"
 run_suites build-asan -LE no-sanitizer
 
 echo "== thread tests under ThreadSanitizer"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUELLON_WARNINGS_AS_ERRORS=ON -DQUELLON_SANITIZE=thread -DQUELLON_BUILD_BENCH=OFF >/dev/null
+cmake --preset tsan >/dev/null
 cmake --build build-tsan -j"$jobs" --target quellon_thread_tests
 run_suites build-tsan -L thread -LE no-sanitizer
 
@@ -55,11 +55,9 @@ for target in mesh inputbuffer settings; do
 done
 
 echo "== Windows builds (MinGW-w64): i686 (the program), x86_64 (the program and the unit suites)"
-cmake -S . -B build-windows-i686 --toolchain cmake/Toolchain-i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DQUELLON_WARNINGS_AS_ERRORS=ON -DQUELLON_BUILD_BENCH=OFF -DQUELLON_BUILD_TESTS=OFF >/dev/null
+cmake --preset windows-i686 >/dev/null
 cmake --build build-windows-i686 -j"$jobs"
-cmake -S . -B build-windows-x86_64 --toolchain cmake/Toolchain-x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DQUELLON_WARNINGS_AS_ERRORS=ON -DQUELLON_BUILD_BENCH=OFF -DQUELLON_BUILD_TESTS=ON >/dev/null
+cmake --preset windows-x86_64 >/dev/null
 cmake --build build-windows-x86_64 -j"$jobs"
 
 echo "== Windows unit suites (x86_64 build under Wine)"

@@ -15,8 +15,7 @@ case $target in
 esac
 build=$root/build-fuzz
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLON_WARNINGS_AS_ERRORS=ON \
-    -DQUELLON_BUILD_FUZZERS=ON -DQUELLON_BUILD_TESTS=OFF -DQUELLON_BUILD_BENCH=OFF >/dev/null
+  cmake --preset fuzz >/dev/null
 fi
 cmake --build "$build" -j"${QUELLON_JOBS:-2}" --target "quellon_fuzz_$target" >/dev/null
 

@@ -17,7 +17,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${1:-$root/build-perf}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUELLON_WARNINGS_AS_ERRORS=ON -DQUELLON_BUILD_BENCH=ON >/dev/null
+(cd "$root" && cmake --preset perf -B "$build" >/dev/null)
 cmake --build "$build" -j2 --target quellon_game_bench quellon_latency_bench quellon_startup_bench quellon quellon_bare_program
 if [[ -z "${DISPLAY:-}" ]]; then
 	source "$here/virtual-display.sh"

@@ -16,13 +16,12 @@ root=$PWD
 kind=${1:-}
 seconds=${2:-60}
 case $kind in
-  asan) build=$root/build-asan; sanitize=address,undefined ;;
-  tsan) build=$root/build-tsan; sanitize=thread ;;
+  asan|tsan) build=$root/build-$kind ;;
   *) echo "Usage: $0 asan|tsan [seconds]" >&2; exit 2 ;;
 esac
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUELLON_WARNINGS_AS_ERRORS=ON -DQUELLON_SANITIZE=$sanitize -DQUELLON_BUILD_BENCH=OFF >/dev/null
+  cmake --preset "$kind" >/dev/null
 fi
 cmake --build "$build" -j"${QUELLON_JOBS:-2}" --target quellon quellon_soak_driver >/dev/null
 

@@ -12,7 +12,7 @@ root=$PWD
 seconds=${1:-600}
 build=$root/build-soak
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLON_WARNINGS_AS_ERRORS=ON -DQUELLON_BUILD_BENCH=OFF >/dev/null
+  cmake --preset soak >/dev/null
 fi
 cmake --build "$build" -j"${QUELLON_JOBS:-2}" --target quellon quellon_soak_driver >/dev/null
 
