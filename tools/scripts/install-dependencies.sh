@@ -31,3 +31,6 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# The Windows builds compile Lua's C library from Debian's source package: fetched here, once, so
+# that configuring a build never changes the system
+"$(dirname "$0")/fetch-lua-source.sh" "$(cd "$(dirname "$0")/../.." && pwd)/build-lua-source" >/dev/null
