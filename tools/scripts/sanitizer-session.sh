@@ -7,7 +7,7 @@
 # build-asan; tsan is ThreadSanitizer, built in build-tsan (the build directories that ./test.sh
 # uses, configured the same way). Builds the program and the soak driver there, starts the program
 # on an Xvfb display of its own in a fresh directory, presses random keys of 1 2 3 J K L Space Enter
-# Backspace E T at about 30 a second (tests/Shutdown/SoakDriver.cpp), then Escape. The program's
+# Backspace E T at about 30 a second (tools/drivers/SoakDriver.cpp), then Escape. The program's
 # standard error is kept in the working directory and searched for sanitizer reports. Fails unless
 # the program ends by itself with exit code 0 and no report was found.
 set -euo pipefail
