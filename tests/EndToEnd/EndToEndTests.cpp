@@ -21,7 +21,7 @@ namespace
 	using namespace quellon::TestSupport;
 
 	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
-	constexpr const char* s_applicationClass = "Quellon End-to-End Application Window Class";
+	constexpr const char* s_applicationClass = "Quellon Framework Test Application Window Class";
 	// Generous, for the sanitizer builds and a software renderer on a busy machine
 	constexpr std::uint32_t s_startTimeout = 30000;
 	constexpr std::uint32_t s_endTimeout = 15000;
@@ -198,7 +198,7 @@ namespace
 
 	TEST_F(EndToEndTest, ExitFromTheApplicationLoopEndsTheProgramWithItsCode)
 	{
-		const std::string application = GetTestProgramPath("quellon_end_to_end_application", QUELLON_END_TO_END_APPLICATION);
+		const std::string application = GetTestProgramPath("quellon_framework_test_application", QUELLON_FRAMEWORK_TEST_APPLICATION);
 		ASSERT_TRUE(m_program.Start(application, m_directory.GetPath(), { "--exit-code", "7" })) << m_program.GetStartError();
 		const auto window = WaitForShownWindow(s_applicationClass);
 		ASSERT_NE(window, 0u) << m_program.GetStandardError();
@@ -219,7 +219,7 @@ namespace
 		ASSERT_TRUE(hasEnded);
 		EXPECT_EQ(m_program.GetExitCode(), 7) << m_program.GetStandardError();
 		const auto log = ReadLog(m_directory);
-		ExpectLineStartsInOrder(log, { "The application was successfully initialized", "The end-to-end application cleaned up", "Closing log file" });
+		ExpectLineStartsInOrder(log, { "The application was successfully initialized", "The framework test application cleaned up after ", "Closing log file" });
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "Closing log file");
 	}

@@ -25,7 +25,7 @@ namespace
 	using tClock = std::chrono::steady_clock;
 
 	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
-	constexpr const char* s_applicationClass = "Quellon Shutdown Application Window Class";
+	constexpr const char* s_applicationClass = "Quellon Framework Test Application Window Class";
 	constexpr std::uint32_t s_startTimeout = 30000;
 	constexpr std::uint32_t s_holdMilliseconds = 400;
 	constexpr std::uint32_t s_endBoundMilliseconds = 1000;
@@ -226,11 +226,13 @@ namespace
 		}
 		cX11Session x11;
 		ASSERT_TRUE(x11.IsOpen());
-		ASSERT_TRUE(m_program.Start(QUELLON_SHUTDOWN_APPLICATION, m_directory.GetPath(), { "--slow-update", "2000" })) << m_program.GetStartError();
+		ASSERT_TRUE(m_program.Start(QUELLON_FRAMEWORK_TEST_APPLICATION, m_directory.GetPath(), { "--slow-update", "2000" })) << m_program.GetStartError();
 		const auto window = x11.WaitForWindowByClass(s_applicationClass, s_startTimeout);
 		ASSERT_NE(window, 0u) << m_program.GetStandardError();
-		ASSERT_TRUE(WaitUntil([&] { return x11.IsWindowViewable(window); }, s_startTimeout));
-		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		// Start-up has ended once a frame shows the application's clear colour: on a busy machine the
+		// context alone can take longer than any fixed wait after the window appears
+		sImage image;
+		ASSERT_TRUE(WaitUntil([&] { return x11.IsWindowViewable(window) && x11.ReadPixels(window, image) && (image.CountPixelsNear({ 0, 128, 255 }, 2) > 0); }, s_startTimeout));
 
 		ASSERT_EQ(kill(m_program.GetProcessId(), SIGINT), 0);
 		std::this_thread::sleep_for(std::chrono::milliseconds(200));

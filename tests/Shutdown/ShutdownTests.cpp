@@ -21,7 +21,7 @@ namespace
 	using tClock = std::chrono::steady_clock;
 
 	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
-	constexpr const char* s_applicationClass = "Quellon Shutdown Application Window Class";
+	constexpr const char* s_applicationClass = "Quellon Framework Test Application Window Class";
 	constexpr std::uint32_t s_startTimeout = 30000;
 	// The process's own end: clean-up, the context and the log. Generous for sanitizer builds on a
 	// busy 2-core machine; the printed figures are the measurement.
@@ -82,7 +82,7 @@ namespace
 	TEST_P(ShutdownTest, EndsPromptlyWithItsExitCodeAndAClosedLog)
 	{
 		const auto& testCase = GetParam();
-		const std::string program = testCase.isGame ? GetProgramPath() : std::string(QUELLON_SHUTDOWN_APPLICATION);
+		const std::string program = testCase.isGame ? GetProgramPath() : std::string(QUELLON_FRAMEWORK_TEST_APPLICATION);
 		ASSERT_TRUE(m_program.Start(program, m_directory.GetPath(), testCase.arguments)) << m_program.GetStartError();
 		const auto window = m_x11.WaitForWindowByClass(testCase.isGame ? s_gameClass : s_applicationClass, s_startTimeout);
 		ASSERT_NE(window, 0u) << m_program.GetStandardError();
@@ -96,7 +96,7 @@ namespace
 		{
 			// A frame has been drawn, so the loop and the renderer both run
 			sImage image;
-			ASSERT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(window, image) && image.CountPixelsNear({ 255, 128, 0 }, 2) > 0; }, s_startTimeout));
+			ASSERT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(window, image) && image.CountPixelsNear({ 0, 128, 255 }, 2) > 0; }, s_startTimeout));
 		}
 		WaitUntil([] { return false; }, testCase.settleMilliseconds);
 

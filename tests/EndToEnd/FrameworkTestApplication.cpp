@@ -1,11 +1,13 @@
-// A small application of the framework on the real backend, held in one state so a test can end it
-// from there:
+// A small application of the framework's own on the real backend, for the end-to-end suites of the
+// framework. What it does is chosen on its command line:
 //   --slow-update MS   each loop iteration sleeps MS in UpdateFromInput, so the main thread spends
 //                      its time waiting for a frame
 //   --size W H         the window's resolution; a large one makes each frame slow to draw on a
 //                      software renderer, so the loop spends its time waiting for a submit slot
 //   --exit-code N      X held down calls Exit(N) from the loop thread
-// It clears every frame to one colour and counts the loop's iterations in its log at the end.
+// Each of the first two holds it in one state, so a test can end it from there. It clears every frame
+// to one colour, so a test can see that frames are drawn, and counts the loop's iterations in its log
+// at the end.
 #include "Engine/Application/Run.h"
 #include "Engine/Foundation/Log.h"
 #include "Engine/Graphics/Graphics.h"
@@ -22,7 +24,7 @@ namespace
 {
 	using namespace quellon;
 
-	class cShutdownApplication : public Application::iApplication
+	class cFrameworkTestApplication : public Application::iApplication
 	{
 	public:
 		std::int32_t exitCodeOnX = 0;
@@ -52,7 +54,7 @@ namespace
 		}
 		void SubmitRenderData(float, float) override
 		{
-			Graphics::SetClearColor(1.0f, 0.5f, 0.0f);
+			Graphics::SetClearColor(0.0f, 0.5f, 1.0f);
 		}
 		cResultCode Initialize() override
 		{
@@ -60,12 +62,12 @@ namespace
 		}
 		cResultCode CleanUp() override
 		{
-			Log::Message("The shutdown application cleaned up after %llu loop iterations",
+			Log::Message("The framework test application cleaned up after %llu loop iterations",
 				static_cast<unsigned long long>(iterationCount.load()));
 			return ResultCodes::Success;
 		}
-		const char* GetWindowTitle() const override { return "Shutdown application"; }
-		const char* GetWindowClassName() const override { return "Quellon Shutdown Application Window Class"; }
+		const char* GetWindowTitle() const override { return "Framework test application"; }
+		const char* GetWindowClassName() const override { return "Quellon Framework Test Application Window Class"; }
 	};
 }
 
@@ -73,7 +75,7 @@ int main(const int i_argumentCount, char** const i_arguments)
 {
 	int exitCode = 0;
 	{
-		cShutdownApplication application;
+		cFrameworkTestApplication application;
 		for (int i = 1; i < i_argumentCount; ++i)
 		{
 			if ((std::strcmp(i_arguments[i], "--exit-code") == 0) && ((i + 1) < i_argumentCount))
