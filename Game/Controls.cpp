@@ -6,6 +6,7 @@
 #include "Engine/Platform/Messages.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace quellon
 {
@@ -23,6 +24,43 @@ namespace quellon
 		constexpr std::int32_t KeyK = 0x4B;
 		constexpr std::int32_t KeyL = 0x4C;
 		constexpr std::int32_t KeyT = 0x54;
+
+		struct sControlKey
+		{
+			std::int32_t virtualKey;
+			eControlKey key;
+		};
+
+		// In the order of ControlKeyNames, which is the order in which one poll reads them
+		constexpr sControlKey ControlKeys[] = {
+			{ Key1, eControlKey::Free },
+			{ Key2, eControlKey::Attacking },
+			{ Key3, eControlKey::InTheAir },
+			{ KeyJ, eControlKey::LightAttack },
+			{ KeyK, eControlKey::HeavyAttack },
+			{ KeyL, eControlKey::Dodge },
+			{ Platform::VirtualKeys::Space, eControlKey::Jump },
+			{ Platform::VirtualKeys::Return, eControlKey::EndOrCut },
+			{ Platform::VirtualKeys::Back, eControlKey::Clear },
+			{ KeyE, eControlKey::Expiry },
+			{ KeyT, eControlKey::RunMode },
+		};
+		constexpr bool AreInNameOrder()
+		{
+			if (std::size(ControlKeys) != std::size(ControlKeyNames))
+			{
+				return false;
+			}
+			for (std::size_t i = 0; i < std::size(ControlKeys); ++i)
+			{
+				if (ControlKeys[i].key != ControlKeyNames[i].key)
+				{
+					return false;
+				}
+			}
+			return true;
+		}
+		static_assert(AreInNameOrder());
 
 		bool IsKeyDown(const std::int32_t i_virtualKey)
 		{
@@ -49,56 +87,12 @@ namespace quellon
 		{
 			Exit(0);
 		}
-		if (IsKeyPressed(Key1))
+		for (const auto& control : ControlKeys)
 		{
-			SetMode(eMode::Free);
-		}
-		if (IsKeyPressed(Key2))
-		{
-			SetMode(eMode::Attacking);
-		}
-		if (IsKeyPressed(Key3))
-		{
-			SetMode(eMode::InTheAir);
-		}
-		if (IsKeyPressed(KeyJ))
-		{
-			Press(lightAttackInput);
-		}
-		if (IsKeyPressed(KeyK))
-		{
-			Press(heavyAttackInput);
-		}
-		if (IsKeyPressed(KeyL))
-		{
-			Press(dodgeInput);
-		}
-		if (IsKeyPressed(Platform::VirtualKeys::Space))
-		{
-			Press(jumpInput);
-		}
-		if (IsKeyPressed(Platform::VirtualKeys::Return))
-		{
-			if (isLiveRunMode)
+			if (IsKeyPressed(control.virtualKey))
 			{
-				CutAction();
+				rules.Act(control.key);
 			}
-			else
-			{
-				EndAction();
-			}
-		}
-		if (IsKeyPressed(Platform::VirtualKeys::Back))
-		{
-			Clear();
-		}
-		if (IsKeyPressed(KeyE))
-		{
-			ToggleExpiry();
-		}
-		if (IsKeyPressed(KeyT))
-		{
-			ToggleRunMode();
 		}
 
 		if (doesStatusNeedSending)
@@ -108,6 +102,11 @@ namespace quellon
 		}
 
 		UpdateBoard();
+	}
+
+	void cPelkoGame::OnStatusChanged()
+	{
+		doesStatusNeedSending = true;
 	}
 
 	const char* cPelkoGame::GetModeDisplayText(const eMode i_mode)
@@ -143,7 +142,7 @@ namespace quellon
 		std::snprintf(statusText, sizeof(statusText),
 			"Input Buffering  |  Mode: %s  (1 Free, 2 Attacking, 3 In the air)  |  J Light, K Heavy, L Dodge, Space Jump"
 			"  |  Enter: %s   Backspace: clear   E: expiry %s   T: %s",
-			GetModeDisplayText(mode), GetEnterText(mode), isExpiryOn ? "on" : "off", isLiveRunMode ? "live" : "step");
+			GetModeDisplayText(rules.GetMode()), GetEnterText(rules.GetMode()), rules.IsExpiryOn() ? "on" : "off", rules.IsLiveRunMode() ? "live" : "step");
 	}
 
 	void cPelkoGame::SendStatusText()
