@@ -81,13 +81,14 @@ namespace
 			ASSERT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").find("Mode: Free") != std::string::npos; }, s_startTimeout));
 		}
 
-		// Taps the key and waits until the title names the mode: a frame came after the press
-		void TapAndExpectMode(const std::int32_t i_key, const std::string& i_mode)
+		// Holds the key down until the title names the mode: a frame came after the press
+		void PressAndExpectMode(const std::int32_t i_key, const std::string& i_mode)
 		{
-			ASSERT_TRUE(x11.TapKey(i_key, s_holdMilliseconds));
+			ASSERT_TRUE(x11.PressKey(i_key));
 			EXPECT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").find("Mode: " + i_mode + "  ") != std::string::npos; },
 				s_changeTimeout))
 				<< "title: " << x11.GetTitle(window).value_or("(none)") << "\nexpected mode: " << i_mode;
+			ASSERT_TRUE(x11.ReleaseKey(i_key));
 		}
 
 		// Holds the key down until its line is on the terminal; the milliseconds that took
@@ -135,14 +136,14 @@ TEST_F(LiveEcho, APausedTerminalHoldsUpNoFrameAndTheFileGetsEveryLineWhenCtrlCEn
 	program.SetStandardStreams(terminal.GetChildEnd());
 	StartAndWaitForTheFirstFrame();
 	// A burst of presses: the title follows every change of mode, so frames keep coming
-	constexpr int roundCount = 6;
+	constexpr int roundCount = 10;
 	std::vector<std::string> expected;
 	for (int round = 0; round < roundCount; ++round)
 	{
-		TapAndExpectMode('2', "Attacking");
+		PressAndExpectMode('2', "Attacking");
 		ASSERT_TRUE(x11.TapKey('J', s_holdMilliseconds));
-		TapAndExpectMode('3', "In the air");
-		TapAndExpectMode('1', "Free");
+		PressAndExpectMode('3', "In the air");
+		PressAndExpectMode('1', "Free");
 		expected.insert(expected.end(), { s_attacking, s_lightWaits, s_inTheAir, s_free });
 	}
 	EXPECT_EQ(terminal.GetText(), "");
@@ -166,7 +167,7 @@ TEST_F(LiveEcho, APausedTerminalHoldsUpNoFrameAndTheFileGetsEveryLineWhenCtrlCEn
 TEST_F(LiveEcho, WithAPipeForStandardOutputNothingIsEchoed)
 {
 	StartAndWaitForTheFirstFrame();
-	TapAndExpectMode('2', "Attacking");
+	PressAndExpectMode('2', "Attacking");
 	ASSERT_TRUE(x11.TapKey(s_escape));
 	ASSERT_TRUE(program.WaitForExit(s_changeTimeout));
 	EXPECT_EQ(program.GetExitCode(), 0);
