@@ -50,6 +50,8 @@ std::int32_t quellon::Application::Run(iApplication& io_application, const sStar
 			System::GetLastErrorText(Platform::GetLastError()).c_str());
 	}
 	Platform::SetDisplayLostHandler(&EndWithoutTheDisplay);
+	// After the signals are blocked, so that they never reach the echo's thread
+	static_cast<void>(Log::EchoToTerminal());
 
 	std::int32_t exitCode = 0;
 	if (io_application.InitializeAll(i_arguments).IsSuccess())

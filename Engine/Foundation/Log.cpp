@@ -2,6 +2,7 @@
 
 #include "Engine/Foundation/ExitOrder.h"
 #include "Engine/Foundation/FormattingBuffer.h"
+#include "Engine/Foundation/LogEcho.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -90,6 +91,7 @@ namespace
 		quellon::Log::Message("Closing log file");
 		stream.Flush();
 		stream.Close();
+		quellon::LogEcho::Drain();
 		if (stream.IsOpen())
 		{
 			s_cleanUpResult = quellon::ResultCodes::Failure;
@@ -150,10 +152,12 @@ namespace
 			if (outcome == Formatting::eOutcome::Fits)
 			{
 				GetStream().WriteLine(buffer, static_cast<std::size_t>(count));
+				LogEcho::Queue(buffer, static_cast<std::size_t>(count));
 			}
 			else
 			{
 				GetStream().WriteLine(replacement.data(), replacement.size());
+				LogEcho::Queue(replacement.data(), replacement.size());
 				result = ResultCodes::Failure;
 			}
 		}
@@ -230,7 +234,13 @@ void quellon::Log::EndForImmediateExit(const bool i_close)
 	else if (!s_isStreamDestroyed)
 	{
 		GetStream().Flush();
+		LogEcho::Drain();
 	}
+}
+
+quellon::cResultCode quellon::Log::EchoToTerminal()
+{
+	return LogEcho::Start();
 }
 
 quellon::cResultCode quellon::Log::Message(const char* const i_format, ...)

@@ -15,6 +15,12 @@ namespace quellon::Log
 	// the log after it, so the file ends as it was left.
 	void EndForImmediateExit(bool i_close);
 
+	// From now on every line also goes to standard output as it is written, when that is a
+	// terminal; the file's flushing stays as it is. A terminal that stops reading holds up no
+	// thread that logs: lines it can't take in time are left out of it (never out of the file).
+	// Call it once the request signals are blocked (Platform::WatchEndRequests).
+	cResultCode EchoToTerminal();
+
 	// One line each; Error also flushes. Text built at run time goes in as the argument of "%s".
 	cResultCode Message(const char* i_format, ...) __attribute__((format(printf, 1, 2)));
 	cResultCode Error(const char* i_format, ...) __attribute__((format(printf, 1, 2)));

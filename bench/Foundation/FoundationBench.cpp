@@ -137,6 +137,8 @@ int main(int i_argumentCount, char** i_arguments)
 	std::filesystem::create_directories(directory);
 	std::filesystem::current_path(directory);
 
+	// As the program does: with a terminal for standard output, LogMessage includes the echo
+	static_cast<void>(Log::EchoToTerminal());
 	benchmark::Initialize(&i_argumentCount, i_arguments);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

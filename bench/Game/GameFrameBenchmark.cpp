@@ -26,6 +26,7 @@
 #include "Engine/Graphics/sRenderingContext.h"
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Messages.h"
+#include "Engine/Platform/Terminal.h"
 #include "Engine/Platform/Window.h"
 #include "Game/cPelkoGame.h"
 
@@ -455,7 +456,8 @@ namespace
 		std::filesystem::create_directory_symlink(std::filesystem::path(QUELLON_SOURCE_DIR) / "data", directory / "data");
 		std::filesystem::current_path(directory);
 		std::ofstream("settings.ini") << "resolutionWidth = 1280\nresolutionHeight = 960\n";
-		if (Log::Initialize().IsFailure())
+		// As the program does: with a terminal for standard output the log's lines go there too
+		if (Log::EchoToTerminal().IsFailure() || Log::Initialize().IsFailure())
 		{
 			return false;
 		}
@@ -896,7 +898,8 @@ int main(int i_argumentCount, char** i_arguments)
 	{
 		return 1;
 	}
-	std::printf("Client area %d x %d, %u draw calls of %u meshes per frame\n", bench.width, bench.height, bench.drawCount, bench.meshCount);
+	std::printf("Client area %d x %d, %u draw calls of %u meshes per frame; the log's echo to a terminal is %s\n", bench.width, bench.height,
+		bench.drawCount, bench.meshCount, Platform::OpenStandardOutputTerminal() ? "on" : "off (standard output is no terminal)");
 	std::printf("Start-up steps: settings.ini (Lua) %.2f ms, window %.2f ms, context and constant buffers %.2f ms, shader compiles %.2f ms, "
 		"mesh loads %.2f ms, the game's Initialize afterwards %.2f ms\n", s_startUpLua, s_startUpWindow, s_startUpContext, s_startUpShaders,
 		s_startUpMeshes, s_startUpGame);

@@ -24,6 +24,7 @@ namespace quellon::TestSupport
 		bool hasEnded = false;
 		int exitCode = -1, terminatingSignal = 0;
 		std::string startError;
+		int outputOverride = -1, inputOverride = -1;
 
 		mutable std::mutex outputMutex;
 		mutable std::condition_variable outputComplete;
@@ -156,6 +157,7 @@ namespace quellon::TestSupport
 			return false;
 		}
 		// Everything the child needs is made before fork: only async-signal-safe calls follow it
+		const int outputOverride = m_state->outputOverride, inputOverride = m_state->inputOverride;
 		std::vector<std::string> arguments{ i_path };
 		arguments.insert(arguments.end(), i_arguments.begin(), i_arguments.end());
 		std::vector<char*> argumentPointers;
@@ -194,11 +196,12 @@ namespace quellon::TestSupport
 			sigemptyset(&noSignals);
 			sigprocmask(SIG_SETMASK, &noSignals, nullptr);
 			const int devNull = open("/dev/null", O_RDONLY);
-			if (devNull >= 0)
+			const int input = (inputOverride >= 0) ? inputOverride : devNull;
+			if (input >= 0)
 			{
-				dup2(devNull, STDIN_FILENO);
+				dup2(input, STDIN_FILENO);
 			}
-			dup2(output[1], STDOUT_FILENO);
+			dup2((outputOverride >= 0) ? outputOverride : output[1], STDOUT_FILENO);
 			dup2(error[1], STDERR_FILENO);
 			int failure = 0;
 			if (chdir(i_workingDirectory.c_str()) != 0)
@@ -237,6 +240,12 @@ namespace quellon::TestSupport
 		}
 		m_state->reader = std::thread([state = m_state.get(), outputEnd = output[0], errorEnd = error[0]] { state->ReadOutput(outputEnd, errorEnd); });
 		return true;
+	}
+
+	void cChildProcess::SetStandardStreams(const int i_output, const int i_input)
+	{
+		m_state->outputOverride = i_output;
+		m_state->inputOverride = i_input;
 	}
 
 	bool cChildProcess::WaitForExit(const std::uint32_t i_timeoutMilliseconds)

@@ -23,6 +23,10 @@ namespace quellon::TestSupport
 		// False, with the reason in GetStartError, when the program couldn't be run (missing file,
 		// missing working directory, already started)
 		bool Start(const std::string& i_path, const std::string& i_workingDirectory, const std::vector<std::string>& i_arguments = {});
+		// Before Start: the child's standard output is this descriptor (a pseudo-terminal, say)
+		// instead of the pipe that GetStandardOutput reads, and its standard input is i_input
+		// when that is not -1 (else /dev/null)
+		void SetStandardStreams(int i_output, int i_input = -1);
 		// True once the child has ended (within the time-out)
 		bool WaitForExit(std::uint32_t i_timeoutMilliseconds);
 		bool IsRunning();

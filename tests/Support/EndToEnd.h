@@ -28,6 +28,7 @@
 // Every wait takes a time-out in milliseconds, so a broken program fails a test instead of hanging it.
 #include "tests/Support/ChildProcess.h"
 #include "tests/Support/Image.h"
+#include "tests/Support/PseudoTerminal.h"
 #include "tests/Support/TestFiles.h"
 #include "tests/Support/VirtualDisplay.h"
 #include "tests/Support/Waiting.h"

@@ -1,0 +1,98 @@
+#include "Engine/Platform/Terminal.h"
+#include "Engine/Platform/Types.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+struct quellon::Platform::sTerminal
+{
+	int descriptor = -1;
+	// Only when the terminal couldn't be opened again on its own
+	bool isBlocking = false;
+};
+
+namespace
+{
+	// Static: the terminal stays open for the whole process, exit handlers included
+	quellon::Platform::sTerminal s_terminal;
+}
+
+quellon::Platform::tTerminal quellon::Platform::OpenStandardOutputTerminal()
+{
+	if (::isatty(STDOUT_FILENO) != 1)
+	{
+		SetLastError(static_cast<std::uint32_t>(errno));
+		return nullptr;
+	}
+	if (s_terminal.descriptor >= 0)
+	{
+		return &s_terminal;
+	}
+	// A description of the terminal of our own, so that it can be non-blocking without making
+	// the shell's (shared through descriptor 1) non-blocking too
+	int descriptor;
+	do
+	{
+		descriptor = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+	} while ((descriptor == -1) && (errno == EINTR));
+	bool isBlocking = false;
+	if (descriptor == -1)
+	{
+		descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+		isBlocking = true;
+	}
+	if (descriptor == -1)
+	{
+		SetLastError(static_cast<std::uint32_t>(errno));
+		return nullptr;
+	}
+	s_terminal.descriptor = descriptor;
+	s_terminal.isBlocking = isBlocking;
+	return &s_terminal;
+}
+
+const char* quellon::Platform::GetTerminalLineEnd()
+{
+	return "\n";
+}
+
+quellon::Platform::eTerminalWrite quellon::Platform::WriteToTerminal(const tTerminal i_terminal, const char* const i_text,
+	const std::uint32_t i_size, std::uint32_t& o_written)
+{
+	o_written = 0;
+	ssize_t count;
+	do
+	{
+		count = ::write(i_terminal->descriptor, i_text, i_size);
+	} while ((count == -1) && (errno == EINTR));
+	if (count >= 0)
+	{
+		o_written = static_cast<std::uint32_t>(count);
+		return (count > 0 || i_size == 0) ? eTerminalWrite::Written : eTerminalWrite::Full;
+	}
+	if ((errno == EAGAIN) || (errno == EWOULDBLOCK))
+	{
+		return eTerminalWrite::Full;
+	}
+	SetLastError(static_cast<std::uint32_t>(errno));
+	return eTerminalWrite::Failed;
+}
+
+bool quellon::Platform::WaitUntilTerminalTakesText(const tTerminal i_terminal, const std::uint32_t i_timeoutMilliseconds)
+{
+	if (i_terminal->isBlocking)
+	{
+		return true;
+	}
+	pollfd end{ i_terminal->descriptor, POLLOUT, 0 };
+	const int timeout = (i_timeoutMilliseconds == Infinite) ? -1 : static_cast<int>(i_timeoutMilliseconds & 0x7FFFFFFFu);
+	// A hang-up or an error also ends the wait: the next write tells which
+	return ::poll(&end, 1, timeout) > 0;
+}
+
+bool quellon::Platform::CanTerminalWritesWait(const tTerminal i_terminal)
+{
+	return i_terminal->isBlocking;
+}
