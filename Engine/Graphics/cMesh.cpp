@@ -43,20 +43,10 @@ namespace quellon::Graphics
 		return result;
 	}
 
-	void cMesh::AddReference() noexcept
+	void cMesh::Destroy()
 	{
-		referenceCount.fetch_add(1);
-	}
-
-	std::uint16_t cMesh::Release()
-	{
-		const auto newCount = static_cast<std::uint16_t>(referenceCount.fetch_sub(1) - 1);
-		if (newCount == 0)
-		{
-			CleanUp();
-			delete this;
-		}
-		return newCount;
+		CleanUp();
+		delete this;
 	}
 
 	void cMesh::Draw() const
@@ -132,75 +122,63 @@ namespace quellon::Graphics
 	cResultCode cMesh::InitializeGeometry(const sVertex* const i_vertices, const std::uint16_t i_vertexCount, const std::uint16_t* const i_indices)
 	{
 		glGenVertexArrays(1, &vertexArray);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to get an unused vertex array ID"))
 		{
-			Log::Error("OpenGL failed to get an unused vertex array ID: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glBindVertexArray(vertexArray);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to bind a new vertex array"))
 		{
-			Log::Error("OpenGL failed to bind a new vertex array: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glGenBuffers(1, &vertexBuffer);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to get an unused vertex buffer ID"))
 		{
-			Log::Error("OpenGL failed to get an unused vertex buffer ID: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to bind a new vertex buffer"))
 		{
-			Log::Error("OpenGL failed to bind a new vertex buffer: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(sVertex) * i_vertexCount), i_vertices, GL_STATIC_DRAW);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to allocate the vertex buffer"))
 		{
-			Log::Error("OpenGL failed to allocate the vertex buffer: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glGenBuffers(1, &indexBuffer);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to get an unused index buffer ID"))
 		{
-			Log::Error("OpenGL failed to get an unused index buffer ID: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to bind a new index buffer"))
 		{
-			Log::Error("OpenGL failed to bind a new index buffer: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(std::uint16_t) * indexCount), i_indices, GL_STATIC_DRAW);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to allocate the index buffer"))
 		{
-			Log::Error("OpenGL failed to allocate the index buffer: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, sizeof(sVertex), reinterpret_cast<const void*>(offsetof(sVertex, x)));
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to set the POSITION vertex attribute at location %u", PositionLocation))
 		{
-			Log::Error("OpenGL failed to set the POSITION vertex attribute at location %u: %s", PositionLocation, GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glEnableVertexAttribArray(PositionLocation);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to enable the POSITION vertex attribute at location %u", PositionLocation))
 		{
-			Log::Error("OpenGL failed to enable the POSITION vertex attribute at location %u: %s", PositionLocation, GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glVertexAttribPointer(ColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(sVertex), reinterpret_cast<const void*>(offsetof(sVertex, red)));
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to set the COLOR vertex attribute at location %u", ColorLocation))
 		{
-			Log::Error("OpenGL failed to set the COLOR vertex attribute at location %u: %s", ColorLocation, GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glEnableVertexAttribArray(ColorLocation);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to enable the COLOR vertex attribute at location %u", ColorLocation))
 		{
-			Log::Error("OpenGL failed to enable the COLOR vertex attribute at location %u: %s", ColorLocation, GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		return ResultCodes::Success;
@@ -211,33 +189,21 @@ namespace quellon::Graphics
 		if (vertexArray != 0)
 		{
 			glBindVertexArray(0);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-			{
-				Log::Error("OpenGL failed to unbind all vertex arrays before cleaning up geometry: %s", GetOpenGlErrorText(error));
-			}
+			LogOpenGlError("OpenGL failed to unbind all vertex arrays before cleaning up geometry");
 			glDeleteVertexArrays(1, &vertexArray);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-			{
-				Log::Error("OpenGL failed to delete the vertex array: %s", GetOpenGlErrorText(error));
-			}
+			LogOpenGlError("OpenGL failed to delete the vertex array");
 			vertexArray = 0;
 		}
 		if (vertexBuffer != 0)
 		{
 			glDeleteBuffers(1, &vertexBuffer);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-			{
-				Log::Error("OpenGL failed to delete the vertex buffer: %s", GetOpenGlErrorText(error));
-			}
+			LogOpenGlError("OpenGL failed to delete the vertex buffer");
 			vertexBuffer = 0;
 		}
 		if (indexBuffer != 0)
 		{
 			glDeleteBuffers(1, &indexBuffer);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-			{
-				Log::Error("OpenGL failed to delete the index buffer: %s", GetOpenGlErrorText(error));
-			}
+			LogOpenGlError("OpenGL failed to delete the index buffer");
 			indexBuffer = 0;
 		}
 		indexCount = 0;
