@@ -24,6 +24,47 @@ namespace
 
 namespace quellon::Graphics
 {
+	namespace
+	{
+		// A new buffer of the bound vertex array, filled once; i_name ("vertex", "index") is for the log
+		cResultCode CreateBuffer(const GLenum i_target, const char* const i_name, const void* const i_data, const std::size_t i_size, std::uint32_t& o_buffer)
+		{
+			glGenBuffers(1, &o_buffer);
+			if (LogOpenGlError("OpenGL failed to get an unused %s buffer ID", i_name))
+			{
+				return ResultCodes::Failure;
+			}
+			glBindBuffer(i_target, o_buffer);
+			if (LogOpenGlError("OpenGL failed to bind a new %s buffer", i_name))
+			{
+				return ResultCodes::Failure;
+			}
+			glBufferData(i_target, static_cast<GLsizeiptr>(i_size), i_data, GL_STATIC_DRAW);
+			if (LogOpenGlError("OpenGL failed to allocate the %s buffer", i_name))
+			{
+				return ResultCodes::Failure;
+			}
+			return ResultCodes::Success;
+		}
+
+		// One attribute of the vertices in the bound vertex buffer, enabled at its location
+		cResultCode SetVertexAttribute(const GLuint i_location, const char* const i_name, const GLint i_componentCount, const GLenum i_componentType,
+			const GLboolean i_isNormalized, const std::size_t i_offset)
+		{
+			glVertexAttribPointer(i_location, i_componentCount, i_componentType, i_isNormalized, sizeof(cMesh::sVertex), reinterpret_cast<const void*>(i_offset));
+			if (LogOpenGlError("OpenGL failed to set the %s vertex attribute at location %u", i_name, i_location))
+			{
+				return ResultCodes::Failure;
+			}
+			glEnableVertexAttribArray(i_location);
+			if (LogOpenGlError("OpenGL failed to enable the %s vertex attribute at location %u", i_name, i_location))
+			{
+				return ResultCodes::Failure;
+			}
+			return ResultCodes::Success;
+		}
+	}
+
 	cResultCode cMesh::Load(const char* const i_path, cMesh*& o_mesh)
 	{
 		o_mesh = nullptr;
@@ -131,53 +172,10 @@ namespace quellon::Graphics
 		{
 			return ResultCodes::Failure;
 		}
-		glGenBuffers(1, &vertexBuffer);
-		if (LogOpenGlError("OpenGL failed to get an unused vertex buffer ID"))
-		{
-			return ResultCodes::Failure;
-		}
-		glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-		if (LogOpenGlError("OpenGL failed to bind a new vertex buffer"))
-		{
-			return ResultCodes::Failure;
-		}
-		glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(sVertex) * i_vertexCount), i_vertices, GL_STATIC_DRAW);
-		if (LogOpenGlError("OpenGL failed to allocate the vertex buffer"))
-		{
-			return ResultCodes::Failure;
-		}
-		glGenBuffers(1, &indexBuffer);
-		if (LogOpenGlError("OpenGL failed to get an unused index buffer ID"))
-		{
-			return ResultCodes::Failure;
-		}
-		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-		if (LogOpenGlError("OpenGL failed to bind a new index buffer"))
-		{
-			return ResultCodes::Failure;
-		}
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(std::uint16_t) * indexCount), i_indices, GL_STATIC_DRAW);
-		if (LogOpenGlError("OpenGL failed to allocate the index buffer"))
-		{
-			return ResultCodes::Failure;
-		}
-		glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, sizeof(sVertex), reinterpret_cast<const void*>(offsetof(sVertex, x)));
-		if (LogOpenGlError("OpenGL failed to set the POSITION vertex attribute at location %u", PositionLocation))
-		{
-			return ResultCodes::Failure;
-		}
-		glEnableVertexAttribArray(PositionLocation);
-		if (LogOpenGlError("OpenGL failed to enable the POSITION vertex attribute at location %u", PositionLocation))
-		{
-			return ResultCodes::Failure;
-		}
-		glVertexAttribPointer(ColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(sVertex), reinterpret_cast<const void*>(offsetof(sVertex, red)));
-		if (LogOpenGlError("OpenGL failed to set the COLOR vertex attribute at location %u", ColorLocation))
-		{
-			return ResultCodes::Failure;
-		}
-		glEnableVertexAttribArray(ColorLocation);
-		if (LogOpenGlError("OpenGL failed to enable the COLOR vertex attribute at location %u", ColorLocation))
+		if (CreateBuffer(GL_ARRAY_BUFFER, "vertex", i_vertices, sizeof(sVertex) * i_vertexCount, vertexBuffer).IsFailure() ||
+			CreateBuffer(GL_ELEMENT_ARRAY_BUFFER, "index", i_indices, sizeof(std::uint16_t) * indexCount, indexBuffer).IsFailure() ||
+			SetVertexAttribute(PositionLocation, "POSITION", 3, GL_FLOAT, GL_FALSE, offsetof(sVertex, x)).IsFailure() ||
+			SetVertexAttribute(ColorLocation, "COLOR", 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(sVertex, red)).IsFailure())
 		{
 			return ResultCodes::Failure;
 		}
