@@ -2,91 +2,12 @@
 
 namespace quellon::Graphics
 {
-	PFNGLACTIVETEXTUREPROC glActiveTexture = nullptr;
-	PFNGLATTACHSHADERPROC glAttachShader = nullptr;
-	PFNGLBINDBUFFERPROC glBindBuffer = nullptr;
-	PFNGLBINDBUFFERBASEPROC glBindBufferBase = nullptr;
-	PFNGLBINDSAMPLERPROC glBindSampler = nullptr;
-	PFNGLBINDVERTEXARRAYPROC glBindVertexArray = nullptr;
-	PFNGLBLENDEQUATIONPROC glBlendEquation = nullptr;
-	PFNGLBUFFERDATAPROC glBufferData = nullptr;
-	PFNGLBUFFERSUBDATAPROC glBufferSubData = nullptr;
-	PFNGLCOMPILESHADERPROC glCompileShader = nullptr;
-	PFNGLCOMPRESSEDTEXIMAGE2DPROC glCompressedTexImage2D = nullptr;
-	PFNGLCREATEPROGRAMPROC glCreateProgram = nullptr;
-	PFNGLCREATESHADERPROC glCreateShader = nullptr;
-	PFNGLDELETEBUFFERSPROC glDeleteBuffers = nullptr;
-	PFNGLDELETEPROGRAMPROC glDeleteProgram = nullptr;
-	PFNGLDELETEVERTEXARRAYSPROC glDeleteVertexArrays = nullptr;
-	PFNGLDELETESAMPLERSPROC glDeleteSamplers = nullptr;
-	PFNGLDELETESHADERPROC glDeleteShader = nullptr;
-	PFNGLENABLEVERTEXATTRIBARRAYPROC glEnableVertexAttribArray = nullptr;
-	PFNGLGENBUFFERSPROC glGenBuffers = nullptr;
-	PFNGLGENSAMPLERSPROC glGenSamplers = nullptr;
-	PFNGLGENVERTEXARRAYSPROC glGenVertexArrays = nullptr;
-	PFNGLGETPROGRAMINFOLOGPROC glGetProgramInfoLog = nullptr;
-	PFNGLGETPROGRAMIVPROC glGetProgramiv = nullptr;
-	PFNGLGETSHADERINFOLOGPROC glGetShaderInfoLog = nullptr;
-	PFNGLGETSHADERIVPROC glGetShaderiv = nullptr;
-	PFNGLGETUNIFORMLOCATIONPROC glGetUniformLocation = nullptr;
-	PFNGLINVALIDATEBUFFERDATAPROC glInvalidateBufferData = nullptr;
-	PFNGLLINKPROGRAMPROC glLinkProgram = nullptr;
-	PFNGLSAMPLERPARAMETERIPROC glSamplerParameteri = nullptr;
-	PFNGLSHADERSOURCEPROC glShaderSource = nullptr;
-	PFNGLUNIFORM1FVPROC glUniform1fv = nullptr;
-	PFNGLUNIFORM1IPROC glUniform1i = nullptr;
-	PFNGLUNIFORM2FVPROC glUniform2fv = nullptr;
-	PFNGLUNIFORM3FVPROC glUniform3fv = nullptr;
-	PFNGLUNIFORM4FVPROC glUniform4fv = nullptr;
-	PFNGLUNIFORMBLOCKBINDINGPROC glUniformBlockBinding = nullptr;
-	PFNGLUNIFORMMATRIX4FVPROC glUniformMatrix4fv = nullptr;
-	PFNGLUSEPROGRAMPROC glUseProgram = nullptr;
-	PFNGLVERTEXATTRIBPOINTERPROC glVertexAttribPointer = nullptr;
-	Platform::tGlFunction glXChooseFBConfig = nullptr;
-	Platform::tGlFunction glXCreateContextAttribsARB = nullptr;
+#define QUELLON_DEFINE_OPENGL_FUNCTION(i_type, i_variable, i_name) i_type i_variable = nullptr;
+	QUELLON_OPENGL_FUNCTIONS(QUELLON_DEFINE_OPENGL_FUNCTION)
+#undef QUELLON_DEFINE_OPENGL_FUNCTION
 
-	const sOpenGlFunctionEntry openGlFunctions[OpenGlFunctionCount] = {
-		{ "glActiveTexture", [](const Platform::tGlFunction i_address) { glActiveTexture = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(i_address); } },
-		{ "glAttachShader", [](const Platform::tGlFunction i_address) { glAttachShader = reinterpret_cast<PFNGLATTACHSHADERPROC>(i_address); } },
-		{ "glBindBuffer", [](const Platform::tGlFunction i_address) { glBindBuffer = reinterpret_cast<PFNGLBINDBUFFERPROC>(i_address); } },
-		{ "glBindBufferBase", [](const Platform::tGlFunction i_address) { glBindBufferBase = reinterpret_cast<PFNGLBINDBUFFERBASEPROC>(i_address); } },
-		{ "glBindSampler", [](const Platform::tGlFunction i_address) { glBindSampler = reinterpret_cast<PFNGLBINDSAMPLERPROC>(i_address); } },
-		{ "glBindVertexArray", [](const Platform::tGlFunction i_address) { glBindVertexArray = reinterpret_cast<PFNGLBINDVERTEXARRAYPROC>(i_address); } },
-		{ "glBlendEquation", [](const Platform::tGlFunction i_address) { glBlendEquation = reinterpret_cast<PFNGLBLENDEQUATIONPROC>(i_address); } },
-		{ "glBufferData", [](const Platform::tGlFunction i_address) { glBufferData = reinterpret_cast<PFNGLBUFFERDATAPROC>(i_address); } },
-		{ "glBufferSubData", [](const Platform::tGlFunction i_address) { glBufferSubData = reinterpret_cast<PFNGLBUFFERSUBDATAPROC>(i_address); } },
-		{ "glCompileShader", [](const Platform::tGlFunction i_address) { glCompileShader = reinterpret_cast<PFNGLCOMPILESHADERPROC>(i_address); } },
-		{ "glCompressedTexImage2D", [](const Platform::tGlFunction i_address) { glCompressedTexImage2D = reinterpret_cast<PFNGLCOMPRESSEDTEXIMAGE2DPROC>(i_address); } },
-		{ "glCreateProgram", [](const Platform::tGlFunction i_address) { glCreateProgram = reinterpret_cast<PFNGLCREATEPROGRAMPROC>(i_address); } },
-		{ "glCreateShader", [](const Platform::tGlFunction i_address) { glCreateShader = reinterpret_cast<PFNGLCREATESHADERPROC>(i_address); } },
-		{ "glDeleteBuffers", [](const Platform::tGlFunction i_address) { glDeleteBuffers = reinterpret_cast<PFNGLDELETEBUFFERSPROC>(i_address); } },
-		{ "glDeleteProgram", [](const Platform::tGlFunction i_address) { glDeleteProgram = reinterpret_cast<PFNGLDELETEPROGRAMPROC>(i_address); } },
-		{ "glDeleteVertexArrays", [](const Platform::tGlFunction i_address) { glDeleteVertexArrays = reinterpret_cast<PFNGLDELETEVERTEXARRAYSPROC>(i_address); } },
-		{ "glDeleteSamplers", [](const Platform::tGlFunction i_address) { glDeleteSamplers = reinterpret_cast<PFNGLDELETESAMPLERSPROC>(i_address); } },
-		{ "glDeleteShader", [](const Platform::tGlFunction i_address) { glDeleteShader = reinterpret_cast<PFNGLDELETESHADERPROC>(i_address); } },
-		{ "glEnableVertexAttribArray", [](const Platform::tGlFunction i_address) { glEnableVertexAttribArray = reinterpret_cast<PFNGLENABLEVERTEXATTRIBARRAYPROC>(i_address); } },
-		{ "glGenBuffers", [](const Platform::tGlFunction i_address) { glGenBuffers = reinterpret_cast<PFNGLGENBUFFERSPROC>(i_address); } },
-		{ "glGenSamplers", [](const Platform::tGlFunction i_address) { glGenSamplers = reinterpret_cast<PFNGLGENSAMPLERSPROC>(i_address); } },
-		{ "glGenVertexArrays", [](const Platform::tGlFunction i_address) { glGenVertexArrays = reinterpret_cast<PFNGLGENVERTEXARRAYSPROC>(i_address); } },
-		{ "glGetProgramInfoLog", [](const Platform::tGlFunction i_address) { glGetProgramInfoLog = reinterpret_cast<PFNGLGETPROGRAMINFOLOGPROC>(i_address); } },
-		{ "glGetProgramiv", [](const Platform::tGlFunction i_address) { glGetProgramiv = reinterpret_cast<PFNGLGETPROGRAMIVPROC>(i_address); } },
-		{ "glGetShaderInfoLog", [](const Platform::tGlFunction i_address) { glGetShaderInfoLog = reinterpret_cast<PFNGLGETSHADERINFOLOGPROC>(i_address); } },
-		{ "glGetShaderiv", [](const Platform::tGlFunction i_address) { glGetShaderiv = reinterpret_cast<PFNGLGETSHADERIVPROC>(i_address); } },
-		{ "glGetUniformLocation", [](const Platform::tGlFunction i_address) { glGetUniformLocation = reinterpret_cast<PFNGLGETUNIFORMLOCATIONPROC>(i_address); } },
-		{ "glInvalidateBufferData", [](const Platform::tGlFunction i_address) { glInvalidateBufferData = reinterpret_cast<PFNGLINVALIDATEBUFFERDATAPROC>(i_address); } },
-		{ "glLinkProgram", [](const Platform::tGlFunction i_address) { glLinkProgram = reinterpret_cast<PFNGLLINKPROGRAMPROC>(i_address); } },
-		{ "glSamplerParameteri", [](const Platform::tGlFunction i_address) { glSamplerParameteri = reinterpret_cast<PFNGLSAMPLERPARAMETERIPROC>(i_address); } },
-		{ "glShaderSource", [](const Platform::tGlFunction i_address) { glShaderSource = reinterpret_cast<PFNGLSHADERSOURCEPROC>(i_address); } },
-		{ "glUniform1fv", [](const Platform::tGlFunction i_address) { glUniform1fv = reinterpret_cast<PFNGLUNIFORM1FVPROC>(i_address); } },
-		{ "glUniform1i", [](const Platform::tGlFunction i_address) { glUniform1i = reinterpret_cast<PFNGLUNIFORM1IPROC>(i_address); } },
-		{ "glUniform2fv", [](const Platform::tGlFunction i_address) { glUniform2fv = reinterpret_cast<PFNGLUNIFORM2FVPROC>(i_address); } },
-		{ "glUniform3fv", [](const Platform::tGlFunction i_address) { glUniform3fv = reinterpret_cast<PFNGLUNIFORM3FVPROC>(i_address); } },
-		{ "glUniform4fv", [](const Platform::tGlFunction i_address) { glUniform4fv = reinterpret_cast<PFNGLUNIFORM4FVPROC>(i_address); } },
-		{ "glUniformBlockBinding", [](const Platform::tGlFunction i_address) { glUniformBlockBinding = reinterpret_cast<PFNGLUNIFORMBLOCKBINDINGPROC>(i_address); } },
-		{ "glUniformMatrix4fv", [](const Platform::tGlFunction i_address) { glUniformMatrix4fv = reinterpret_cast<PFNGLUNIFORMMATRIX4FVPROC>(i_address); } },
-		{ "glUseProgram", [](const Platform::tGlFunction i_address) { glUseProgram = reinterpret_cast<PFNGLUSEPROGRAMPROC>(i_address); } },
-		{ "glVertexAttribPointer", [](const Platform::tGlFunction i_address) { glVertexAttribPointer = reinterpret_cast<PFNGLVERTEXATTRIBPOINTERPROC>(i_address); } },
-		{ Platform::ChoosePixelFormatFunctionName, [](const Platform::tGlFunction i_address) { glXChooseFBConfig = i_address; } },
-		{ Platform::CreateContextWithAttributesFunctionName, [](const Platform::tGlFunction i_address) { glXCreateContextAttribsARB = i_address; } },
-	};
+#define QUELLON_OPENGL_FUNCTION_ENTRY(i_type, i_variable, i_name) \
+	{ i_name, [](const Platform::tGlFunction i_address) { i_variable = reinterpret_cast<i_type>(i_address); } },
+	const sOpenGlFunctionEntry openGlFunctions[OpenGlFunctionCount] = { QUELLON_OPENGL_FUNCTIONS(QUELLON_OPENGL_FUNCTION_ENTRY) };
+#undef QUELLON_OPENGL_FUNCTION_ENTRY
 }

@@ -34,22 +34,19 @@ namespace quellon::Graphics
 		}
 
 		glGenBuffers(1, &bufferId);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to get an unused uniform buffer ID"))
 		{
-			Log::Error("OpenGL failed to get an unused uniform buffer ID: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glBindBuffer(GL_UNIFORM_BUFFER, bufferId);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to bind the new uniform buffer %u", bufferId))
 		{
-			Log::Error("OpenGL failed to bind the new uniform buffer %u: %s", bufferId, GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		// The contents stay undefined until the first update
 		glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_DYNAMIC_DRAW);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to allocate the new uniform buffer %u", bufferId))
 		{
-			Log::Error("OpenGL failed to allocate the new uniform buffer %u: %s", bufferId, GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		return ResultCodes::Success;
@@ -69,9 +66,8 @@ namespace quellon::Graphics
 		}
 		auto result = ResultCodes::Success;
 		glDeleteBuffers(1, &bufferId);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to delete the constant buffer"))
 		{
-			Log::Error("OpenGL failed to delete the constant buffer: %s", GetOpenGlErrorText(error));
 			result = ResultCodes::Failure;
 		}
 		bufferId = 0;

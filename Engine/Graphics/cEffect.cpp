@@ -3,9 +3,9 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Graphics/OpenGlErrorText.h"
 #include "Engine/Graphics/OpenGlFunctions.h"
+#include "Engine/Graphics/OpenGlInfoLog.h"
 #include "Engine/Graphics/cShader.h"
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -36,20 +36,10 @@ namespace quellon::Graphics
 		return result;
 	}
 
-	void cEffect::AddReference() noexcept
+	void cEffect::Destroy()
 	{
-		referenceCount.fetch_add(1);
-	}
-
-	std::uint16_t cEffect::Release()
-	{
-		const auto newCount = static_cast<std::uint16_t>(referenceCount.fetch_sub(1) - 1);
-		if (newCount == 0)
-		{
-			CleanUp();
-			delete this;
-		}
-		return newCount;
+		CleanUp();
+		delete this;
 	}
 
 	void cEffect::Bind() const
@@ -108,9 +98,8 @@ namespace quellon::Graphics
 	cResultCode cEffect::LinkProgram()
 	{
 		program = glCreateProgram();
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to create a program"))
 		{
-			Log::Error("OpenGL failed to create a program: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		if (program == 0)
@@ -119,61 +108,33 @@ namespace quellon::Graphics
 			return ResultCodes::Failure;
 		}
 		glAttachShader(program, vertexShader->GetShaderId());
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to attach the vertex shader to the program"))
 		{
-			Log::Error("OpenGL failed to attach the vertex shader to the program: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glAttachShader(program, fragmentShader->GetShaderId());
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to attach the fragment shader to the program"))
 		{
-			Log::Error("OpenGL failed to attach the fragment shader to the program: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glLinkProgram(program);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to link the program"))
 		{
-			Log::Error("OpenGL failed to link the program: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		std::string linkInfo;
 		{
-			GLint infoLength = 0;
-			glGetProgramiv(program, GL_INFO_LOG_LENGTH, &infoLength);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+			const sInfoLogFailureTexts failureTexts = { "OpenGL failed to get the length of the program link info",
+				"Failed to allocate memory for the program link info", "OpenGL failed to get link info of the program" };
+			if (const auto infoResult = ReadInfoLog(program, glGetProgramiv, glGetProgramInfoLog, failureTexts, linkInfo); infoResult.IsFailure())
 			{
-				Log::Error("OpenGL failed to get the length of the program link info: %s", GetOpenGlErrorText(error));
-				return ResultCodes::Failure;
-			}
-			if (infoLength > 0)
-			{
-				auto* const info = static_cast<GLchar*>(std::malloc(static_cast<std::size_t>(infoLength)));
-				if (!info)
-				{
-					Log::Error("Failed to allocate memory for the program link info");
-					return ResultCodes::OutOfMemory;
-				}
-				info[0] = '\0';
-				glGetProgramInfoLog(program, infoLength, nullptr, info);
-				const GLenum error = glGetError();
-				if (error == GL_NO_ERROR)
-				{
-					info[infoLength - 1] = '\0';
-					linkInfo = info;
-				}
-				std::free(info);
-				if (error != GL_NO_ERROR)
-				{
-					Log::Error("OpenGL failed to get link info of the program: %s", GetOpenGlErrorText(error));
-					return ResultCodes::Failure;
-				}
+				return infoResult;
 			}
 		}
 		GLint didLink = GL_FALSE;
 		glGetProgramiv(program, GL_LINK_STATUS, &didLink);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to find out if linking of the program succeeded"))
 		{
-			Log::Error("OpenGL failed to find out if linking of the program succeeded: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		if (didLink == GL_FALSE)
@@ -191,9 +152,8 @@ namespace quellon::Graphics
 		if (program != 0)
 		{
 			glDeleteProgram(program);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+			if (LogOpenGlError("OpenGL failed to delete the program"))
 			{
-				Log::Error("OpenGL failed to delete the program: %s", GetOpenGlErrorText(error));
 				result = ResultCodes::Failure;
 			}
 			program = 0;

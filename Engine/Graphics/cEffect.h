@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
+#include "Engine/Graphics/cReferenceCounted.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace quellon::Graphics
@@ -10,8 +10,9 @@ namespace quellon::Graphics
 	class cShader;
 
 	// A program linked from the standard vertex shader and a chosen fragment shader, with its
-	// render states; shared by reference counting
-	class cEffect
+	// render states; shared by reference counting (any thread; the last release happens on the main
+	// thread)
+	class cEffect : public cReferenceCounted<cEffect>
 	{
 	public:
 		enum eRenderState : std::uint8_t
@@ -25,26 +26,20 @@ namespace quellon::Graphics
 		// Main thread. On success o_effect holds a new effect with one reference; on failure null.
 		static cResultCode Load(const char* i_fragmentShaderPath, cEffect*& o_effect);
 
-		// Any thread
-		void AddReference() noexcept;
-		// Returns the new count; at 0 the effect is gone (the last release happens on the main thread)
-		std::uint16_t Release();
-
 		// Main thread: the program and all four render states, every time
 		void Bind() const;
 
-		std::uint16_t GetReferenceCount() const noexcept { return referenceCount.load(); }
 		std::uint32_t GetProgram() const noexcept { return program; }
 		std::uint8_t GetRenderStates() const noexcept { return renderStates; }
 		const cShader* GetVertexShader() const noexcept { return vertexShader; }
 		const cShader* GetFragmentShader() const noexcept { return fragmentShader; }
 
-		cEffect(const cEffect&) = delete;
-		cEffect& operator=(const cEffect&) = delete;
-
 	private:
+		friend class cReferenceCounted<cEffect>;
+
 		cEffect() noexcept = default;
 		~cEffect() = default;
+		void Destroy();
 
 		cResultCode Initialize(const char* i_fragmentShaderPath);
 		cResultCode LinkProgram();
@@ -54,6 +49,5 @@ namespace quellon::Graphics
 		cShader* fragmentShader = nullptr;
 		std::uint32_t program = 0;
 		std::uint8_t renderStates = 0;
-		std::atomic<std::uint16_t> referenceCount = 1;
 	};
 }

@@ -24,6 +24,47 @@ namespace
 
 namespace quellon::Graphics
 {
+	namespace
+	{
+		// A new buffer of the bound vertex array, filled once; i_name ("vertex", "index") is for the log
+		cResultCode CreateBuffer(const GLenum i_target, const char* const i_name, const void* const i_data, const std::size_t i_size, std::uint32_t& o_buffer)
+		{
+			glGenBuffers(1, &o_buffer);
+			if (LogOpenGlError("OpenGL failed to get an unused %s buffer ID", i_name))
+			{
+				return ResultCodes::Failure;
+			}
+			glBindBuffer(i_target, o_buffer);
+			if (LogOpenGlError("OpenGL failed to bind a new %s buffer", i_name))
+			{
+				return ResultCodes::Failure;
+			}
+			glBufferData(i_target, static_cast<GLsizeiptr>(i_size), i_data, GL_STATIC_DRAW);
+			if (LogOpenGlError("OpenGL failed to allocate the %s buffer", i_name))
+			{
+				return ResultCodes::Failure;
+			}
+			return ResultCodes::Success;
+		}
+
+		// One attribute of the vertices in the bound vertex buffer, enabled at its location
+		cResultCode SetVertexAttribute(const GLuint i_location, const char* const i_name, const GLint i_componentCount, const GLenum i_componentType,
+			const GLboolean i_isNormalized, const std::size_t i_offset)
+		{
+			glVertexAttribPointer(i_location, i_componentCount, i_componentType, i_isNormalized, sizeof(cMesh::sVertex), reinterpret_cast<const void*>(i_offset));
+			if (LogOpenGlError("OpenGL failed to set the %s vertex attribute at location %u", i_name, i_location))
+			{
+				return ResultCodes::Failure;
+			}
+			glEnableVertexAttribArray(i_location);
+			if (LogOpenGlError("OpenGL failed to enable the %s vertex attribute at location %u", i_name, i_location))
+			{
+				return ResultCodes::Failure;
+			}
+			return ResultCodes::Success;
+		}
+	}
+
 	cResultCode cMesh::Load(const char* const i_path, cMesh*& o_mesh)
 	{
 		o_mesh = nullptr;
@@ -43,20 +84,10 @@ namespace quellon::Graphics
 		return result;
 	}
 
-	void cMesh::AddReference() noexcept
+	void cMesh::Destroy()
 	{
-		referenceCount.fetch_add(1);
-	}
-
-	std::uint16_t cMesh::Release()
-	{
-		const auto newCount = static_cast<std::uint16_t>(referenceCount.fetch_sub(1) - 1);
-		if (newCount == 0)
-		{
-			CleanUp();
-			delete this;
-		}
-		return newCount;
+		CleanUp();
+		delete this;
 	}
 
 	void cMesh::Draw() const
@@ -132,75 +163,20 @@ namespace quellon::Graphics
 	cResultCode cMesh::InitializeGeometry(const sVertex* const i_vertices, const std::uint16_t i_vertexCount, const std::uint16_t* const i_indices)
 	{
 		glGenVertexArrays(1, &vertexArray);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to get an unused vertex array ID"))
 		{
-			Log::Error("OpenGL failed to get an unused vertex array ID: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		glBindVertexArray(vertexArray);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to bind a new vertex array"))
 		{
-			Log::Error("OpenGL failed to bind a new vertex array: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
-		glGenBuffers(1, &vertexBuffer);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (CreateBuffer(GL_ARRAY_BUFFER, "vertex", i_vertices, sizeof(sVertex) * i_vertexCount, vertexBuffer).IsFailure() ||
+			CreateBuffer(GL_ELEMENT_ARRAY_BUFFER, "index", i_indices, sizeof(std::uint16_t) * indexCount, indexBuffer).IsFailure() ||
+			SetVertexAttribute(PositionLocation, "POSITION", 3, GL_FLOAT, GL_FALSE, offsetof(sVertex, x)).IsFailure() ||
+			SetVertexAttribute(ColorLocation, "COLOR", 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(sVertex, red)).IsFailure())
 		{
-			Log::Error("OpenGL failed to get an unused vertex buffer ID: %s", GetOpenGlErrorText(error));
-			return ResultCodes::Failure;
-		}
-		glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-		{
-			Log::Error("OpenGL failed to bind a new vertex buffer: %s", GetOpenGlErrorText(error));
-			return ResultCodes::Failure;
-		}
-		glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(sVertex) * i_vertexCount), i_vertices, GL_STATIC_DRAW);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-		{
-			Log::Error("OpenGL failed to allocate the vertex buffer: %s", GetOpenGlErrorText(error));
-			return ResultCodes::Failure;
-		}
-		glGenBuffers(1, &indexBuffer);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-		{
-			Log::Error("OpenGL failed to get an unused index buffer ID: %s", GetOpenGlErrorText(error));
-			return ResultCodes::Failure;
-		}
-		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-		{
-			Log::Error("OpenGL failed to bind a new index buffer: %s", GetOpenGlErrorText(error));
-			return ResultCodes::Failure;
-		}
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(std::uint16_t) * indexCount), i_indices, GL_STATIC_DRAW);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-		{
-			Log::Error("OpenGL failed to allocate the index buffer: %s", GetOpenGlErrorText(error));
-			return ResultCodes::Failure;
-		}
-		glVertexAttribPointer(PositionLocation, 3, GL_FLOAT, GL_FALSE, sizeof(sVertex), reinterpret_cast<const void*>(offsetof(sVertex, x)));
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-		{
-			Log::Error("OpenGL failed to set the POSITION vertex attribute at location %u: %s", PositionLocation, GetOpenGlErrorText(error));
-			return ResultCodes::Failure;
-		}
-		glEnableVertexAttribArray(PositionLocation);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-		{
-			Log::Error("OpenGL failed to enable the POSITION vertex attribute at location %u: %s", PositionLocation, GetOpenGlErrorText(error));
-			return ResultCodes::Failure;
-		}
-		glVertexAttribPointer(ColorLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(sVertex), reinterpret_cast<const void*>(offsetof(sVertex, red)));
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-		{
-			Log::Error("OpenGL failed to set the COLOR vertex attribute at location %u: %s", ColorLocation, GetOpenGlErrorText(error));
-			return ResultCodes::Failure;
-		}
-		glEnableVertexAttribArray(ColorLocation);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-		{
-			Log::Error("OpenGL failed to enable the COLOR vertex attribute at location %u: %s", ColorLocation, GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		return ResultCodes::Success;
@@ -211,33 +187,21 @@ namespace quellon::Graphics
 		if (vertexArray != 0)
 		{
 			glBindVertexArray(0);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-			{
-				Log::Error("OpenGL failed to unbind all vertex arrays before cleaning up geometry: %s", GetOpenGlErrorText(error));
-			}
+			LogOpenGlError("OpenGL failed to unbind all vertex arrays before cleaning up geometry");
 			glDeleteVertexArrays(1, &vertexArray);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-			{
-				Log::Error("OpenGL failed to delete the vertex array: %s", GetOpenGlErrorText(error));
-			}
+			LogOpenGlError("OpenGL failed to delete the vertex array");
 			vertexArray = 0;
 		}
 		if (vertexBuffer != 0)
 		{
 			glDeleteBuffers(1, &vertexBuffer);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-			{
-				Log::Error("OpenGL failed to delete the vertex buffer: %s", GetOpenGlErrorText(error));
-			}
+			LogOpenGlError("OpenGL failed to delete the vertex buffer");
 			vertexBuffer = 0;
 		}
 		if (indexBuffer != 0)
 		{
 			glDeleteBuffers(1, &indexBuffer);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-			{
-				Log::Error("OpenGL failed to delete the index buffer: %s", GetOpenGlErrorText(error));
-			}
+			LogOpenGlError("OpenGL failed to delete the index buffer");
 			indexBuffer = 0;
 		}
 		indexCount = 0;

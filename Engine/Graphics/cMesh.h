@@ -1,14 +1,15 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
+#include "Engine/Graphics/cReferenceCounted.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace quellon::Graphics
 {
-	// Indexed triangles with a colour per vertex, kept on the GPU; shared by reference counting
-	class cMesh
+	// Indexed triangles with a colour per vertex, kept on the GPU; shared by reference counting (any
+	// thread; the last release happens on the main thread)
+	class cMesh : public cReferenceCounted<cMesh>
 	{
 	public:
 		// One vertex as stored in the file and in the vertex buffer
@@ -35,26 +36,20 @@ namespace quellon::Graphics
 		// OpenGL state, so any thread may call it
 		static cResultCode ValidateFile(const char* i_path, const void* i_bytes, std::uint32_t i_size, sFileLayout& o_layout);
 
-		// Any thread
-		void AddReference() noexcept;
-		// Returns the new count; at 0 the mesh is gone (the last release happens on the main thread)
-		std::uint16_t Release();
-
 		// Main thread, with the effect already bound
 		void Draw() const;
 
-		std::uint16_t GetReferenceCount() const noexcept { return referenceCount.load(); }
 		std::uint16_t GetIndexCount() const noexcept { return indexCount; }
 		std::uint32_t GetVertexArray() const noexcept { return vertexArray; }
 		std::uint32_t GetVertexBuffer() const noexcept { return vertexBuffer; }
 		std::uint32_t GetIndexBuffer() const noexcept { return indexBuffer; }
 
-		cMesh(const cMesh&) = delete;
-		cMesh& operator=(const cMesh&) = delete;
-
 	private:
+		friend class cReferenceCounted<cMesh>;
+
 		cMesh() noexcept = default;
 		~cMesh() = default;
+		void Destroy();
 
 		cResultCode InitializeFromFile(const char* i_path);
 		cResultCode InitializeGeometry(const sVertex* i_vertices, std::uint16_t i_vertexCount, const std::uint16_t* i_indices);
@@ -64,6 +59,5 @@ namespace quellon::Graphics
 		std::uint32_t vertexBuffer = 0;
 		std::uint32_t indexBuffer = 0;
 		std::uint16_t indexCount = 0;
-		std::atomic<std::uint16_t> referenceCount = 1;
 	};
 }

@@ -4,9 +4,9 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Graphics/OpenGlErrorText.h"
 #include "Engine/Graphics/OpenGlFunctions.h"
+#include "Engine/Graphics/OpenGlInfoLog.h"
 #include "Engine/Graphics/ShaderRegistry.h"
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -56,25 +56,16 @@ namespace quellon::Graphics
 		return result;
 	}
 
-	std::uint16_t cShader::Release()
+	void cShader::Destroy()
 	{
-		const auto newCount = static_cast<std::uint16_t>(referenceCount.fetch_sub(1) - 1);
-		if (newCount != 0)
-		{
-			return newCount;
-		}
 		RemoveFromShaderRegistry(this);
 		if (shaderId != 0)
 		{
 			glDeleteShader(shaderId);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-			{
-				Log::Error("OpenGL failed to delete the shader ID %u: %s", shaderId, GetOpenGlErrorText(error));
-			}
+			LogOpenGlError("OpenGL failed to delete the shader ID %u", shaderId);
 			shaderId = 0;
 		}
 		delete this;
-		return 0;
 	}
 
 	cResultCode cShader::Initialize(const char* const i_path, const sDataBuffer& i_source)
@@ -90,9 +81,8 @@ namespace quellon::Graphics
 		}
 
 		const GLuint newShader = glCreateShader((static_cast<eType>(type) == eType::Vertex) ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to get an unused shader ID"))
 		{
-			Log::Error("OpenGL failed to get an unused shader ID: %s", GetOpenGlErrorText(error));
 			return ResultCodes::Failure;
 		}
 		if (newShader == 0)
@@ -106,10 +96,7 @@ namespace quellon::Graphics
 		const auto fail = [&result, newShader](const cResultCode i_result) {
 			result = i_result;
 			glDeleteShader(newShader);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
-			{
-				Log::Error("OpenGL failed to delete the shader ID %u: %s", newShader, GetOpenGlErrorText(error));
-			}
+			LogOpenGlError("OpenGL failed to delete the shader ID %u", newShader);
 			return result;
 		};
 
@@ -117,55 +104,30 @@ namespace quellon::Graphics
 		const auto* const sourceText = static_cast<const GLchar*>(static_cast<const void*>(i_source.data));
 		const auto sourceLength = static_cast<GLint>(i_source.size);
 		glShaderSource(newShader, 1, &sourceText, &sourceLength);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to set the shader source code from %s", i_path))
 		{
-			Log::Error("OpenGL failed to set the shader source code from %s: %s", i_path, GetOpenGlErrorText(error));
 			return fail(ResultCodes::Failure);
 		}
 		glCompileShader(newShader);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to compile the shader source code from %s", i_path))
 		{
-			Log::Error("OpenGL failed to compile the shader source code from %s: %s", i_path, GetOpenGlErrorText(error));
 			return fail(ResultCodes::Failure);
 		}
 		std::string compilationInfo;
 		{
-			GLint infoLength = 0;
-			glGetShaderiv(newShader, GL_INFO_LOG_LENGTH, &infoLength);
-			if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+			const std::string path = i_path;
+			const sInfoLogFailureTexts failureTexts = { "OpenGL failed to get the length of the shader compilation info of " + path,
+				"Failed to allocate memory for compilation info about the shader source code of " + path,
+				"OpenGL failed to get compilation info about the shader source code of " + path };
+			if (const auto infoResult = ReadInfoLog(newShader, glGetShaderiv, glGetShaderInfoLog, failureTexts, compilationInfo); infoResult.IsFailure())
 			{
-				Log::Error("OpenGL failed to get the length of the shader compilation info of %s: %s", i_path, GetOpenGlErrorText(error));
-				return fail(ResultCodes::Failure);
-			}
-			if (infoLength > 0)
-			{
-				auto* const info = static_cast<GLchar*>(std::malloc(static_cast<std::size_t>(infoLength)));
-				if (!info)
-				{
-					Log::Error("Failed to allocate memory for compilation info about the shader source code of %s", i_path);
-					return fail(ResultCodes::OutOfMemory);
-				}
-				info[0] = '\0';
-				glGetShaderInfoLog(newShader, infoLength, nullptr, info);
-				const GLenum error = glGetError();
-				if (error == GL_NO_ERROR)
-				{
-					info[infoLength - 1] = '\0';
-					compilationInfo = info;
-				}
-				std::free(info);
-				if (error != GL_NO_ERROR)
-				{
-					Log::Error("OpenGL failed to get compilation info about the shader source code of %s: %s", i_path, GetOpenGlErrorText(error));
-					return fail(ResultCodes::Failure);
-				}
+				return fail(infoResult);
 			}
 		}
 		GLint didCompile = GL_FALSE;
 		glGetShaderiv(newShader, GL_COMPILE_STATUS, &didCompile);
-		if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+		if (LogOpenGlError("OpenGL failed to find if compilation of the shader source code from %s succeeded", i_path))
 		{
-			Log::Error("OpenGL failed to find if compilation of the shader source code from %s succeeded: %s", i_path, GetOpenGlErrorText(error));
 			return fail(ResultCodes::Failure);
 		}
 		if (didCompile == GL_FALSE)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
+#include "Engine/Graphics/cReferenceCounted.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace quellon
@@ -14,7 +14,7 @@ namespace quellon::Graphics
 {
 	// One compiled vertex or fragment shader, compiled from its source when the program runs.
 	// Every live shader is in the shader registry.
-	class cShader
+	class cShader : private cReferenceCounted<cShader>
 	{
 	public:
 		enum class eType : std::uint8_t
@@ -26,22 +26,21 @@ namespace quellon::Graphics
 		// Main thread. On success o_shader holds a new shader with one reference; on failure null.
 		static cResultCode Load(const char* i_path, cShader*& o_shader, eType i_type);
 		// Returns the new count; at 0 the shader has left the registry and is gone
-		std::uint16_t Release();
+		using cReferenceCounted::Release;
 
 		std::uint32_t GetShaderId() const noexcept { return shaderId; }
 		eType GetType() const noexcept { return static_cast<eType>(type); }
 
-		cShader(const cShader&) = delete;
-		cShader& operator=(const cShader&) = delete;
-
 	private:
+		friend class cReferenceCounted<cShader>;
+
 		cShader() noexcept = default;
 		~cShader() = default;
+		void Destroy();
 
 		cResultCode Initialize(const char* i_path, const sDataBuffer& i_source);
 
 		std::uint32_t shaderId = 0;
-		std::atomic<std::uint16_t> referenceCount = 1;
 		std::uint8_t type = 0;
 	};
 }

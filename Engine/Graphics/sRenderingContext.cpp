@@ -29,7 +29,7 @@ namespace quellon::Graphics
 			const Platform::sPixelFormatAttributes attributes;
 			std::int32_t formatIndex = 0;
 			std::uint32_t formatCount = 0;
-			if (!Platform::ChoosePixelFormat(glXChooseFBConfig, deviceContext, attributes, formatIndex, formatCount))
+			if (!Platform::ChoosePixelFormat(choosePixelFormatFunction, deviceContext, attributes, formatIndex, formatCount))
 			{
 				const auto errorText = System::GetLastErrorText(Platform::GetLastError());
 				Log::Error(QUELLON_PLATFORM_NAME " failed to choose the closest pixel format: %s", errorText.c_str());
@@ -52,7 +52,7 @@ namespace quellon::Graphics
 			attributes.majorVersion = 4;
 			attributes.minorVersion = 2;
 			attributes.coreProfile = true;
-			glContext = Platform::CreateContextWithAttributes(glXCreateContextAttribsARB, deviceContext, nullptr, attributes);
+			glContext = Platform::CreateContextWithAttributes(createContextWithAttributesFunction, deviceContext, nullptr, attributes);
 			if (!glContext)
 			{
 				const std::uint32_t error = Platform::GetLastError();

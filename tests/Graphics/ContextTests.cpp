@@ -11,6 +11,7 @@
 #include <GL/glext.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace
@@ -21,42 +22,27 @@ namespace
 
 	TEST_F(tRendererTest, EveryFunctionOfTheTableIsFoundInTableOrder)
 	{
-		const std::vector<std::string> expectedNames = { "glActiveTexture", "glAttachShader", "glBindBuffer", "glBindBufferBase", "glBindSampler",
-			"glBindVertexArray", "glBlendEquation", "glBufferData", "glBufferSubData", "glCompileShader", "glCompressedTexImage2D", "glCreateProgram",
-			"glCreateShader", "glDeleteBuffers", "glDeleteProgram", "glDeleteVertexArrays", "glDeleteSamplers", "glDeleteShader",
-			"glEnableVertexAttribArray", "glGenBuffers", "glGenSamplers", "glGenVertexArrays", "glGetProgramInfoLog", "glGetProgramiv",
-			"glGetShaderInfoLog", "glGetShaderiv", "glGetUniformLocation", "glInvalidateBufferData", "glLinkProgram", "glSamplerParameteri",
-			"glShaderSource", "glUniform1fv", "glUniform1i", "glUniform2fv", "glUniform3fv", "glUniform4fv", "glUniformBlockBinding",
-			"glUniformMatrix4fv", "glUseProgram", "glVertexAttribPointer", "glXChooseFBConfig", "glXCreateContextAttribsARB" };
-		ASSERT_EQ(expectedNames.size(), Graphics::OpenGlFunctionCount);
+		struct sListed
+		{
+			const char* name;
+			const void* address;
+		};
+#define QUELLON_LISTED_FUNCTION(i_type, i_variable, i_name) { i_name, reinterpret_cast<const void*>(Graphics::i_variable) },
+		const sListed listed[] = { QUELLON_OPENGL_FUNCTIONS(QUELLON_LISTED_FUNCTION) };
+#undef QUELLON_LISTED_FUNCTION
+		ASSERT_EQ(std::size(listed), Graphics::OpenGlFunctionCount);
+		ASSERT_EQ(std::size(Graphics::openGlFunctions), Graphics::OpenGlFunctionCount);
+		std::set<std::string> distinctNames;
 		for (unsigned i = 0; i < Graphics::OpenGlFunctionCount; ++i)
 		{
-			EXPECT_EQ(expectedNames[i], Graphics::openGlFunctions[i].name) << "entry " << i + 1;
+			EXPECT_STREQ(listed[i].name, Graphics::openGlFunctions[i].name) << "entry " << i + 1;
+			EXPECT_NE(listed[i].address, nullptr) << listed[i].name;
+			EXPECT_TRUE(distinctNames.insert(listed[i].name).second) << listed[i].name << " is listed twice";
 		}
-
-		const void* const pointers[] = { reinterpret_cast<const void*>(Graphics::glActiveTexture), reinterpret_cast<const void*>(Graphics::glAttachShader),
-			reinterpret_cast<const void*>(Graphics::glBindBuffer), reinterpret_cast<const void*>(Graphics::glBindBufferBase), reinterpret_cast<const void*>(Graphics::glBindSampler),
-			reinterpret_cast<const void*>(Graphics::glBindVertexArray), reinterpret_cast<const void*>(Graphics::glBlendEquation), reinterpret_cast<const void*>(Graphics::glBufferData),
-			reinterpret_cast<const void*>(Graphics::glBufferSubData), reinterpret_cast<const void*>(Graphics::glCompileShader),
-			reinterpret_cast<const void*>(Graphics::glCompressedTexImage2D), reinterpret_cast<const void*>(Graphics::glCreateProgram),
-			reinterpret_cast<const void*>(Graphics::glCreateShader), reinterpret_cast<const void*>(Graphics::glDeleteBuffers), reinterpret_cast<const void*>(Graphics::glDeleteProgram),
-			reinterpret_cast<const void*>(Graphics::glDeleteVertexArrays), reinterpret_cast<const void*>(Graphics::glDeleteSamplers),
-			reinterpret_cast<const void*>(Graphics::glDeleteShader), reinterpret_cast<const void*>(Graphics::glEnableVertexAttribArray),
-			reinterpret_cast<const void*>(Graphics::glGenBuffers), reinterpret_cast<const void*>(Graphics::glGenSamplers), reinterpret_cast<const void*>(Graphics::glGenVertexArrays),
-			reinterpret_cast<const void*>(Graphics::glGetProgramInfoLog), reinterpret_cast<const void*>(Graphics::glGetProgramiv),
-			reinterpret_cast<const void*>(Graphics::glGetShaderInfoLog), reinterpret_cast<const void*>(Graphics::glGetShaderiv),
-			reinterpret_cast<const void*>(Graphics::glGetUniformLocation), reinterpret_cast<const void*>(Graphics::glInvalidateBufferData),
-			reinterpret_cast<const void*>(Graphics::glLinkProgram), reinterpret_cast<const void*>(Graphics::glSamplerParameteri), reinterpret_cast<const void*>(Graphics::glShaderSource),
-			reinterpret_cast<const void*>(Graphics::glUniform1fv), reinterpret_cast<const void*>(Graphics::glUniform1i), reinterpret_cast<const void*>(Graphics::glUniform2fv),
-			reinterpret_cast<const void*>(Graphics::glUniform3fv), reinterpret_cast<const void*>(Graphics::glUniform4fv), reinterpret_cast<const void*>(Graphics::glUniformBlockBinding),
-			reinterpret_cast<const void*>(Graphics::glUniformMatrix4fv), reinterpret_cast<const void*>(Graphics::glUseProgram),
-			reinterpret_cast<const void*>(Graphics::glVertexAttribPointer), reinterpret_cast<const void*>(Graphics::glXChooseFBConfig),
-			reinterpret_cast<const void*>(Graphics::glXCreateContextAttribsARB) };
-		ASSERT_EQ(std::size(pointers), Graphics::OpenGlFunctionCount);
-		for (unsigned i = 0; i < Graphics::OpenGlFunctionCount; ++i)
-		{
-			EXPECT_NE(pointers[i], nullptr) << expectedNames[i];
-		}
+		EXPECT_EQ(Graphics::OpenGlFunctionCount, 42u);
+		// The platform's context functions come last, under the names that this platform gives them
+		EXPECT_STREQ(Graphics::openGlFunctions[40].name, "glXChooseFBConfig");
+		EXPECT_STREQ(Graphics::openGlFunctions[41].name, "glXCreateContextAttribsARB");
 	}
 
 	TEST_F(tRendererTest, TheContextIsCurrentAndAtLeast42Core)
