@@ -1,37 +1,10 @@
-// Error text from FormatMessageW, for the system's codes and the platform layer's own
+// Error text from FormatMessageW
 #include "Engine/Platform/ErrorText.h"
+#include "Engine/Platform/SystemErrorText.h"
 #include "Engine/Platform/Win32/Win32Internal.h"
 
-namespace
+bool quellon::Platform::GetSystemErrorText(const std::uint32_t i_code, std::string& o_text, std::uint32_t& o_formatError)
 {
-	// The platform layer's own codes carry the customer bit (bit 29), so they never collide with
-	// the system's; the system has no text for them
-	const char* GetOwnErrorText(const std::uint32_t i_code)
-	{
-		namespace ErrorCodes = quellon::Platform::ErrorCodes;
-		switch (i_code)
-		{
-		case ErrorCodes::NoDisplay: return "No display could be opened";
-		case ErrorCodes::ClassAlreadyExists: return "A window class with this name already exists";
-		case ErrorCodes::ClassDoesNotExist: return "The window class does not exist";
-		case ErrorCodes::InvalidWindowHandle: return "The window handle is invalid";
-		case ErrorCodes::ClassHasWindows: return "The window class still has windows";
-		case ErrorCodes::XRequestFailed: return "The display server refused a request";
-		case ErrorCodes::InvalidVersion: return "The requested OpenGL version is not supported";
-		case ErrorCodes::InvalidProfile: return "The requested OpenGL profile is not supported";
-		default: return nullptr;
-		}
-	}
-}
-
-bool quellon::Platform::GetErrorText(const std::uint32_t i_code, std::string& o_text, std::uint32_t& o_formatError)
-{
-	o_formatError = 0;
-	if (const char* const ownText = GetOwnErrorText(i_code))
-	{
-		o_text = ownText;
-		return true;
-	}
 	wchar_t* buffer = nullptr;
 	// Language 0 is the system's own search order, which ends in English: a named language (even
 	// the user's default) finds nothing where the interface language has no text for the code
