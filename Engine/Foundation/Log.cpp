@@ -3,6 +3,7 @@
 #include "Engine/Foundation/ExitOrder.h"
 #include "Engine/Foundation/FormattingBuffer.h"
 #include "Engine/Foundation/LogEcho.h"
+#include "Engine/Platform/cNeverDestroyed.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -74,9 +75,8 @@ namespace
 	// exit handlers (also after the stream's own) still find it.
 	std::recursive_mutex& GetMutex()
 	{
-		alignas(std::recursive_mutex) static unsigned char s_storage[sizeof(std::recursive_mutex)];
-		static std::recursive_mutex* const s_mutex = new (s_storage) std::recursive_mutex();
-		return *s_mutex;
+		static quellon::Platform::cNeverDestroyed<std::recursive_mutex> s_mutex;
+		return s_mutex.Get();
 	}
 
 	void RunCloseStep()

@@ -2,7 +2,9 @@
 
 #include "AssetTestSupport.h"
 
+#include "Game/Resources/Icons.h"
 #include "tools/icongen/IconFiles.h"
+#include "tools/icongen/IconPainter.h"
 #include "tools/meshgen/BoardMeshes.h"
 
 #include <gtest/gtest.h>
@@ -51,22 +53,33 @@ namespace quellon::Tests
 		EXPECT_EQ(built, BoardMeshNames());
 	}
 
-	TEST(AssetRegeneration, TheIconFileAndItsTablesComeOutAsCommitted)
+	TEST(AssetRegeneration, TheIconFileComesOutAsCommitted)
 	{
 		cTemporaryDirectory directory;
 		std::string error;
-		ASSERT_TRUE(IconGen::WriteIconAssets(directory.Get() / "quellon.ico", directory.Get(), error)) << error;
+		ASSERT_TRUE(IconGen::WriteIconFile(directory.Get() / "quellon.ico", error)) << error;
 
-		const std::pair<std::filesystem::path, std::string> files[] = {
-			{ directory.Get() / "quellon.ico", "data/Icons/quellon.ico" },
-			{ directory.Get() / "Icons.h", "Game/Resources/Icons.h" },
-			{ directory.Get() / "Icons.cpp", "Game/Resources/Icons.cpp" },
-		};
-		for (const auto& [generated, committed] : files)
+		const auto generated = ReadBytes(directory.Get() / "quellon.ico");
+		ASSERT_FALSE(generated.empty());
+		EXPECT_TRUE(generated == ReadBytes(SourcePath("data/Icons/quellon.ico"))) << "data/Icons/quellon.ico: run the quellon_assets target and commit the result";
+	}
+
+	// The build makes the program's tables from the committed .ico file: they hold exactly what the
+	// painter paints, every size and every pixel
+	TEST(AssetRegeneration, TheIconTablesThatTheBuildMakesHoldThePaintedIcon)
+	{
+		ASSERT_EQ(Resources::iconGroupCount, 1u);
+		const Platform::sIconGroup& group = Resources::iconGroups[0];
+		EXPECT_EQ(group.identifier, IconGen::iconGroupIdentifier);
+		const std::vector<IconGen::sIconImage> painted = IconGen::PaintIconImages();
+		ASSERT_EQ(group.imageCount, painted.size());
+		for (std::size_t i = 0; i < painted.size(); ++i)
 		{
-			const auto generatedBytes = ReadBytes(generated);
-			ASSERT_FALSE(generatedBytes.empty()) << committed;
-			EXPECT_TRUE(generatedBytes == ReadBytes(SourcePath(committed))) << committed << ": run the quellon_assets target and commit the result";
+			const Platform::sIconImage& table = group.images[i];
+			SCOPED_TRACE(painted[i].size);
+			ASSERT_EQ(table.width, painted[i].size);
+			ASSERT_EQ(table.height, painted[i].size);
+			EXPECT_TRUE(std::equal(painted[i].argb.begin(), painted[i].argb.end(), table.argb));
 		}
 	}
 }

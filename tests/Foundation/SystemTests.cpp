@@ -39,8 +39,8 @@ namespace
 	{
 		namespace ErrorCodes = Platform::ErrorCodes;
 		for (const std::uint32_t code : { ErrorCodes::NoDisplay, ErrorCodes::ClassAlreadyExists, ErrorCodes::ClassDoesNotExist,
-				 ErrorCodes::InvalidWindowHandle, ErrorCodes::ClassHasWindows, ErrorCodes::XRequestFailed, ErrorCodes::InvalidVersion,
-				 ErrorCodes::InvalidProfile })
+				 ErrorCodes::InvalidWindowHandle, ErrorCodes::ClassHasWindows, ErrorCodes::XRequestFailed, ErrorCodes::DisplayConnectionClosed,
+				 ErrorCodes::InvalidVersion, ErrorCodes::InvalidProfile })
 		{
 			const std::string text = System::GetLastErrorText(code);
 			EXPECT_EQ(text.find(QUELLON_PLATFORM_NAME " System Code"), std::string::npos) << text;

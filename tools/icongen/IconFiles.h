@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// The icon's forms: a .ico file for a Windows resource script, C++ tables that the Linux program
-// hands to the platform layer, and PNGs for the desktop's icon theme
+// The icon's forms: a .ico file (the Windows resource script embeds it, and the build makes the
+// program's icon tables from it) and PNGs for the desktop's icon theme
 namespace quellon::IconGen
 {
 	struct sIconImage
@@ -21,11 +21,8 @@ namespace quellon::IconGen
 	// An icon directory with one 32-bit image per entry: the 256-pixel image as PNG, the others as
 	// bitmaps with their AND mask
 	std::vector<std::uint8_t> BuildIcoFile(const std::vector<sIconImage>& i_images);
-	std::string BuildIconsHeader();
-	std::string BuildIconsSource(const std::vector<sIconImage>& i_images);
 
-	// Writes the .ico file and Icons.h / Icons.cpp into the resource directory
-	bool WriteIconAssets(const std::filesystem::path& i_icoPath, const std::filesystem::path& i_resourceDirectory, std::string& o_errorMessage);
+	bool WriteIconFile(const std::filesystem::path& i_icoPath, std::string& o_errorMessage);
 	// Writes every size as a PNG in an icon theme's layout, <directory>/<N>x<N>/apps/<name>.png,
 	// the way a desktop looks icons up
 	bool WriteThemeIcons(const std::filesystem::path& i_directory, const std::string& i_name, std::string& o_errorMessage);

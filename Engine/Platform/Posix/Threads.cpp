@@ -1,6 +1,7 @@
 #include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/Types.h"
+#include "Engine/Platform/cNeverDestroyed.h"
 
 #include <cerrno>
 #include <chrono>
@@ -64,9 +65,8 @@ namespace
 	// run at exit may be waiting
 	sGlobal& GetGlobal()
 	{
-		alignas(sGlobal) static unsigned char s_storage[sizeof(sGlobal)];
-		static sGlobal* const s_global = new (s_storage) sGlobal();
-		return *s_global;
+		static cNeverDestroyed<sGlobal> s_global;
+		return s_global.Get();
 	}
 
 	// Trivially destructible, so they stay readable in exit handlers that run after the thread's

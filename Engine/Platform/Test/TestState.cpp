@@ -1,5 +1,7 @@
 #include "Engine/Platform/Test/TestState.h"
 
+#include "Engine/Platform/Resources.h"
+
 #include <array>
 
 namespace
@@ -52,6 +54,7 @@ void quellon::Platform::Test::Reset()
 	ResetMessages();
 	ResetKeyboard();
 	ResetTime();
-	ResetResources();
+	// The icon table is the platform layer's own (Engine/Platform/Resources.cpp)
+	SetIconResources(nullptr, 0);
 	ResetMessageBoxes();
 }

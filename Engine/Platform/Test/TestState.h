@@ -49,7 +49,6 @@ namespace quellon::Platform::Test
 	void ResetMessages();
 	void ResetKeyboard();
 	void ResetTime();
-	void ResetResources();
 	// In TestMessageBox.cpp
 	void ResetMessageBoxes();
 }

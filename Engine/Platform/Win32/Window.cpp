@@ -3,6 +3,7 @@
 #include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/Window.h"
 #include "Engine/Platform/Win32/Win32Internal.h"
+#include "Engine/Platform/cNeverDestroyed.h"
 
 #include <unordered_map>
 
@@ -14,9 +15,8 @@ namespace
 	// Never destroyed: windows may still get messages while the process exits
 	std::unordered_map<ATOM, tWindowProcedure>& GetProcedures()
 	{
-		alignas(std::unordered_map<ATOM, tWindowProcedure>) static unsigned char s_storage[sizeof(std::unordered_map<ATOM, tWindowProcedure>)];
-		static auto* const s_procedures = new (s_storage) std::unordered_map<ATOM, tWindowProcedure>();
-		return *s_procedures;
+		static cNeverDestroyed<std::unordered_map<ATOM, tWindowProcedure>> s_procedures;
+		return s_procedures.Get();
 	}
 
 	tWindowProcedure FindProcedure(const ATOM i_class)

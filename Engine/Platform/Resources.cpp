@@ -1,4 +1,6 @@
-// The program's icon resources: a table that the program hands over before it makes windows
+// The program's icon resources: a table that the program hands over before it makes windows. The
+// Windows program's own icons are resources in the .exe as well, which its window class loads by
+// identifier; there this table serves programs that bring theirs.
 #include "Engine/Platform/Resources.h"
 
 #include <mutex>

@@ -5,6 +5,7 @@
 #include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/Win32/Win32Internal.h"
+#include "Engine/Platform/cNeverDestroyed.h"
 
 #include <cerrno>
 #include <new>
@@ -57,9 +58,8 @@ namespace
 	// Never destroyed: threads may still send while the process exits
 	std::unordered_map<DWORD, HWND>& GetReceivers()
 	{
-		alignas(std::unordered_map<DWORD, HWND>) static unsigned char s_storage[sizeof(std::unordered_map<DWORD, HWND>)];
-		static auto* const s_receivers = new (s_storage) std::unordered_map<DWORD, HWND>();
-		return *s_receivers;
+		static cNeverDestroyed<std::unordered_map<DWORD, HWND>> s_receivers;
+		return s_receivers.Get();
 	}
 
 	LRESULT CALLBACK ReceiverProcedure(const HWND i_window, const UINT i_message, const WPARAM i_wParam, const LPARAM i_lParam)
