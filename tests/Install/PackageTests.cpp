@@ -131,9 +131,17 @@ namespace
 			ASSERT_TRUE(x11.FocusForKeys(window));
 			for (const auto& [key, title] : i_keys)
 			{
-				ASSERT_TRUE(x11.TapKey(key, s_holdMilliseconds));
-				EXPECT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").find(title) != std::string::npos; }, s_endTimeout))
-					<< "title: " << x11.GetTitle(window).value_or("(none)") << "\nexpected in it: " << title;
+				if (title.empty())
+				{
+					ASSERT_TRUE(x11.TapKey(key, s_holdMilliseconds));
+					continue;
+				}
+				// Held until the title follows, as a player would: on a busy machine one frame can
+				// take longer than any fixed tap
+				ASSERT_TRUE(x11.PressKey(key));
+				const bool hasTitle = WaitUntil([&] { return x11.GetTitle(window).value_or("").find(title) != std::string::npos; }, s_endTimeout);
+				ASSERT_TRUE(x11.ReleaseKey(key));
+				EXPECT_TRUE(hasTitle) << "title: " << x11.GetTitle(window).value_or("(none)") << "\nexpected in it: " << title;
 			}
 			ASSERT_TRUE(x11.TapKey(s_escape, s_holdMilliseconds));
 			ASSERT_TRUE(program.WaitForExit(s_endTimeout));
