@@ -15,14 +15,25 @@ namespace quellon
 		constexpr std::uint16_t KeyDownMask = 0xFFFE;
 		constexpr std::uint32_t StatusTimeoutMilliseconds = 20;
 
-		constexpr std::int32_t Key1 = 0x31;
-		constexpr std::int32_t Key2 = 0x32;
-		constexpr std::int32_t Key3 = 0x33;
-		constexpr std::int32_t KeyE = 0x45;
-		constexpr std::int32_t KeyJ = 0x4A;
-		constexpr std::int32_t KeyK = 0x4B;
-		constexpr std::int32_t KeyL = 0x4C;
-		constexpr std::int32_t KeyT = 0x54;
+		struct sControl
+		{
+			eControlKey key;
+			std::int32_t virtualKey;
+		};
+		// In the order of eControlKey, which is the order one poll acts on them
+		constexpr sControl Controls[] = {
+			{ eControlKey::Free, '1' },
+			{ eControlKey::Attacking, '2' },
+			{ eControlKey::InTheAir, '3' },
+			{ eControlKey::LightAttack, 'J' },
+			{ eControlKey::HeavyAttack, 'K' },
+			{ eControlKey::Dodge, 'L' },
+			{ eControlKey::Jump, Platform::VirtualKeys::Space },
+			{ eControlKey::EndOrCut, Platform::VirtualKeys::Return },
+			{ eControlKey::Clear, Platform::VirtualKeys::Back },
+			{ eControlKey::Expiry, 'E' },
+			{ eControlKey::RunMode, 'T' },
+		};
 
 		bool IsKeyDown(const std::int32_t i_virtualKey)
 		{
@@ -49,56 +60,12 @@ namespace quellon
 		{
 			Exit(0);
 		}
-		if (IsKeyPressed(Key1))
+		for (const auto& control : Controls)
 		{
-			SetMode(eMode::Free);
-		}
-		if (IsKeyPressed(Key2))
-		{
-			SetMode(eMode::Attacking);
-		}
-		if (IsKeyPressed(Key3))
-		{
-			SetMode(eMode::InTheAir);
-		}
-		if (IsKeyPressed(KeyJ))
-		{
-			Press(lightAttackInput);
-		}
-		if (IsKeyPressed(KeyK))
-		{
-			Press(heavyAttackInput);
-		}
-		if (IsKeyPressed(KeyL))
-		{
-			Press(dodgeInput);
-		}
-		if (IsKeyPressed(Platform::VirtualKeys::Space))
-		{
-			Press(jumpInput);
-		}
-		if (IsKeyPressed(Platform::VirtualKeys::Return))
-		{
-			if (isLiveRunMode)
+			if (IsKeyPressed(control.virtualKey))
 			{
-				CutAction();
+				Act(control.key);
 			}
-			else
-			{
-				EndAction();
-			}
-		}
-		if (IsKeyPressed(Platform::VirtualKeys::Back))
-		{
-			Clear();
-		}
-		if (IsKeyPressed(KeyE))
-		{
-			ToggleExpiry();
-		}
-		if (IsKeyPressed(KeyT))
-		{
-			ToggleRunMode();
 		}
 
 		if (doesStatusNeedSending)
@@ -108,6 +75,53 @@ namespace quellon
 		}
 
 		UpdateBoard();
+	}
+
+	void cPelkoGame::Act(const eControlKey i_key)
+	{
+		switch (i_key)
+		{
+		case eControlKey::Free:
+			SetMode(eMode::Free);
+			break;
+		case eControlKey::Attacking:
+			SetMode(eMode::Attacking);
+			break;
+		case eControlKey::InTheAir:
+			SetMode(eMode::InTheAir);
+			break;
+		case eControlKey::LightAttack:
+			Press(lightAttackInput);
+			break;
+		case eControlKey::HeavyAttack:
+			Press(heavyAttackInput);
+			break;
+		case eControlKey::Dodge:
+			Press(dodgeInput);
+			break;
+		case eControlKey::Jump:
+			Press(jumpInput);
+			break;
+		case eControlKey::EndOrCut:
+			if (isLiveRunMode)
+			{
+				CutAction();
+			}
+			else
+			{
+				EndAction();
+			}
+			break;
+		case eControlKey::Clear:
+			Clear();
+			break;
+		case eControlKey::Expiry:
+			ToggleExpiry();
+			break;
+		case eControlKey::RunMode:
+			ToggleRunMode();
+			break;
+		}
 	}
 
 	const char* cPelkoGame::GetModeDisplayText(const eMode i_mode)
