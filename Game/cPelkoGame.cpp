@@ -40,6 +40,11 @@ namespace quellon
 
 	cResultCode cPelkoGame::Initialize()
 	{
+		// A command line that asks for anything unknown fails the start before anything is loaded
+		if (const auto result = options.Read(commandLine.c_str()); result.IsFailure())
+		{
+			return result;
+		}
 		// Only an effect that fails to load fails the start; a missing mesh is drawn as nothing
 		if (const auto result = InitializeScene(); result.IsFailure())
 		{

@@ -2,6 +2,8 @@
 
 #include "Engine/Application/iApplication.h"
 #include "Engine/Foundation/ResultCodes.h"
+#include "Game/ControlKeys.h"
+#include "Game/ProgramOptions.h"
 #include "Game/cInputBuffer.h"
 #include "Game/sCamera.h"
 #include "Game/sRenderObject.h"
@@ -31,6 +33,9 @@ namespace quellon
 
 		~cPelkoGame() override = default;
 
+		// Before the start: the program's command line, read in Initialize (a bad one fails the start)
+		void SetCommandLine(const char* i_commandLine) { commandLine = i_commandLine ? i_commandLine : ""; }
+
 		// Window answers
 		void GetDefaultResolution(std::uint16_t& o_width, std::uint16_t& o_height) const override;
 		const char* GetWindowTitle() const override;
@@ -49,6 +54,9 @@ namespace quellon
 
 		// Reads the input table and resolves the game's four inputs; a failure leaves them NoInput
 		cResultCode LoadInputTable(const char* i_path = cInputBuffer::DefaultPath);
+
+		// What a key of the controls does (application loop thread)
+		void Act(eControlKey i_key);
 
 		// The buffering rules (application loop thread)
 		void Press(std::uint8_t i_input);
@@ -200,6 +208,10 @@ namespace quellon
 		bool isLiveRunMode = false;
 		// Any negative value: no action runs
 		float actionTimeLeft = -1.0f;
+
+		// The command line and what it asks for
+		std::string commandLine;
+		sProgramOptions options;
 
 		// Controls and status line
 		bool wasKeyDown[256] = {};
