@@ -6,6 +6,7 @@
 #include "Engine/Platform/Messages.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace quellon
 {
@@ -15,25 +16,51 @@ namespace quellon
 		constexpr std::uint16_t KeyDownMask = 0xFFFE;
 		constexpr std::uint32_t StatusTimeoutMilliseconds = 20;
 
-		struct sControl
+		constexpr std::int32_t Key1 = 0x31;
+		constexpr std::int32_t Key2 = 0x32;
+		constexpr std::int32_t Key3 = 0x33;
+		constexpr std::int32_t KeyE = 0x45;
+		constexpr std::int32_t KeyJ = 0x4A;
+		constexpr std::int32_t KeyK = 0x4B;
+		constexpr std::int32_t KeyL = 0x4C;
+		constexpr std::int32_t KeyT = 0x54;
+
+		struct sControlKey
 		{
-			eControlKey key;
 			std::int32_t virtualKey;
+			eControlKey key;
 		};
-		// In the order of eControlKey, which is the order one poll acts on them
-		constexpr sControl Controls[] = {
-			{ eControlKey::Free, '1' },
-			{ eControlKey::Attacking, '2' },
-			{ eControlKey::InTheAir, '3' },
-			{ eControlKey::LightAttack, 'J' },
-			{ eControlKey::HeavyAttack, 'K' },
-			{ eControlKey::Dodge, 'L' },
-			{ eControlKey::Jump, Platform::VirtualKeys::Space },
-			{ eControlKey::EndOrCut, Platform::VirtualKeys::Return },
-			{ eControlKey::Clear, Platform::VirtualKeys::Back },
-			{ eControlKey::Expiry, 'E' },
-			{ eControlKey::RunMode, 'T' },
+
+		// In the order of ControlKeyNames, which is the order in which one poll reads them
+		constexpr sControlKey ControlKeys[] = {
+			{ Key1, eControlKey::Free },
+			{ Key2, eControlKey::Attacking },
+			{ Key3, eControlKey::InTheAir },
+			{ KeyJ, eControlKey::LightAttack },
+			{ KeyK, eControlKey::HeavyAttack },
+			{ KeyL, eControlKey::Dodge },
+			{ Platform::VirtualKeys::Space, eControlKey::Jump },
+			{ Platform::VirtualKeys::Return, eControlKey::EndOrCut },
+			{ Platform::VirtualKeys::Back, eControlKey::Clear },
+			{ KeyE, eControlKey::Expiry },
+			{ KeyT, eControlKey::RunMode },
 		};
+		constexpr bool AreInNameOrder()
+		{
+			if (std::size(ControlKeys) != std::size(ControlKeyNames))
+			{
+				return false;
+			}
+			for (std::size_t i = 0; i < std::size(ControlKeys); ++i)
+			{
+				if (ControlKeys[i].key != ControlKeyNames[i].key)
+				{
+					return false;
+				}
+			}
+			return true;
+		}
+		static_assert(AreInNameOrder());
 
 		bool IsKeyDown(const std::int32_t i_virtualKey)
 		{
@@ -60,11 +87,11 @@ namespace quellon
 		{
 			Exit(0);
 		}
-		for (const auto& control : Controls)
+		for (const auto& control : ControlKeys)
 		{
 			if (IsKeyPressed(control.virtualKey))
 			{
-				Act(control.key);
+				rules.Act(control.key);
 			}
 		}
 
@@ -77,51 +104,9 @@ namespace quellon
 		UpdateBoard();
 	}
 
-	void cPelkoGame::Act(const eControlKey i_key)
+	void cPelkoGame::OnStatusChanged()
 	{
-		switch (i_key)
-		{
-		case eControlKey::Free:
-			SetMode(eMode::Free);
-			break;
-		case eControlKey::Attacking:
-			SetMode(eMode::Attacking);
-			break;
-		case eControlKey::InTheAir:
-			SetMode(eMode::InTheAir);
-			break;
-		case eControlKey::LightAttack:
-			Press(lightAttackInput);
-			break;
-		case eControlKey::HeavyAttack:
-			Press(heavyAttackInput);
-			break;
-		case eControlKey::Dodge:
-			Press(dodgeInput);
-			break;
-		case eControlKey::Jump:
-			Press(jumpInput);
-			break;
-		case eControlKey::EndOrCut:
-			if (isLiveRunMode)
-			{
-				CutAction();
-			}
-			else
-			{
-				EndAction();
-			}
-			break;
-		case eControlKey::Clear:
-			Clear();
-			break;
-		case eControlKey::Expiry:
-			ToggleExpiry();
-			break;
-		case eControlKey::RunMode:
-			ToggleRunMode();
-			break;
-		}
+		doesStatusNeedSending = true;
 	}
 
 	const char* cPelkoGame::GetModeDisplayText(const eMode i_mode)
@@ -157,7 +142,7 @@ namespace quellon
 		std::snprintf(statusText, sizeof(statusText),
 			"Input Buffering  |  Mode: %s  (1 Free, 2 Attacking, 3 In the air)  |  J Light, K Heavy, L Dodge, Space Jump"
 			"  |  Enter: %s   Backspace: clear   E: expiry %s   T: %s",
-			GetModeDisplayText(mode), GetEnterText(mode), isExpiryOn ? "on" : "off", isLiveRunMode ? "live" : "step");
+			GetModeDisplayText(rules.GetMode()), GetEnterText(rules.GetMode()), rules.IsExpiryOn() ? "on" : "off", rules.IsLiveRunMode() ? "live" : "step");
 	}
 
 	void cPelkoGame::SendStatusText()

@@ -172,15 +172,15 @@ namespace quellon
 
 	Graphics::cMesh* cPelkoGame::GetPressMesh(const std::uint8_t i_input) const
 	{
-		if (i_input == dodgeInput)
+		if (i_input == rules.GetDodgeInput())
 		{
 			return slotDodgeMesh;
 		}
-		if (i_input == heavyAttackInput)
+		if (i_input == rules.GetHeavyAttackInput())
 		{
 			return slotHeavyMesh;
 		}
-		if (i_input == jumpInput)
+		if (i_input == rules.GetJumpInput())
 		{
 			return slotJumpMesh;
 		}
@@ -193,20 +193,30 @@ namespace quellon
 		isTeapotPlaying = false;
 	}
 
+	void cPelkoGame::OnHistoriesCleared()
+	{
+		ResetTeapotPlayback();
+	}
+
+	void cPelkoGame::OnRunModeChanged()
+	{
+		ApplyRunModeSign();
+	}
+
 	void cPelkoGame::ApplyRunModeSign()
 	{
-		runModeSign.SetMesh(isLiveRunMode ? modeLiveMesh : modeStepMesh);
+		runModeSign.SetMesh(rules.IsLiveRunMode() ? modeLiveMesh : modeStepMesh);
 	}
 
 	void cPelkoGame::UpdateBoard()
 	{
 		for (std::uint32_t i = 0; i < ModeCount; ++i)
 		{
-			modeButtons[i].SetMesh(i == static_cast<std::uint32_t>(mode) ? buttonOnMesh : buttonOffMesh);
+			modeButtons[i].SetMesh(i == static_cast<std::uint32_t>(rules.GetMode()) ? buttonOnMesh : buttonOffMesh);
 		}
 
 		// The latest entries of a history, oldest of them on the left
-		const auto showLatest = [this](const std::vector<std::uint8_t>& i_history, sRenderObject* io_row, const float i_y) {
+		const auto showLatest = [this](const std::span<const std::uint8_t> i_history, sRenderObject* io_row, const float i_y) {
 			const auto shownCount = static_cast<std::uint32_t>(std::min<std::size_t>(RowLength, i_history.size()));
 			const std::size_t first = i_history.size() - shownCount;
 			for (std::uint32_t k = 0; k < shownCount; ++k)
@@ -216,14 +226,14 @@ namespace quellon
 			}
 			return shownCount;
 		};
-		shownPressedCount = showLatest(pressedHistory, pressedRow, PressedRowY);
-		shownOutputCount = showLatest(outputHistory, outputRow, OutputRowY);
+		shownPressedCount = showLatest(rules.GetPressedHistory(), pressedRow, PressedRowY);
+		shownOutputCount = showLatest(rules.GetOutputHistory(), outputRow, OutputRowY);
 
-		const auto waitingPresses = inputBuffer.GetBufferedPresses();
-		shownSlotCount = std::min<std::uint32_t>(inputBuffer.GetBufferCapacity(), SlotCount);
+		const auto waitingPresses = rules.GetInputBuffer().GetBufferedPresses();
+		shownSlotCount = std::min<std::uint32_t>(rules.GetInputBuffer().GetBufferCapacity(), SlotCount);
 		shownWaitingPressCount = static_cast<std::uint32_t>(std::min<std::size_t>(shownSlotCount, waitingPresses.size()));
 
-		const std::int32_t nextPosition = inputBuffer.FindHighestPriority({});
+		const std::int32_t nextPosition = rules.GetInputBuffer().FindHighestPriority({});
 		const std::uint8_t nextInput = nextPosition >= 0 ? waitingPresses[static_cast<std::size_t>(nextPosition)].input : NoInput;
 		isPriorityMarkerShown = false;
 
@@ -236,9 +246,9 @@ namespace quellon
 			}
 			const sBufferedPress& press = waitingPresses[j];
 			float fill = 0.0f;
-			if (isExpiryOn && press.input < inputBuffer.GetInputCount())
+			if (rules.IsExpiryOn() && press.input < rules.GetInputBuffer().GetInputCount())
 			{
-				const float window = inputBuffer.GetInputDefinition(press.input).bufferWindow;
+				const float window = rules.GetInputBuffer().GetInputDefinition(press.input).bufferWindow;
 				if (window > 0.0f)
 				{
 					fill = std::min(press.age / window, 1.0f);
@@ -258,21 +268,21 @@ namespace quellon
 	{
 		// The histories only shrink through the resets, which stop the playback; this keeps a stale
 		// index from ever being read
-		if (isTeapotPlaying && teapotCurrentOutput >= outputHistory.size())
+		if (isTeapotPlaying && teapotCurrentOutput >= rules.GetOutputHistory().size())
 		{
 			isTeapotPlaying = false;
 		}
-		if (isTeapotPlaying && teapotClock - teapotStartTime >= ActionDuration(outputHistory[teapotCurrentOutput]))
+		if (isTeapotPlaying && teapotClock - teapotStartTime >= rules.ActionDuration(rules.GetOutputHistory()[teapotCurrentOutput]))
 		{
 			isTeapotPlaying = false;
 		}
-		if (!isTeapotPlaying && teapotPlayPosition < outputHistory.size())
+		if (!isTeapotPlaying && teapotPlayPosition < rules.GetOutputHistory().size())
 		{
 			teapotCurrentOutput = teapotPlayPosition;
 			++teapotPlayPosition;
 			teapotStartTime = teapotClock;
 			isTeapotPlaying = true;
-			Log::Message("Teapot plays: %s", inputBuffer.GetInputName(outputHistory[teapotCurrentOutput]));
+			Log::Message("Teapot plays: %s", rules.GetInputBuffer().GetInputName(rules.GetOutputHistory()[teapotCurrentOutput]));
 		}
 
 		isPlayMarkerShown = false;
@@ -280,20 +290,20 @@ namespace quellon
 		float dy = 0.0f;
 		if (isTeapotPlaying)
 		{
-			const std::uint8_t output = outputHistory[teapotCurrentOutput];
-			const float duration = ActionDuration(output);
+			const std::uint8_t output = rules.GetOutputHistory()[teapotCurrentOutput];
+			const float duration = rules.ActionDuration(output);
 			const float t = std::min((teapotClock - teapotStartTime) / duration, 1.0f);
 			const float s = Sine(t * Pi);
-			if (output == heavyAttackInput)
+			if (output == rules.GetHeavyAttackInput())
 			{
 				// A wind-up, then a thrust
 				dx = t < 0.35f ? -0.25f * Sine(t * Pi / 0.35f) : 0.45f * Sine((t - 0.35f) * Pi / 0.65f);
 			}
-			else if (output == dodgeInput)
+			else if (output == rules.GetDodgeInput())
 			{
 				dx = -0.45f * s;
 			}
-			else if (output == jumpInput)
+			else if (output == rules.GetJumpInput())
 			{
 				dy = 0.7f * s;
 			}
@@ -302,7 +312,7 @@ namespace quellon
 				dx = 0.3f * s;
 			}
 
-			const auto historyLength = static_cast<std::uint32_t>(outputHistory.size());
+			const auto historyLength = static_cast<std::uint32_t>(rules.GetOutputHistory().size());
 			if (teapotCurrentOutput >= historyLength - shownOutputCount)
 			{
 				isPlayMarkerShown = true;

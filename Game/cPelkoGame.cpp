@@ -2,14 +2,11 @@
 
 #include "Engine/Foundation/Log.h"
 
-#include <algorithm>
-
 namespace quellon
 {
 	namespace
 	{
 		constexpr std::uint16_t s_iconResource = cPelkoGame::IconResource;
-		constexpr std::size_t HistoryReservation = 64;
 	}
 
 	void cPelkoGame::GetDefaultResolution(std::uint16_t& o_width, std::uint16_t& o_height) const
@@ -51,17 +48,8 @@ namespace quellon
 			return result;
 		}
 		// A missing or broken input table is not a failure: the game runs on and its keys do nothing
-		static_cast<void>(LoadInputTable());
-		if (pressedHistory.capacity() < HistoryReservation)
-		{
-			pressedHistory.reserve(HistoryReservation);
-		}
-		if (outputHistory.capacity() < HistoryReservation)
-		{
-			outputHistory.reserve(HistoryReservation);
-		}
-		// Room for the longest list that a log message names: a full buffer, or a history up to its reservation
-		describedInputs.reserve(inputBuffer.GetLongestDescriptionLength(std::max<std::size_t>(HistoryReservation, inputBuffer.GetBufferCapacity())));
+		static_cast<void>(rules.LoadInputTable());
+		rules.ReserveStorage();
 		Log::Message("Pelko's QUELLON Game was initialized. 1 / 2 / 3 picks Free / Attacking / In the air; J K L Space are pressed; Enter ends the attack or lands");
 		return ResultCodes::Success;
 	}
@@ -73,23 +61,9 @@ namespace quellon
 		return ResultCodes::Success;
 	}
 
-	cResultCode cPelkoGame::LoadInputTable(const char* i_path)
-	{
-		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
-		const cResultCode result = inputBuffer.Load(i_path);
-		if (result.IsSuccess())
-		{
-			lightAttackInput = inputBuffer.FindInput("LightAttack");
-			heavyAttackInput = inputBuffer.FindInput("HeavyAttack");
-			dodgeInput = inputBuffer.FindInput("Dodge");
-			jumpInput = inputBuffer.FindInput("Jump");
-		}
-		return result;
-	}
-
 	void cPelkoGame::UpdateSimulationFromTime(const float i_elapsedSecondCount_sinceLastUpdate)
 	{
 		camera.body.Update(i_elapsedSecondCount_sinceLastUpdate);
-		StepRules(i_elapsedSecondCount_sinceLastUpdate);
+		rules.StepRules(i_elapsedSecondCount_sinceLastUpdate);
 	}
 }

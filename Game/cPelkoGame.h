@@ -2,34 +2,28 @@
 
 #include "Engine/Application/iApplication.h"
 #include "Engine/Foundation/ResultCodes.h"
-#include "Game/ControlKeys.h"
 #include "Game/ProgramOptions.h"
+#include "Game/Rules/cRules.h"
 #include "Game/cInputBuffer.h"
 #include "Game/sCamera.h"
 #include "Game/sRenderObject.h"
 
 #include <cstdint>
-#include <span>
-#include <string>
-#include <vector>
 
 namespace quellon
 {
 	// The input-buffering demonstration: presses of four combat inputs are used, cut in, wait, are
 	// thrown away or expire, depending on the player's mode and the input table
-	class cPelkoGame : public Application::iApplication
+	class cPelkoGame : public Application::iApplication, private iRulesListener
 	{
 	public:
-		enum class eMode : std::uint8_t
-		{
-			Free = 0,
-			Attacking = 1,
-			InTheAir = 2,
-		};
+		cPelkoGame() { rules.SetListener(this); }
+		cPelkoGame(const cPelkoGame&) = delete;
+		cPelkoGame& operator=(const cPelkoGame&) = delete;
+
+		using eMode = cRules::eMode;
 
 		static constexpr std::uint16_t IconResource = 101;
-		// What the application loop passes as the simulation step
-		static constexpr float StepPeriod = 1.0f / 15.0f;
 
 		~cPelkoGame() override = default;
 
@@ -53,38 +47,12 @@ namespace quellon
 		cResultCode CleanUp() override;
 
 		// Reads the input table and resolves the game's four inputs; a failure leaves them NoInput
-		cResultCode LoadInputTable(const char* i_path = cInputBuffer::DefaultPath);
+		cResultCode LoadInputTable(const char* i_path = cInputBuffer::DefaultPath) { return rules.LoadInputTable(i_path); }
 
-		// What a key of the controls does (application loop thread)
-		void Act(eControlKey i_key);
+		// The buffering rules, which the controls drive and the board shows (application loop thread)
+		cRules& GetRules() { return rules; }
+		const cRules& GetRules() const { return rules; }
 
-		// The buffering rules (application loop thread)
-		void Press(std::uint8_t i_input);
-		void EndAction();
-		void CutAction();
-		void SetMode(eMode i_mode);
-		void Clear();
-		void ToggleExpiry();
-		void ToggleRunMode();
-		void StepRules(float i_stepSeconds);
-		float ActionDuration(std::uint8_t i_input) const;
-		void OutputPress(std::uint8_t i_input, const char* i_reason);
-		// Text for a log message, valid until the next description
-		const char* DescribeInputs(std::span<const std::uint8_t> i_inputs);
-		const char* DescribeBufferedPresses();
-
-		// Read access to the rule state
-		eMode GetMode() const { return mode; }
-		std::span<const std::uint8_t> GetPressedHistory() const { return pressedHistory; }
-		std::span<const std::uint8_t> GetOutputHistory() const { return outputHistory; }
-		const cInputBuffer& GetInputBuffer() const { return inputBuffer; }
-		std::uint8_t GetLightAttackInput() const { return lightAttackInput; }
-		std::uint8_t GetHeavyAttackInput() const { return heavyAttackInput; }
-		std::uint8_t GetDodgeInput() const { return dodgeInput; }
-		std::uint8_t GetJumpInput() const { return jumpInput; }
-		bool IsExpiryOn() const { return isExpiryOn; }
-		bool IsLiveRunMode() const { return isLiveRunMode; }
-		float GetActionTimeLeft() const { return actionTimeLeft; }
 		// The last status line built, and whether it still has to reach the title bar
 		const char* GetStatusText() const { return statusText; }
 		bool DoesStatusNeedSending() const { return doesStatusNeedSending; }
@@ -131,7 +99,10 @@ namespace quellon
 		// An edge: down now and not at the previous poll. Every poll overwrites the previous state.
 		bool IsKeyPressed(std::int32_t i_virtualKey);
 
-		// The scene's share of what the rules and the controls do
+		// The scene's share of what the rules do
+		void OnHistoriesCleared() override;
+		void OnStatusChanged() override;
+		void OnRunModeChanged() override;
 		void ResetTeapotPlayback();
 		void ApplyRunModeSign();
 
@@ -193,21 +164,7 @@ namespace quellon
 		Graphics::cEffect* animatedColorEffect = nullptr;
 		Graphics::cEffect* standardEffect = nullptr;
 
-		// Rule state
-		eMode mode = eMode::Free;
-		std::vector<std::uint8_t> pressedHistory;
-		std::vector<std::uint8_t> outputHistory;
-		cInputBuffer inputBuffer;
-		// The lists of inputs that the log messages name, built here so that a press needs no allocation
-		std::string describedInputs;
-		std::uint8_t lightAttackInput = NoInput;
-		std::uint8_t heavyAttackInput = NoInput;
-		std::uint8_t dodgeInput = NoInput;
-		std::uint8_t jumpInput = NoInput;
-		bool isExpiryOn = false;
-		bool isLiveRunMode = false;
-		// Any negative value: no action runs
-		float actionTimeLeft = -1.0f;
+		cRules rules;
 
 		// The command line and what it asks for
 		std::string commandLine;

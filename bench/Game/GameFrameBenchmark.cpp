@@ -164,22 +164,22 @@ namespace
 		// calls); KeepBoardFull then keeps it full.
 		void FillBoard()
 		{
-			if (IsLiveRunMode())
+			if (GetRules().IsLiveRunMode())
 			{
-				ToggleRunMode();
+				GetRules().ToggleRunMode();
 			}
-			if (IsExpiryOn())
+			if (GetRules().IsExpiryOn())
 			{
-				ToggleExpiry();
+				GetRules().ToggleExpiry();
 			}
-			SetMode(eMode::Attacking);
+			GetRules().SetMode(eMode::Attacking);
 			for (int i = 0; i < 8; ++i)
 			{
-				Press(GetJumpInput());
+				GetRules().Press(GetRules().GetJumpInput());
 			}
 			for (int i = 0; i < 6; ++i)
 			{
-				Press(GetDodgeInput());
+				GetRules().Press(GetRules().GetDodgeInput());
 			}
 		}
 
@@ -187,9 +187,9 @@ namespace
 		// teapot has started every output, it never waits long enough to leave the output row
 		void KeepBoardFull()
 		{
-			if (GetTeapotPlayPosition() == GetOutputHistory().size())
+			if (GetTeapotPlayPosition() == GetRules().GetOutputHistory().size())
 			{
-				Press(GetDodgeInput());
+				GetRules().Press(GetRules().GetDodgeInput());
 			}
 		}
 
@@ -210,30 +210,30 @@ namespace
 			}
 			switch ((i_frame / 6) % 24)
 			{
-			case 0: SetMode(eMode::Attacking); break;
-			case 1: Press(GetLightAttackInput()); break;
-			case 2: Press(GetHeavyAttackInput()); break;
-			case 3: Press(GetDodgeInput()); break;
-			case 4: Press(GetJumpInput()); break;
-			case 5: EndAction(); break;
-			case 6: SetMode(eMode::InTheAir); break;
-			case 7: Press(GetJumpInput()); break;
-			case 8: Press(GetLightAttackInput()); break;
-			case 9: EndAction(); break;
-			case 10: SetMode(eMode::Free); break;
-			case 11: Press(GetDodgeInput()); break;
-			case 12: ToggleRunMode(); break;
-			case 13: SetMode(eMode::Attacking); break;
-			case 14: Press(GetHeavyAttackInput()); break;
-			case 15: Press(GetLightAttackInput()); break;
-			case 16: Press(GetJumpInput()); break;
-			case 17: CutAction(); break;
-			case 18: Press(GetDodgeInput()); break;
-			case 19: ToggleExpiry(); break;
-			case 20: Press(GetLightAttackInput()); break;
-			case 21: ToggleExpiry(); break;
-			case 22: ToggleRunMode(); break;
-			default: Clear(); break;
+			case 0: GetRules().SetMode(eMode::Attacking); break;
+			case 1: GetRules().Press(GetRules().GetLightAttackInput()); break;
+			case 2: GetRules().Press(GetRules().GetHeavyAttackInput()); break;
+			case 3: GetRules().Press(GetRules().GetDodgeInput()); break;
+			case 4: GetRules().Press(GetRules().GetJumpInput()); break;
+			case 5: GetRules().EndAction(); break;
+			case 6: GetRules().SetMode(eMode::InTheAir); break;
+			case 7: GetRules().Press(GetRules().GetJumpInput()); break;
+			case 8: GetRules().Press(GetRules().GetLightAttackInput()); break;
+			case 9: GetRules().EndAction(); break;
+			case 10: GetRules().SetMode(eMode::Free); break;
+			case 11: GetRules().Press(GetRules().GetDodgeInput()); break;
+			case 12: GetRules().ToggleRunMode(); break;
+			case 13: GetRules().SetMode(eMode::Attacking); break;
+			case 14: GetRules().Press(GetRules().GetHeavyAttackInput()); break;
+			case 15: GetRules().Press(GetRules().GetLightAttackInput()); break;
+			case 16: GetRules().Press(GetRules().GetJumpInput()); break;
+			case 17: GetRules().CutAction(); break;
+			case 18: GetRules().Press(GetRules().GetDodgeInput()); break;
+			case 19: GetRules().ToggleExpiry(); break;
+			case 20: GetRules().Press(GetRules().GetLightAttackInput()); break;
+			case 21: GetRules().ToggleExpiry(); break;
+			case 22: GetRules().ToggleRunMode(); break;
+			default: GetRules().Clear(); break;
 			}
 		}
 	};
@@ -315,10 +315,10 @@ namespace
 		}
 		bench.game.UpdateFromInput();
 		bench.simulationSecondsSinceStep += FrameSeconds;
-		while (bench.simulationSecondsSinceStep >= cPelkoGame::StepPeriod)
+		while (bench.simulationSecondsSinceStep >= cRules::StepPeriod)
 		{
-			bench.game.UpdateSimulationFromTime(cPelkoGame::StepPeriod);
-			bench.simulationSecondsSinceStep -= cPelkoGame::StepPeriod;
+			bench.game.UpdateSimulationFromTime(cRules::StepPeriod);
+			bench.simulationSecondsSinceStep -= cRules::StepPeriod;
 		}
 		Graphics::WaitForSubmitSlot(250);
 		const float systemSeconds = static_cast<float>(bench.frame) * FrameSeconds;

@@ -129,7 +129,7 @@ namespace quellon::GameTests
 		PollWith({ KeyJ });
 		PollWith({ KeyJ });
 		EXPECT_THAT(TakeLogLines(), ElementsAre("Output: LightAttack (the player is free)"));
-		EXPECT_THAT(game.GetPressedHistory(), ElementsAre(game.GetLightAttackInput(), game.GetLightAttackInput()));
+		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetLightAttackInput(), game.GetRules().GetLightAttackInput()));
 	}
 
 	TEST_F(Controls, AKeyWhoseInputIsMissingDoesNothing)
@@ -138,7 +138,7 @@ namespace quellon::GameTests
 		Tap(Space);
 		Tap(KeyJ);
 		EXPECT_THAT(TakeLogLines(), ElementsAre("Output: LightAttack (the player is free)"));
-		EXPECT_THAT(game.GetPressedHistory(), ElementsAre(game.GetLightAttackInput()));
+		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetLightAttackInput()));
 	}
 
 	TEST_F(Controls, KeysThatGoDownTogetherActInTheirFixedOrder)
@@ -173,12 +173,12 @@ namespace quellon::GameTests
 		Tap(Key2);
 		Tap(KeyJ);
 		TakeLogLines();
-		ASSERT_GT(game.GetActionTimeLeft(), 0.0f);
+		ASSERT_GT(game.GetRules().GetActionTimeLeft(), 0.0f);
 		Tap(Enter);
 		// No "The attack ended" here: the running attack only ends at the next step
 		EXPECT_THAT(TakeLogLines(), IsEmpty());
-		EXPECT_EQ(game.GetActionTimeLeft(), 0.0f);
-		game.UpdateSimulationFromTime(cPelkoGame::StepPeriod);
+		EXPECT_EQ(game.GetRules().GetActionTimeLeft(), 0.0f);
+		game.UpdateSimulationFromTime(cRules::StepPeriod);
 		EXPECT_THAT(TakeLogLines(), ElementsAre("Output: LightAttack (the previous action ended)"));
 
 		Tap(KeyT);
@@ -188,7 +188,7 @@ namespace quellon::GameTests
 		Tap(Enter);
 		EXPECT_THAT(TakeLogLines(), ElementsAre("The attack ended. Buffered: LightAttack", "Output: LightAttack (highest priority left in the buffer)",
 			"Pressed: LightAttack", "Output:  LightAttack"));
-		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+		EXPECT_LT(game.GetRules().GetActionTimeLeft(), 0.0f);
 	}
 
 	TEST_F(Controls, TheStatusLineFollowsModeExpiryAndRunModeAndIsSentOncePerChange)

@@ -1,8 +1,8 @@
 // The input table: loading the file with every rejection, and the table's questions
 
 #include "Engine/Foundation/Log.h"
+#include "Game/Rules/cRules.h"
 #include "Game/cInputBuffer.h"
-#include "Game/cPelkoGame.h"
 #include "tests/Game/GameTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -226,24 +226,24 @@ namespace quellon::GameTests
 	TEST_F(InputTable, AfterARejectedFileTheGameHasNoInputsAndItsPressesDoNothing)
 	{
 		WriteBytes(directory / "data/InputBuffers/combat.inputbuffer", MakeTableBytes(0, false, { { "LightAttack" }, { "HeavyAttack" }, { "Dodge" }, { "Jump" } }));
-		cPelkoGame game;
-		EXPECT_EQ(game.LoadInputTable(), ResultCodes::InvalidFile);
-		for (const auto input : { game.GetLightAttackInput(), game.GetHeavyAttackInput(), game.GetDodgeInput(), game.GetJumpInput() })
+		cRules rules;
+		EXPECT_EQ(rules.LoadInputTable(), ResultCodes::InvalidFile);
+		for (const auto input : { rules.GetLightAttackInput(), rules.GetHeavyAttackInput(), rules.GetDodgeInput(), rules.GetJumpInput() })
 		{
 			EXPECT_EQ(input, NoInput);
 		}
 		// The rejection only: no "There is no input named" lines follow it
 		EXPECT_THAT(TakeLogLines(), ElementsAre(Message(Mismatch, "data/InputBuffers/combat.inputbuffer", 8 + 8 * 4 + 35, 4)));
 
-		for (const auto mode : { cPelkoGame::eMode::Free, cPelkoGame::eMode::Attacking, cPelkoGame::eMode::InTheAir })
+		for (const auto mode : { cRules::eMode::Free, cRules::eMode::Attacking, cRules::eMode::InTheAir })
 		{
-			game.SetMode(mode);
+			rules.SetMode(mode);
 			TakeLogLines();
-			game.Press(game.GetLightAttackInput());
-			game.Press(game.GetDodgeInput());
+			rules.Press(rules.GetLightAttackInput());
+			rules.Press(rules.GetDodgeInput());
 			EXPECT_THAT(TakeLogLines(), IsEmpty());
-			EXPECT_THAT(game.GetPressedHistory(), IsEmpty());
-			EXPECT_EQ(game.GetInputBuffer().GetBufferedPressCount(), 0u);
+			EXPECT_THAT(rules.GetPressedHistory(), IsEmpty());
+			EXPECT_EQ(rules.GetInputBuffer().GetBufferedPressCount(), 0u);
 		}
 	}
 
@@ -251,12 +251,12 @@ namespace quellon::GameTests
 	{
 		WriteBytes(directory / "data/InputBuffers/combat.inputbuffer",
 			MakeTableBytes(5, false, { { "Spare" }, { "Dodge" }, { "HeavyAttack" }, { "LightAttack" } }));
-		cPelkoGame game;
-		EXPECT_TRUE(game.LoadInputTable().IsSuccess());
-		EXPECT_EQ(game.GetLightAttackInput(), 3);
-		EXPECT_EQ(game.GetHeavyAttackInput(), 2);
-		EXPECT_EQ(game.GetDodgeInput(), 1);
-		EXPECT_EQ(game.GetJumpInput(), NoInput);
+		cRules rules;
+		EXPECT_TRUE(rules.LoadInputTable().IsSuccess());
+		EXPECT_EQ(rules.GetLightAttackInput(), 3);
+		EXPECT_EQ(rules.GetHeavyAttackInput(), 2);
+		EXPECT_EQ(rules.GetDodgeInput(), 1);
+		EXPECT_EQ(rules.GetJumpInput(), NoInput);
 		EXPECT_THAT(TakeLogLines(), ElementsAre("There is no input named \"Jump\" in the input buffer"));
 	}
 

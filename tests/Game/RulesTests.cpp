@@ -1,6 +1,6 @@
 // The buffering rules as scripted sessions: operations and simulation steps against the log they write
 
-#include "Game/cPelkoGame.h"
+#include "Game/Rules/cRules.h"
 #include "tests/Game/GameTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -11,7 +11,7 @@ namespace quellon::GameTests
 	{
 		using testing::ElementsAre;
 		using testing::IsEmpty;
-		using eMode = cPelkoGame::eMode;
+		using eMode = cRules::eMode;
 
 		constexpr const char* ExpiryOn = "Expiry is now ON (each press is dropped after its buffer window)";
 		constexpr const char* ExpiryOff = "Expiry is now OFF";
@@ -39,16 +39,16 @@ namespace quellon::GameTests
 					MakeTableBytes(i_table.capacity, i_table.areDuplicatesAllowed,
 						{ { "LightAttack", i_table.lightWindow, 1 }, { "HeavyAttack", i_table.heavyWindow, 2 }, { "Dodge", i_table.dodgeWindow, 3 },
 							{ "Jump", i_table.jumpWindow, 1 } }));
-				ASSERT_TRUE(game.LoadInputTable("rules.inputbuffer").IsSuccess());
+				ASSERT_TRUE(rules.LoadInputTable("rules.inputbuffer").IsSuccess());
 				ASSERT_THAT(TakeLogLines(), IsEmpty());
 			}
 
 		public:
 			// Public so a table of cases can point at them
-			void J() { game.Press(game.GetLightAttackInput()); }
-			void K() { game.Press(game.GetHeavyAttackInput()); }
-			void L() { game.Press(game.GetDodgeInput()); }
-			void Space() { game.Press(game.GetJumpInput()); }
+			void J() { rules.Press(rules.GetLightAttackInput()); }
+			void K() { rules.Press(rules.GetHeavyAttackInput()); }
+			void L() { rules.Press(rules.GetDodgeInput()); }
+			void Space() { rules.Press(rules.GetJumpInput()); }
 
 		protected:
 
@@ -56,7 +56,7 @@ namespace quellon::GameTests
 			{
 				for (int i = 0; i < i_count; ++i)
 				{
-					game.StepRules(cPelkoGame::StepPeriod);
+					rules.StepRules(cRules::StepPeriod);
 				}
 			}
 
@@ -65,7 +65,7 @@ namespace quellon::GameTests
 			{
 				for (int step = 1; step <= 100; ++step)
 				{
-					game.StepRules(cPelkoGame::StepPeriod);
+					rules.StepRules(cRules::StepPeriod);
 					o_lines = TakeLogLines();
 					if (!o_lines.empty())
 					{
@@ -75,16 +75,16 @@ namespace quellon::GameTests
 				return -1;
 			}
 
-			std::string Waiting() const { return game.GetInputBuffer().DescribeBufferedPresses(); }
+			std::string Waiting() const { return rules.GetInputBuffer().DescribeBufferedPresses(); }
 
-			cPelkoGame game;
+			cRules rules;
 		};
 	}
 
 	TEST_F(Rules, InFreeEveryPressComesOutAtOnceInEitherRunMode)
 	{
 		Load();
-		game.SetMode(eMode::Free);
+		rules.SetMode(eMode::Free);
 		J();
 		K();
 		L();
@@ -93,35 +93,35 @@ namespace quellon::GameTests
 			"Output: Dodge (the player is free)", "Output: Jump (the player is free)"));
 		EXPECT_EQ(Waiting(), "nothing");
 
-		game.ToggleRunMode();
+		rules.ToggleRunMode();
 		K();
 		EXPECT_THAT(TakeLogLines(), ElementsAre(RunModeLive, "Output: HeavyAttack (the player is free)"));
 		// No action time starts, so no step brings anything
-		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+		EXPECT_LT(rules.GetActionTimeLeft(), 0.0f);
 		Steps(30);
 		EXPECT_THAT(TakeLogLines(), IsEmpty());
-		EXPECT_EQ(game.GetMode(), eMode::Free);
+		EXPECT_EQ(rules.GetMode(), eMode::Free);
 	}
 
 	TEST_F(Rules, WithoutDuplicatesANewPressReplacesTheWaitingOneWithAFreshAge)
 	{
 		Load();
-		game.SetMode(eMode::Attacking);
-		game.ToggleExpiry();
+		rules.SetMode(eMode::Attacking);
+		rules.ToggleExpiry();
 		J();
 		Steps(3);
 		J();
 		EXPECT_THAT(TakeLogLines(), ElementsAre(ModeAttacking, ExpiryOn, "LightAttack waits for the attack to end (buffered: LightAttack)",
 			"LightAttack waits for the attack to end (buffered: LightAttack)"));
-		ASSERT_EQ(game.GetInputBuffer().GetBufferedPressCount(), 1u);
-		EXPECT_EQ(game.GetInputBuffer().GetBufferedPresses()[0].age, 0.0f);
-		EXPECT_THAT(game.GetPressedHistory(), ElementsAre(game.GetLightAttackInput(), game.GetLightAttackInput()));
+		ASSERT_EQ(rules.GetInputBuffer().GetBufferedPressCount(), 1u);
+		EXPECT_EQ(rules.GetInputBuffer().GetBufferedPresses()[0].age, 0.0f);
+		EXPECT_THAT(rules.GetPressedHistory(), ElementsAre(rules.GetLightAttackInput(), rules.GetLightAttackInput()));
 	}
 
 	TEST_F(Rules, AFullBufferDropsItsOldestPressSilentlyAfterADuplicateMadeRoom)
 	{
 		Load({ .capacity = 2 });
-		game.SetMode(eMode::InTheAir);
+		rules.SetMode(eMode::InTheAir);
 		J();
 		K();
 		Space();
@@ -135,12 +135,12 @@ namespace quellon::GameTests
 	TEST_F(Rules, ADodgeThrowsAwayTheWaitingAttacksCutsInAndLeavesTheJumpWaiting)
 	{
 		Load();
-		game.SetMode(eMode::Attacking);
+		rules.SetMode(eMode::Attacking);
 		J();
 		K();
 		Space();
 		L();
-		game.EndAction();
+		rules.EndAction();
 		EXPECT_THAT(TakeLogLines(),
 			ElementsAre(ModeAttacking, "LightAttack waits for the attack to end (buffered: LightAttack)",
 				"HeavyAttack waits for the attack to end (buffered: LightAttack, HeavyAttack)",
@@ -148,17 +148,17 @@ namespace quellon::GameTests
 				"HeavyAttack was pressed before the dodge and was thrown away", "Output: Dodge (a dodge cuts the attack short)",
 				"The attack ended. Buffered: Jump", "Output: Jump (highest priority left in the buffer)",
 				"Pressed: LightAttack, HeavyAttack, Jump, Dodge", "Output:  Dodge, Jump"));
-		EXPECT_EQ(game.GetMode(), eMode::Attacking);
+		EXPECT_EQ(rules.GetMode(), eMode::Attacking);
 	}
 
 	TEST_F(Rules, WithDuplicatesADodgeThrowsAwayOnlyTheOlderOfTwoLightAttacks)
 	{
 		Load({ .capacity = 4, .areDuplicatesAllowed = true });
-		game.SetMode(eMode::Attacking);
+		rules.SetMode(eMode::Attacking);
 		J();
 		J();
 		L();
-		game.EndAction();
+		rules.EndAction();
 		EXPECT_THAT(TakeLogLines(),
 			ElementsAre(ModeAttacking, "LightAttack waits for the attack to end (buffered: LightAttack)",
 				"LightAttack waits for the attack to end (buffered: LightAttack, LightAttack)",
@@ -170,21 +170,21 @@ namespace quellon::GameTests
 	TEST_F(Rules, EnterInTheStepRunModeEmptiesTheBufferByPriorityThenByAge)
 	{
 		Load();
-		game.SetMode(eMode::Free);
-		game.EndAction();
+		rules.SetMode(eMode::Free);
+		rules.EndAction();
 		EXPECT_THAT(TakeLogLines(), ElementsAre(ModeFree));
 
-		game.SetMode(eMode::Attacking);
-		game.EndAction();
+		rules.SetMode(eMode::Attacking);
+		rules.EndAction();
 		EXPECT_THAT(TakeLogLines(), ElementsAre(ModeAttacking, "The attack ended. Buffered: nothing", "Pressed: nothing", "Output:  nothing"));
 
 		// Jump and LightAttack rank equal, so the older comes first; HeavyAttack ranks above both
-		game.SetMode(eMode::InTheAir);
+		rules.SetMode(eMode::InTheAir);
 		Space();
 		J();
 		K();
 		TakeLogLines();
-		game.EndAction();
+		rules.EndAction();
 		EXPECT_THAT(TakeLogLines(),
 			ElementsAre("Landed. Buffered: Jump, LightAttack, HeavyAttack", "Output: HeavyAttack (highest priority left in the buffer)",
 				"Output: Jump (highest priority left in the buffer)", "Output: LightAttack (highest priority left in the buffer)",
@@ -192,19 +192,19 @@ namespace quellon::GameTests
 		// Still in the air: the next press waits again, and the step run mode never starts a timer
 		J();
 		EXPECT_THAT(TakeLogLines(), ElementsAre("LightAttack waits for the landing (buffered: LightAttack)"));
-		EXPECT_EQ(game.GetMode(), eMode::InTheAir);
-		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+		EXPECT_EQ(rules.GetMode(), eMode::InTheAir);
+		EXPECT_LT(rules.GetActionTimeLeft(), 0.0f);
 	}
 
 	TEST_F(Rules, PressesExpireAfterTheirWindowOnlyWhileExpiryIsOn)
 	{
-		Load({ .areDuplicatesAllowed = true, .lightWindow = 0.0f, .heavyWindow = 0.2f, .jumpWindow = cPelkoGame::StepPeriod });
-		game.SetMode(eMode::InTheAir);
+		Load({ .areDuplicatesAllowed = true, .lightWindow = 0.0f, .heavyWindow = 0.2f, .jumpWindow = cRules::StepPeriod });
+		rules.SetMode(eMode::InTheAir);
 		J();
 		Steps(20);
 		EXPECT_THAT(TakeLogLines(), ElementsAre(ModeInTheAir, "LightAttack waits for the landing (buffered: LightAttack)"));
 
-		game.ToggleExpiry();
+		rules.ToggleExpiry();
 		TakeLogLines();
 		// Window 0: gone in the first step. The scan goes on behind a removed press.
 		J();
@@ -230,11 +230,11 @@ namespace quellon::GameTests
 		// Switched off after two steps, the age stands still, and goes on from there when switched on
 		K();
 		Steps(2);
-		game.ToggleExpiry();
-		const float ageWhenStopped = game.GetInputBuffer().GetBufferedPresses()[1].age;
+		rules.ToggleExpiry();
+		const float ageWhenStopped = rules.GetInputBuffer().GetBufferedPresses()[1].age;
 		Steps(30);
-		EXPECT_EQ(game.GetInputBuffer().GetBufferedPresses()[1].age, ageWhenStopped);
-		game.ToggleExpiry();
+		EXPECT_EQ(rules.GetInputBuffer().GetBufferedPresses()[1].age, ageWhenStopped);
+		rules.ToggleExpiry();
 		Steps(1);
 		EXPECT_THAT(TakeLogLines(), ElementsAre("HeavyAttack waits for the landing (buffered: Dodge, HeavyAttack)", ExpiryOff, ExpiryOn,
 			"1 press(es) expired before they could be used (still buffered: Dodge)"));
@@ -246,9 +246,9 @@ namespace quellon::GameTests
 	// next. Arithmetic in a wider type than float compares an unrounded sum and drops it one step early.
 	TEST_F(Rules, WithTheShippedWindowsAPressWhoseAgeEqualsItsWindowExpiresOneStepLater)
 	{
-		ASSERT_TRUE(game.LoadInputTable(QUELLON_SOURCE_DIR "/data/InputBuffers/combat.inputbuffer").IsSuccess());
-		game.SetMode(eMode::Attacking);
-		game.ToggleExpiry();
+		ASSERT_TRUE(rules.LoadInputTable(QUELLON_SOURCE_DIR "/data/InputBuffers/combat.inputbuffer").IsSuccess());
+		rules.SetMode(eMode::Attacking);
+		rules.ToggleExpiry();
 		struct sCase
 		{
 			void (Rules::*press)();
@@ -258,30 +258,30 @@ namespace quellon::GameTests
 			const char* waiting;
 		};
 		const sCase cases[] = {
-			{ &Rules::J, game.GetLightAttackInput(), 0.8f, 12, "LightAttack waits for the attack to end (buffered: LightAttack)" },
-			{ &Rules::K, game.GetHeavyAttackInput(), 1.0f, 15, "HeavyAttack waits for the attack to end (buffered: HeavyAttack)" },
+			{ &Rules::J, rules.GetLightAttackInput(), 0.8f, 12, "LightAttack waits for the attack to end (buffered: LightAttack)" },
+			{ &Rules::K, rules.GetHeavyAttackInput(), 1.0f, 15, "HeavyAttack waits for the attack to end (buffered: HeavyAttack)" },
 		};
 		for (const auto& testCase : cases)
 		{
 			SCOPED_TRACE(testCase.waiting);
-			ASSERT_EQ(game.GetInputBuffer().GetInputDefinition(testCase.input).bufferWindow, testCase.window);
+			ASSERT_EQ(rules.GetInputBuffer().GetInputDefinition(testCase.input).bufferWindow, testCase.window);
 			TakeLogLines();
 			(this->*testCase.press)();
 			Steps(testCase.stepsWaiting);
 			EXPECT_THAT(TakeLogLines(), ElementsAre(testCase.waiting));
-			ASSERT_EQ(game.GetInputBuffer().GetBufferedPressCount(), 1u);
-			EXPECT_EQ(game.GetInputBuffer().GetBufferedPresses()[0].age, testCase.window);
+			ASSERT_EQ(rules.GetInputBuffer().GetBufferedPressCount(), 1u);
+			EXPECT_EQ(rules.GetInputBuffer().GetBufferedPresses()[0].age, testCase.window);
 			Steps(1);
 			EXPECT_THAT(TakeLogLines(), ElementsAre("1 press(es) expired before they could be used (still buffered: nothing)"));
-			EXPECT_EQ(game.GetInputBuffer().GetBufferedPressCount(), 0u);
+			EXPECT_EQ(rules.GetInputBuffer().GetBufferedPressCount(), 0u);
 		}
 	}
 
 	TEST_F(Rules, ExpiryRunsBeforeTheActionTimeSoAPressRunningOutAtTheLandingIsNeverOutput)
 	{
 		Load({ .jumpWindow = 0.44f });
-		game.ToggleRunMode();
-		game.SetMode(eMode::InTheAir);
+		rules.ToggleRunMode();
+		rules.SetMode(eMode::InTheAir);
 		Space();
 		TakeLogLines();
 		std::vector<std::string> lines;
@@ -292,8 +292,8 @@ namespace quellon::GameTests
 	TEST_F(Rules, LiveInTheAirLandsAfterSevenStepsAndThenOutputsOnePressPerActionEnd)
 	{
 		Load();
-		game.ToggleRunMode();
-		game.SetMode(eMode::InTheAir);
+		rules.ToggleRunMode();
+		rules.SetMode(eMode::InTheAir);
 		J();
 		Steps(3);
 		// A second press does not restart the time to the landing
@@ -310,14 +310,14 @@ namespace quellon::GameTests
 		EXPECT_THAT(lines, ElementsAre(FreeAgain));
 		Steps(30);
 		EXPECT_THAT(TakeLogLines(), IsEmpty());
-		EXPECT_EQ(game.GetMode(), eMode::InTheAir);
-		EXPECT_THAT(game.GetOutputHistory(), ElementsAre(game.GetHeavyAttackInput(), game.GetLightAttackInput()));
+		EXPECT_EQ(rules.GetMode(), eMode::InTheAir);
+		EXPECT_THAT(rules.GetOutputHistory(), ElementsAre(rules.GetHeavyAttackInput(), rules.GetLightAttackInput()));
 	}
 
 	TEST_F(Rules, EachActionLastsItsDurationInWholeSteps)
 	{
 		Load();
-		game.ToggleRunMode();
+		rules.ToggleRunMode();
 		struct sCase
 		{
 			void (Rules::*press)();
@@ -335,7 +335,7 @@ namespace quellon::GameTests
 		for (const auto& testCase : cases)
 		{
 			SCOPED_TRACE(testCase.output);
-			game.SetMode(eMode::Attacking);
+			rules.SetMode(eMode::Attacking);
 			(this->*testCase.press)();
 			std::vector<std::string> lines = TakeLogLines();
 			if (testCase.stepsUntilOutput > 0)
@@ -351,12 +351,12 @@ namespace quellon::GameTests
 	TEST_F(Rules, InTheLiveRunModeADodgeRestartsTheTimeAndEnterCutsARunningAction)
 	{
 		Load();
-		game.ToggleRunMode();
-		game.SetMode(eMode::Attacking);
+		rules.ToggleRunMode();
+		rules.SetMode(eMode::Attacking);
 		// Enter with no action running does nothing
-		game.CutAction();
+		rules.CutAction();
 		Steps(10);
-		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+		EXPECT_LT(rules.GetActionTimeLeft(), 0.0f);
 		EXPECT_THAT(TakeLogLines(), ElementsAre(RunModeLive, ModeAttacking));
 
 		J();
@@ -371,7 +371,7 @@ namespace quellon::GameTests
 
 		// A time that reaches exactly 0 still runs; it ends at the first step after which it is negative
 		J();
-		game.StepRules(0.4f);
+		rules.StepRules(0.4f);
 		EXPECT_THAT(TakeLogLines(), ElementsAre("LightAttack waits for the attack to end (buffered: LightAttack)"));
 		EXPECT_EQ(StepsUntilLogged(lines), 1);
 		EXPECT_THAT(lines, ElementsAre("Output: LightAttack (the previous action ended)"));
@@ -379,10 +379,10 @@ namespace quellon::GameTests
 
 		K();
 		Steps(2);
-		game.CutAction();
+		rules.CutAction();
 		EXPECT_EQ(StepsUntilLogged(lines), 1);
 		EXPECT_THAT(lines, ElementsAre("HeavyAttack waits for the attack to end (buffered: HeavyAttack)", "Output: HeavyAttack (the previous action ended)"));
-		game.CutAction();
+		rules.CutAction();
 		EXPECT_EQ(StepsUntilLogged(lines), 1);
 		EXPECT_THAT(lines, ElementsAre(FreeAgain));
 
@@ -398,33 +398,33 @@ namespace quellon::GameTests
 	TEST_F(Rules, ModeClearAndRunModeResetTheBufferHistoriesAndTimer)
 	{
 		Load();
-		game.ToggleRunMode();
-		game.SetMode(eMode::Attacking);
+		rules.ToggleRunMode();
+		rules.SetMode(eMode::Attacking);
 		J();
 		K();
 		// 2 again while Attacking still starts over
-		game.SetMode(eMode::Attacking);
+		rules.SetMode(eMode::Attacking);
 		EXPECT_EQ(Waiting(), "nothing");
-		EXPECT_THAT(game.GetPressedHistory(), IsEmpty());
-		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
+		EXPECT_THAT(rules.GetPressedHistory(), IsEmpty());
+		EXPECT_LT(rules.GetActionTimeLeft(), 0.0f);
 
 		L();
 		Space();
-		game.Clear();
+		rules.Clear();
 		EXPECT_EQ(Waiting(), "nothing");
-		EXPECT_THAT(game.GetPressedHistory(), IsEmpty());
-		EXPECT_THAT(game.GetOutputHistory(), IsEmpty());
-		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
-		EXPECT_EQ(game.GetMode(), eMode::Attacking);
-		EXPECT_TRUE(game.IsLiveRunMode());
-		EXPECT_TRUE(game.IsExpiryOn());
+		EXPECT_THAT(rules.GetPressedHistory(), IsEmpty());
+		EXPECT_THAT(rules.GetOutputHistory(), IsEmpty());
+		EXPECT_LT(rules.GetActionTimeLeft(), 0.0f);
+		EXPECT_EQ(rules.GetMode(), eMode::Attacking);
+		EXPECT_TRUE(rules.IsLiveRunMode());
+		EXPECT_TRUE(rules.IsExpiryOn());
 
 		J();
-		game.ToggleRunMode();
+		rules.ToggleRunMode();
 		EXPECT_EQ(Waiting(), "nothing");
-		EXPECT_THAT(game.GetPressedHistory(), IsEmpty());
-		EXPECT_LT(game.GetActionTimeLeft(), 0.0f);
-		EXPECT_EQ(game.GetMode(), eMode::Attacking);
+		EXPECT_THAT(rules.GetPressedHistory(), IsEmpty());
+		EXPECT_LT(rules.GetActionTimeLeft(), 0.0f);
+		EXPECT_EQ(rules.GetMode(), eMode::Attacking);
 		Steps(20);
 		EXPECT_THAT(TakeLogLines(),
 			ElementsAre(RunModeLive, ModeAttacking, "LightAttack waits for the attack to end (buffered: LightAttack)",
@@ -438,26 +438,180 @@ namespace quellon::GameTests
 		Load();
 		struct sStep
 		{
-			void (cPelkoGame::*operation)();
+			void (cRules::*operation)();
 			const char* line;
 			bool expiryAfter, liveAfter;
 		};
 		const sStep steps[]{
-			{ &cPelkoGame::ToggleExpiry, ExpiryOn, true, false },
-			{ &cPelkoGame::ToggleRunMode, RunModeLive, true, true },
-			{ &cPelkoGame::ToggleExpiry, ExpiryOff, false, true },
-			{ &cPelkoGame::ToggleRunMode, RunModeStep, false, false },
-			{ &cPelkoGame::ToggleExpiry, ExpiryOn, true, false },
-			{ &cPelkoGame::ToggleRunMode, RunModeLive, true, true },
-			{ &cPelkoGame::ToggleRunMode, RunModeStep, false, false },
+			{ &cRules::ToggleExpiry, ExpiryOn, true, false },
+			{ &cRules::ToggleRunMode, RunModeLive, true, true },
+			{ &cRules::ToggleExpiry, ExpiryOff, false, true },
+			{ &cRules::ToggleRunMode, RunModeStep, false, false },
+			{ &cRules::ToggleExpiry, ExpiryOn, true, false },
+			{ &cRules::ToggleRunMode, RunModeLive, true, true },
+			{ &cRules::ToggleRunMode, RunModeStep, false, false },
 		};
 		for (const auto& step : steps)
 		{
 			SCOPED_TRACE(step.line);
-			(game.*step.operation)();
+			(rules.*step.operation)();
 			EXPECT_THAT(TakeLogLines(), ElementsAre(step.line));
-			EXPECT_EQ(game.IsExpiryOn(), step.expiryAfter);
-			EXPECT_EQ(game.IsLiveRunMode(), step.liveAfter);
+			EXPECT_EQ(rules.IsExpiryOn(), step.expiryAfter);
+			EXPECT_EQ(rules.IsLiveRunMode(), step.liveAfter);
 		}
+	}
+}
+
+namespace quellon::GameTests
+{
+	namespace
+	{
+		using testing::ElementsAre;
+		using testing::IsEmpty;
+
+		class RulesByKey : public cInTemporaryDirectory
+		{
+		protected:
+			void SetUp() override
+			{
+				cInTemporaryDirectory::SetUp();
+				WriteTable("rules.inputbuffer", 5, { { "LightAttack", 5.0f, 1 }, { "HeavyAttack", 5.0f, 2 }, { "Dodge", 5.0f, 3 }, { "Jump", 5.0f, 1 } });
+				ASSERT_TRUE(rules.LoadInputTable("rules.inputbuffer").IsSuccess());
+			}
+
+			void WriteTable(const char* i_name, const std::uint8_t i_capacity, const std::vector<sInputSpec>& i_inputs)
+			{
+				WriteBytes(directory / i_name, MakeTableBytes(i_capacity, false, i_inputs));
+			}
+
+			void Keys(std::initializer_list<eControlKey> i_keys)
+			{
+				for (const auto key : i_keys)
+				{
+					rules.Act(key);
+				}
+			}
+
+			cRules rules;
+		};
+	}
+
+	TEST_F(RulesByKey, EachKeyDoesWhatItsControlDoesAndEnterCutsOnlyInTheLiveRunMode)
+	{
+		using enum eControlKey;
+		Keys({ Attacking, LightAttack, HeavyAttack, Dodge, Jump, EndOrCut, Clear, InTheAir, Jump, Free, Expiry });
+		EXPECT_THAT(TakeLogLines(),
+			ElementsAre("Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
+				"LightAttack waits for the attack to end (buffered: LightAttack)", "HeavyAttack waits for the attack to end (buffered: LightAttack, HeavyAttack)",
+				"LightAttack was pressed before the dodge and was thrown away", "HeavyAttack was pressed before the dodge and was thrown away",
+				"Output: Dodge (a dodge cuts the attack short)", "Jump waits for the attack to end (buffered: Jump)", "The attack ended. Buffered: Jump",
+				"Output: Jump (highest priority left in the buffer)", "Pressed: LightAttack, HeavyAttack, Dodge, Jump", "Output:  Dodge, Jump", "Cleared",
+				"Mode: In the air. Nothing cuts in; everything waits until the landing (Enter)", "Jump waits for the landing (buffered: Jump)",
+				"Mode: Free. Every press is used right away", "Expiry is now ON (each press is dropped after its buffer window)"));
+		EXPECT_EQ(rules.GetMode(), cRules::eMode::Free);
+
+		// Live: Enter cuts the attack under way, so its press comes out at the next step, and logs nothing itself
+		Keys({ RunMode, Attacking, HeavyAttack });
+		rules.StepRules(cRules::StepPeriod);
+		rules.Act(EndOrCut);
+		EXPECT_EQ(rules.GetActionTimeLeft(), 0.0f);
+		rules.StepRules(cRules::StepPeriod);
+		EXPECT_THAT(TakeLogLines(),
+			ElementsAre("Run mode is now LIVE (each action ends by itself and then one press comes out of the buffer; expiry is on)",
+				"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
+				"HeavyAttack waits for the attack to end (buffered: HeavyAttack)", "Output: HeavyAttack (the previous action ended)"));
+	}
+
+	TEST_F(RulesByKey, TheStepCountCountsEveryStepWhateverItsLengthAndNothingResetsIt)
+	{
+		EXPECT_EQ(rules.GetStepCount(), 0u);
+		for (int i = 0; i < 3; ++i)
+		{
+			rules.StepRules(cRules::StepPeriod);
+		}
+		rules.StepRules(0.0f);
+		rules.Act(eControlKey::Attacking);
+		rules.Act(eControlKey::RunMode);
+		rules.Act(eControlKey::Clear);
+		ASSERT_TRUE(rules.Reload("rules.inputbuffer").IsSuccess());
+		EXPECT_EQ(rules.GetStepCount(), 4u);
+	}
+
+	TEST_F(RulesByKey, AReloadThatTheLoaderRefusesLeavesTheRunningTableAndPressesAsTheyWere)
+	{
+		const std::vector<std::uint8_t> noInputs = MakeFileBytes(6, 0, 0, {}, std::string("\0", 1));
+		WriteBytes(directory / "broken.inputbuffer", noInputs);
+		struct sCase
+		{
+			const char* path;
+			const char* logged;
+		};
+		const sCase cases[] = {
+			{ "missing.inputbuffer", "The input buffer file missing.inputbuffer couldn't be loaded: " },
+			{ "broken.inputbuffer", "The input buffer file broken.inputbuffer is 9 bytes and says that it has 0 inputs, which doesn't match" },
+		};
+		rules.Act(eControlKey::InTheAir);
+		rules.Act(eControlKey::HeavyAttack);
+		rules.Act(eControlKey::Jump);
+		TakeLogLines();
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.path);
+			EXPECT_EQ(rules.Reload(testCase.path), ResultCodes::InvalidFile);
+			const auto lines = TakeLogLines();
+			ASSERT_EQ(lines.size(), 1u);
+			EXPECT_TRUE(lines[0].starts_with(testCase.logged)) << lines[0];
+			EXPECT_EQ(rules.GetInputBuffer().GetBufferCapacity(), 5);
+			EXPECT_EQ(rules.GetInputBuffer().DescribeBufferedPresses(), "HeavyAttack, Jump");
+			EXPECT_EQ(rules.GetPressedHistory().size(), 2u);
+			EXPECT_EQ(rules.GetJumpInput(), 3);
+		}
+		rules.Act(eControlKey::EndOrCut);
+		EXPECT_THAT(TakeLogLines(), testing::Contains("Output:  HeavyAttack, Jump"));
+	}
+
+	TEST_F(RulesByKey, AGoodReloadReplacesTheTableClearsLikeAModeChangeAndLogsItsValuesOnce)
+	{
+		// Reordered inputs, a new capacity and window: the inputs are found again by name
+		WriteTable("tuned.inputbuffer", 2, { { "Jump", 1.5f, 0 }, { "Dodge", 0.5f, 3 }, { "HeavyAttack", 1.0f, 2 }, { "LightAttack", 1.2f, -1 } });
+		rules.Act(eControlKey::RunMode);
+		rules.Act(eControlKey::Attacking);
+		rules.Act(eControlKey::LightAttack);
+		rules.Act(eControlKey::Dodge);
+		rules.Act(eControlKey::HeavyAttack);
+		ASSERT_GT(rules.GetActionTimeLeft(), 0.0f);
+		TakeLogLines();
+
+		ASSERT_TRUE(rules.Reload("tuned.inputbuffer").IsSuccess());
+		EXPECT_THAT(TakeLogLines(), ElementsAre("Reloaded the input table: capacity 2, duplicates no, Jump window 1.5 priority 0, "
+												"Dodge window 0.5 priority 3, HeavyAttack window 1 priority 2, LightAttack window 1.2 priority -1"));
+		EXPECT_EQ(rules.GetInputBuffer().GetBufferedPressCount(), 0u);
+		EXPECT_THAT(rules.GetPressedHistory(), IsEmpty());
+		EXPECT_THAT(rules.GetOutputHistory(), IsEmpty());
+		EXPECT_LT(rules.GetActionTimeLeft(), 0.0f);
+		// The mode and the run mode stay
+		EXPECT_EQ(rules.GetMode(), cRules::eMode::Attacking);
+		EXPECT_TRUE(rules.IsLiveRunMode());
+		EXPECT_TRUE(rules.IsExpiryOn());
+		EXPECT_EQ(rules.GetLightAttackInput(), 3);
+		EXPECT_EQ(rules.GetJumpInput(), 0);
+		EXPECT_EQ(rules.GetInputBuffer().GetInputDefinition(rules.GetLightAttackInput()).bufferWindow, 1.2f);
+
+		// Two slots now: the third press pushes out the oldest
+		rules.Act(eControlKey::LightAttack);
+		rules.Act(eControlKey::HeavyAttack);
+		rules.Act(eControlKey::Jump);
+		EXPECT_EQ(rules.GetInputBuffer().DescribeBufferedPresses(), "HeavyAttack, Jump");
+	}
+
+	TEST_F(RulesByKey, AReloadedTableMissingAnInputLogsItLikeTheFirstLoadAndItsKeyDoesNothing)
+	{
+		WriteTable("three.inputbuffer", 5, { { "LightAttack", 1.0f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.25f, 3 } });
+		ASSERT_TRUE(rules.Reload("three.inputbuffer").IsSuccess());
+		EXPECT_THAT(TakeLogLines(), ElementsAre("There is no input named \"Jump\" in the input buffer",
+			"Reloaded the input table: capacity 5, duplicates no, LightAttack window 1 priority 1, HeavyAttack window 1 priority 2, Dodge window 0.25 priority 3"));
+		rules.Act(eControlKey::Jump);
+		EXPECT_THAT(TakeLogLines(), IsEmpty());
+		EXPECT_THAT(rules.GetPressedHistory(), IsEmpty());
 	}
 }

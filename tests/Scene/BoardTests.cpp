@@ -87,10 +87,10 @@ namespace quellon::SceneTests
 			{
 				SCOPED_TRACE(testing::Message() << "capacity " << int(c.capacity) << ", presses " << c.presses);
 				LoadTable(c.capacity, true);
-				game.SetMode(cPelkoGame::eMode::Attacking);
+				game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
 				for (std::uint32_t i = 0; i < c.presses; ++i)
 				{
-					game.Press(game.GetJumpInput());
+					game.GetRules().Press(game.GetRules().GetJumpInput());
 				}
 				game.Refresh();
 				EXPECT_EQ(game.GetShownSlotCount(), c.shownSlots);
@@ -117,30 +117,30 @@ namespace quellon::SceneTests
 			};
 			const sCase cases[] = {
 				{ "just pressed", 0.4f, [](cPelkoGame&) {}, 0.9f },
-				{ "half the window", 0.4f, [](cPelkoGame& g) { g.StepRules(0.1f); g.StepRules(0.1f); }, 0.7f },
-				{ "the whole window", 0.4f, [](cPelkoGame& g) { g.StepRules(0.2f); g.StepRules(0.2f); }, 0.5f },
+				{ "half the window", 0.4f, [](cPelkoGame& g) { g.GetRules().StepRules(0.1f); g.GetRules().StepRules(0.1f); }, 0.7f },
+				{ "the whole window", 0.4f, [](cPelkoGame& g) { g.GetRules().StepRules(0.2f); g.GetRules().StepRules(0.2f); }, 0.5f },
 				// The age stays, but with expiry off nothing sinks
-				{ "expiry switched off after half", 0.4f, [](cPelkoGame& g) { g.StepRules(0.1f); g.StepRules(0.1f); g.ToggleExpiry(); }, 0.9f },
+				{ "expiry switched off after half", 0.4f, [](cPelkoGame& g) { g.GetRules().StepRules(0.1f); g.GetRules().StepRules(0.1f); g.GetRules().ToggleExpiry(); }, 0.9f },
 				{ "a window of 0", 0.0f, [](cPelkoGame&) {}, 0.9f },
 			};
 			for (const sCase& c : cases)
 			{
 				SCOPED_TRACE(c.name);
 				LoadTable(5, false, c.window);
-				game.SetMode(cPelkoGame::eMode::Attacking);
-				if (!game.IsExpiryOn())
+				game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
+				if (!game.GetRules().IsExpiryOn())
 				{
-					game.ToggleExpiry();
+					game.GetRules().ToggleExpiry();
 				}
-				game.Press(game.GetHeavyAttackInput());
-				game.Press(game.GetLightAttackInput());
+				game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
+				game.GetRules().Press(game.GetRules().GetLightAttackInput());
 				c.steps(game);
 				game.Refresh();
 				ASSERT_EQ(game.GetShownWaitingPressCount(), 2u);
 				ExpectAt(game.GetSlotIcon(1), -1.2f, c.y, 0.0f);
-				if (game.IsExpiryOn())
+				if (game.GetRules().IsExpiryOn())
 				{
-					game.ToggleExpiry();
+					game.GetRules().ToggleExpiry();
 				}
 			}
 		}
@@ -148,42 +148,42 @@ namespace quellon::SceneTests
 		TEST_F(Board, ThePriorityMarkerStandsOverThePressThatComesOutNext)
 		{
 			LoadTable(20, true);
-			game.SetMode(cPelkoGame::eMode::Attacking);
-			game.Press(game.GetLightAttackInput());
+			game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
+			game.GetRules().Press(game.GetRules().GetLightAttackInput());
 			game.Refresh();
 			ASSERT_TRUE(game.IsPriorityMarkerShown());
 			ExpectAt(game.GetPriorityMarker(), -2.2f, 1.32f, 0.0f);
 
 			// Two presses of the higher input: the older one comes out first
-			game.Press(game.GetHeavyAttackInput());
-			game.Press(game.GetJumpInput());
-			game.Press(game.GetHeavyAttackInput());
+			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
+			game.GetRules().Press(game.GetRules().GetJumpInput());
+			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
 			game.Refresh();
 			ASSERT_TRUE(game.IsPriorityMarkerShown());
 			ExpectAt(game.GetPriorityMarker(), -1.2f, 1.32f, 0.0f);
 
 			// Once they are out, the marker goes to the oldest of the equal-priority light and jump
-			game.EndAction();
-			game.Press(game.GetJumpInput());
-			game.Press(game.GetLightAttackInput());
+			game.GetRules().EndAction();
+			game.GetRules().Press(game.GetRules().GetJumpInput());
+			game.GetRules().Press(game.GetRules().GetLightAttackInput());
 			game.Refresh();
 			ASSERT_TRUE(game.IsPriorityMarkerShown());
 			ExpectAt(game.GetPriorityMarker(), -2.2f, 1.32f, 0.0f);
 
 			// A highest-priority press waiting beyond the eighth slot has no marker
-			game.Clear();
+			game.GetRules().Clear();
 			for (int i = 0; i < 8; ++i)
 			{
-				game.Press(game.GetJumpInput());
+				game.GetRules().Press(game.GetRules().GetJumpInput());
 			}
-			game.Press(game.GetDodgeInput());
-			game.Press(game.GetHeavyAttackInput());
+			game.GetRules().Press(game.GetRules().GetDodgeInput());
+			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
 			game.Refresh();
 			EXPECT_EQ(game.GetShownWaitingPressCount(), 8u);
 			EXPECT_FALSE(game.IsPriorityMarkerShown());
 
 			// An empty buffer has no marker either
-			game.Clear();
+			game.GetRules().Clear();
 			game.Refresh();
 			EXPECT_FALSE(game.IsPriorityMarkerShown());
 			EXPECT_EQ(game.GetShownWaitingPressCount(), 0u);
@@ -194,14 +194,14 @@ namespace quellon::SceneTests
 			LoadTable(5, false);
 			for (int i = 0; i < 4; ++i)
 			{
-				game.Press(game.GetLightAttackInput());
+				game.GetRules().Press(game.GetRules().GetLightAttackInput());
 			}
 			game.Refresh();
 			EXPECT_EQ(game.GetShownPressedCount(), 4u);
 			EXPECT_EQ(game.GetShownOutputCount(), 4u);
 			for (int i = 0; i < 5; ++i)
 			{
-				game.Press(game.GetJumpInput());
+				game.GetRules().Press(game.GetRules().GetJumpInput());
 			}
 			game.Refresh();
 			EXPECT_EQ(game.GetShownPressedCount(), 6u);
@@ -212,7 +212,7 @@ namespace quellon::SceneTests
 				ExpectAt(game.GetOutputRowEntry(k), static_cast<float>(k) - 2.2f, -0.4f, 0.0f);
 			}
 
-			game.SetMode(cPelkoGame::eMode::InTheAir);
+			game.GetRules().SetMode(cPelkoGame::eMode::InTheAir);
 			game.Refresh();
 			EXPECT_EQ(game.GetShownPressedCount(), 0u);
 			EXPECT_EQ(game.GetShownOutputCount(), 0u);
@@ -226,25 +226,25 @@ namespace quellon::SceneTests
 			struct sCase
 			{
 				const char* name;
-				std::uint8_t (cPelkoGame::*input)() const;
+				std::uint8_t (cRules::*input)() const;
 				float seconds;
 				float x, y;
 			};
 			const sCase cases[] = {
-				{ "light attack, half", &cPelkoGame::GetLightAttackInput, 0.175f, 2.95f + 0.3f, 0.6f },
-				{ "dodge, half", &cPelkoGame::GetDodgeInput, 0.225f, 2.95f - 0.45f, 0.6f },
-				{ "jump, half", &cPelkoGame::GetJumpInput, 0.3f, 2.95f, 1.3f },
-				{ "heavy attack, wind-up", &cPelkoGame::GetHeavyAttackInput, 0.175f * 0.7f, 2.95f - 0.25f, 0.6f },
-				{ "heavy attack, turn", &cPelkoGame::GetHeavyAttackInput, 0.35f * 0.7f, 2.95f, 0.6f },
-				{ "heavy attack, thrust", &cPelkoGame::GetHeavyAttackInput, 0.675f * 0.7f, 2.95f + 0.45f, 0.6f },
+				{ "light attack, half", &cRules::GetLightAttackInput, 0.175f, 2.95f + 0.3f, 0.6f },
+				{ "dodge, half", &cRules::GetDodgeInput, 0.225f, 2.95f - 0.45f, 0.6f },
+				{ "jump, half", &cRules::GetJumpInput, 0.3f, 2.95f, 1.3f },
+				{ "heavy attack, wind-up", &cRules::GetHeavyAttackInput, 0.175f * 0.7f, 2.95f - 0.25f, 0.6f },
+				{ "heavy attack, turn", &cRules::GetHeavyAttackInput, 0.35f * 0.7f, 2.95f, 0.6f },
+				{ "heavy attack, thrust", &cRules::GetHeavyAttackInput, 0.675f * 0.7f, 2.95f + 0.45f, 0.6f },
 			};
 			for (const sCase& c : cases)
 			{
 				SCOPED_TRACE(c.name);
-				game.Clear();
+				game.GetRules().Clear();
 				game.Frame(0.0f);
 				ExpectAt(game.GetTeapot(), 2.95f, 0.6f, 0.0f);
-				game.Press((game.*c.input)());
+				game.GetRules().Press((game.GetRules().*c.input)());
 				game.Refresh();
 				game.Frame(10.0f);
 				ASSERT_TRUE(game.IsTeapotPlaying());
@@ -259,13 +259,13 @@ namespace quellon::SceneTests
 		TEST_F(Board, OutputsArePlayedOneAfterAnother)
 		{
 			LoadTable(5, false);
-			game.SetMode(cPelkoGame::eMode::Attacking);
-			game.Press(game.GetLightAttackInput());
-			game.Press(game.GetJumpInput());
-			game.Press(game.GetHeavyAttackInput());
-			game.EndAction();
+			game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
+			game.GetRules().Press(game.GetRules().GetLightAttackInput());
+			game.GetRules().Press(game.GetRules().GetJumpInput());
+			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
+			game.GetRules().EndAction();
 			game.Refresh();
-			ASSERT_EQ(game.GetOutputHistory().size(), 3u);
+			ASSERT_EQ(game.GetRules().GetOutputHistory().size(), 3u);
 			TakeLogLines();
 
 			// Heavy (0.7 s) from 1.0, then light (0.35 s) from 1.7, then jump from 2.05
@@ -297,7 +297,7 @@ namespace quellon::SceneTests
 			LoadTable(5, false);
 			for (int i = 0; i < 7; ++i)
 			{
-				game.Press(game.GetLightAttackInput());
+				game.GetRules().Press(game.GetRules().GetLightAttackInput());
 			}
 			game.Refresh();
 			game.Frame(0.0f);
@@ -314,17 +314,17 @@ namespace quellon::SceneTests
 		TEST_F(Board, ResetsStopTheTeapotAtOnce)
 		{
 			const std::pair<const char*, std::function<void(cPelkoGame&)>> resets[] = {
-				{ "Backspace", [](cPelkoGame& g) { g.Clear(); } },
-				{ "mode 1", [](cPelkoGame& g) { g.SetMode(cPelkoGame::eMode::Free); } },
-				{ "T", [](cPelkoGame& g) { g.ToggleRunMode(); } },
+				{ "Backspace", [](cPelkoGame& g) { g.GetRules().Clear(); } },
+				{ "mode 1", [](cPelkoGame& g) { g.GetRules().SetMode(cPelkoGame::eMode::Free); } },
+				{ "T", [](cPelkoGame& g) { g.GetRules().ToggleRunMode(); } },
 			};
 			for (const auto& [name, reset] : resets)
 			{
 				SCOPED_TRACE(name);
 				LoadTable(5, false);
-				game.SetMode(cPelkoGame::eMode::Free);
-				game.Press(game.GetJumpInput());
-				game.Press(game.GetJumpInput());
+				game.GetRules().SetMode(cPelkoGame::eMode::Free);
+				game.GetRules().Press(game.GetRules().GetJumpInput());
+				game.GetRules().Press(game.GetRules().GetJumpInput());
 				game.Refresh();
 				game.Frame(0.0f);
 				game.Frame(0.2f);
@@ -339,14 +339,14 @@ namespace quellon::SceneTests
 
 				// The next output plays from the start of the new history
 				TakeLogLines();
-				game.SetMode(cPelkoGame::eMode::Free);
-				game.Press(game.GetDodgeInput());
+				game.GetRules().SetMode(cPelkoGame::eMode::Free);
+				game.GetRules().Press(game.GetRules().GetDodgeInput());
 				game.Frame(0.3f);
 				EXPECT_EQ(game.GetTeapotCurrentOutput(), 0u);
 				EXPECT_THAT(TeapotLines(), ElementsAre("Teapot plays: Dodge"));
-				if (game.IsLiveRunMode())
+				if (game.GetRules().IsLiveRunMode())
 				{
-					game.ToggleRunMode();
+					game.GetRules().ToggleRunMode();
 				}
 			}
 		}

@@ -155,14 +155,14 @@ namespace quellon::SceneTests
 			};
 			// The game's own reference and one per object that shows the mesh
 			const sHeld meshes[] = {
-				{ "slot_light", game->GetPressMesh(game->GetLightAttackInput()), 1 + 6 + 6 + 8 },
+				{ "slot_light", game->GetPressMesh(game->GetRules().GetLightAttackInput()), 1 + 6 + 6 + 8 },
 				{ "slot_frame", game->GetSlotFrame(0).mesh, 1 + 8 },
 				{ "marker", game->GetPriorityMarker().mesh, 1 + 2 },
 				{ "button_off", game->GetModeButton(0).mesh, 1 + 3 },
 				{ "icon_air", game->GetModeIcon(2).mesh, 1 + 1 },
 				{ "mode_step", game->GetRunModeSign().mesh, 1 + 1 },
 				{ "teapot", game->GetTeapot().mesh, 1 + 1 },
-				{ "slot_heavy", game->GetPressMesh(game->GetHeavyAttackInput()), 1 },
+				{ "slot_heavy", game->GetPressMesh(game->GetRules().GetHeavyAttackInput()), 1 },
 			};
 			Graphics::cEffect* const standard = game->GetTeapot().effect;
 			Graphics::cEffect* const animated = game->GetPriorityMarker().effect;
@@ -200,9 +200,9 @@ namespace quellon::SceneTests
 		{
 			StartGame();
 			game->SetResolution(1280, 960);
-			game->SetMode(cPelkoGame::eMode::Attacking);
-			game->Press(game->GetLightAttackInput());
-			game->Press(game->GetHeavyAttackInput());
+			game->GetRules().SetMode(cPelkoGame::eMode::Attacking);
+			game->GetRules().Press(game->GetRules().GetLightAttackInput());
+			game->GetRules().Press(game->GetRules().GetHeavyAttackInput());
 			game->Refresh();
 			const std::vector<sDraw> draws = SubmitFrame();
 
@@ -219,8 +219,8 @@ namespace quellon::SceneTests
 			}
 			EXPECT_FLOAT_EQ(frame.frameConstants.worldToCamera[14], -10.0f);
 
-			Graphics::cMesh* const light = game->GetPressMesh(game->GetLightAttackInput());
-			Graphics::cMesh* const heavy = game->GetPressMesh(game->GetHeavyAttackInput());
+			Graphics::cMesh* const light = game->GetPressMesh(game->GetRules().GetLightAttackInput());
+			Graphics::cMesh* const heavy = game->GetPressMesh(game->GetRules().GetHeavyAttackInput());
 			Graphics::cMesh* const buttonOff = game->GetModeButton(0).mesh;
 			Graphics::cMesh* const buttonOn = game->GetModeButton(1).mesh;
 			Graphics::cMesh* const frameMesh = game->GetSlotFrame(0).mesh;
@@ -270,15 +270,15 @@ namespace quellon::SceneTests
 			GameTests::WriteBytes(directory / "full.inputbuffer",
 				GameTests::MakeTableBytes(8, true, { { "LightAttack", 5.0f, 1 }, { "HeavyAttack", 5.0f, 2 }, { "Dodge", 5.0f, 3 }, { "Jump", 5.0f, 0 } }));
 			ASSERT_TRUE(game->LoadInputTable("full.inputbuffer").IsSuccess());
-			game->SetMode(cPelkoGame::eMode::Attacking);
+			game->GetRules().SetMode(cPelkoGame::eMode::Attacking);
 			for (int i = 0; i < 6; ++i)
 			{
-				game->Press(game->GetJumpInput());
+				game->GetRules().Press(game->GetRules().GetJumpInput());
 			}
-			game->EndAction();
+			game->GetRules().EndAction();
 			for (int i = 0; i < 8; ++i)
 			{
-				game->Press(game->GetHeavyAttackInput());
+				game->GetRules().Press(game->GetRules().GetHeavyAttackInput());
 			}
 			game->Refresh();
 			const std::vector<sDraw> draws = SubmitFrame();
@@ -295,18 +295,18 @@ namespace quellon::SceneTests
 			std::filesystem::remove(directory / "data/Meshes/slot_light.mesh");
 			StartGame();
 			EXPECT_THAT(TakeLogLines(), Contains("The mesh data/Meshes/slot_light.mesh couldn't be loaded, so it won't be drawn"));
-			Graphics::cMesh* const heavy = game->GetPressMesh(game->GetHeavyAttackInput());
+			Graphics::cMesh* const heavy = game->GetPressMesh(game->GetRules().GetHeavyAttackInput());
 			ASSERT_NE(heavy, nullptr);
-			game->Press(game->GetHeavyAttackInput());
-			game->Press(game->GetDodgeInput());
-			game->SetMode(cPelkoGame::eMode::InTheAir);
-			game->Press(game->GetHeavyAttackInput());
-			game->Press(game->GetJumpInput());
+			game->GetRules().Press(game->GetRules().GetHeavyAttackInput());
+			game->GetRules().Press(game->GetRules().GetDodgeInput());
+			game->GetRules().SetMode(cPelkoGame::eMode::InTheAir);
+			game->GetRules().Press(game->GetRules().GetHeavyAttackInput());
+			game->GetRules().Press(game->GetRules().GetJumpInput());
 			game->Refresh();
 			const std::vector<sDraw> draws = SubmitFrame();
 			// Buttons and icons, labels, legend, sign, five frames, the marker, the teapot
 			EXPECT_EQ(draws.size(), 6u + 5u + 5u + 1u + 1u);
-			for (const auto* mesh : { heavy, game->GetPressMesh(game->GetDodgeInput()), game->GetPressMesh(game->GetJumpInput()) })
+			for (const auto* mesh : { heavy, game->GetPressMesh(game->GetRules().GetDodgeInput()), game->GetPressMesh(game->GetRules().GetJumpInput()) })
 			{
 				EXPECT_THAT(MeshesOf(draws), Not(Contains(mesh)));
 			}
@@ -325,10 +325,10 @@ namespace quellon::SceneTests
 				return std::count_if(i_draws.begin(), i_draws.end(), [](const sDraw& i_draw) { return i_draw.x == -3.6f && i_draw.y == 4.2f; });
 			};
 			EXPECT_EQ(countSign(SubmitFrame()), 1);
-			game->ToggleRunMode();
+			game->GetRules().ToggleRunMode();
 			EXPECT_EQ(game->GetRunModeSign().mesh, nullptr);
 			EXPECT_EQ(countSign(SubmitFrame()), 0);
-			game->ToggleRunMode();
+			game->GetRules().ToggleRunMode();
 			EXPECT_EQ(game->GetRunModeSign().mesh, step);
 			EXPECT_EQ(countSign(SubmitFrame()), 1);
 			StopGame();

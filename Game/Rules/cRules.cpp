@@ -1,14 +1,165 @@
 // The buffering rules: what each press does in each mode, how actions end, and expiry
 
-#include "Game/cPelkoGame.h"
+#include "Game/Rules/cRules.h"
 
 #include "Engine/Foundation/Log.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <utility>
 
 namespace quellon
 {
-	void cPelkoGame::Press(const std::uint8_t i_input)
+	namespace
+	{
+		constexpr std::size_t HistoryReservation = 64;
+
+		// The shortest text that reads back to the same float
+		void AppendNumber(std::string& io_text, const float i_value)
+		{
+			char digits[32];
+			const auto result = std::to_chars(digits, digits + sizeof(digits), i_value);
+			io_text.append(digits, result.ptr);
+		}
+	}
+
+	cResultCode cRules::LoadInputTable(const char* i_path)
+	{
+		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
+		const cResultCode result = inputBuffer.Load(i_path);
+		if (result.IsSuccess())
+		{
+			ResolveInputs();
+		}
+		return result;
+	}
+
+	void cRules::ResolveInputs()
+	{
+		lightAttackInput = inputBuffer.FindInput("LightAttack");
+		heavyAttackInput = inputBuffer.FindInput("HeavyAttack");
+		dodgeInput = inputBuffer.FindInput("Dodge");
+		jumpInput = inputBuffer.FindInput("Jump");
+	}
+
+	void cRules::ReserveStorage()
+	{
+		if (pressedHistory.capacity() < HistoryReservation)
+		{
+			pressedHistory.reserve(HistoryReservation);
+		}
+		if (outputHistory.capacity() < HistoryReservation)
+		{
+			outputHistory.reserve(HistoryReservation);
+		}
+		// Room for the longest list that a log message names: a full buffer, or a history up to its reservation
+		describedInputs.reserve(inputBuffer.GetLongestDescriptionLength(std::max<std::size_t>(HistoryReservation, inputBuffer.GetBufferCapacity())));
+	}
+
+	cResultCode cRules::Reload(const char* i_path)
+	{
+		cInputBuffer table;
+		const cResultCode result = table.Load(i_path);
+		if (result.IsSuccess())
+		{
+			ReplaceTable(std::move(table));
+		}
+		return result;
+	}
+
+	void cRules::ReplaceTable(cInputBuffer&& i_table)
+	{
+		inputBuffer = std::move(i_table);
+		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
+		ResolveInputs();
+		ResetHistories();
+		ReserveStorage();
+
+		std::string values = "capacity " + std::to_string(inputBuffer.GetBufferCapacity()) + ", duplicates "
+			+ (inputBuffer.AreDuplicatesAllowed() ? "yes" : "no");
+		for (std::size_t i = 0; i < inputBuffer.GetInputCount(); ++i)
+		{
+			const auto input = static_cast<std::uint8_t>(i);
+			const sInputDefinition& definition = inputBuffer.GetInputDefinition(input);
+			values += ", ";
+			values += inputBuffer.GetInputName(input);
+			values += " window ";
+			AppendNumber(values, definition.bufferWindow);
+			values += " priority " + std::to_string(definition.priority);
+		}
+		Log::Message("Reloaded the input table: %s", values.c_str());
+	}
+
+	void cRules::ResetHistories()
+	{
+		inputBuffer.ClearPresses();
+		pressedHistory.clear();
+		outputHistory.clear();
+		actionTimeLeft = -1.0f;
+		if (listener != nullptr)
+		{
+			listener->OnHistoriesCleared();
+		}
+	}
+
+	void cRules::NotifyStatusChanged()
+	{
+		if (listener != nullptr)
+		{
+			listener->OnStatusChanged();
+		}
+	}
+
+	void cRules::Act(const eControlKey i_key)
+	{
+		switch (i_key)
+		{
+		case eControlKey::Free:
+			SetMode(eMode::Free);
+			break;
+		case eControlKey::Attacking:
+			SetMode(eMode::Attacking);
+			break;
+		case eControlKey::InTheAir:
+			SetMode(eMode::InTheAir);
+			break;
+		case eControlKey::LightAttack:
+			Press(lightAttackInput);
+			break;
+		case eControlKey::HeavyAttack:
+			Press(heavyAttackInput);
+			break;
+		case eControlKey::Dodge:
+			Press(dodgeInput);
+			break;
+		case eControlKey::Jump:
+			Press(jumpInput);
+			break;
+		case eControlKey::EndOrCut:
+			// In the live run mode actions end by themselves, so Enter only cuts the running one short
+			if (isLiveRunMode)
+			{
+				CutAction();
+			}
+			else
+			{
+				EndAction();
+			}
+			break;
+		case eControlKey::Clear:
+			Clear();
+			break;
+		case eControlKey::Expiry:
+			ToggleExpiry();
+			break;
+		case eControlKey::RunMode:
+			ToggleRunMode();
+			break;
+		}
+	}
+
+	void cRules::Press(const std::uint8_t i_input)
 	{
 		if (i_input == NoInput)
 		{
@@ -88,7 +239,7 @@ namespace quellon
 		}
 	}
 
-	void cPelkoGame::EndAction()
+	void cRules::EndAction()
 	{
 		if (mode == eMode::Free)
 		{
@@ -105,7 +256,7 @@ namespace quellon
 		Log::Message("Output:  %s", DescribeInputs(outputHistory));
 	}
 
-	void cPelkoGame::CutAction()
+	void cRules::CutAction()
 	{
 		if (actionTimeLeft > 0.0f)
 		{
@@ -113,15 +264,11 @@ namespace quellon
 		}
 	}
 
-	void cPelkoGame::SetMode(const eMode i_mode)
+	void cRules::SetMode(const eMode i_mode)
 	{
-		inputBuffer.ClearPresses();
-		pressedHistory.clear();
-		outputHistory.clear();
+		ResetHistories();
 		mode = i_mode;
-		ResetTeapotPlayback();
-		actionTimeLeft = -1.0f;
-		doesStatusNeedSending = true;
+		NotifyStatusChanged();
 		switch (i_mode)
 		{
 		case eMode::Free:
@@ -136,41 +283,37 @@ namespace quellon
 		}
 	}
 
-	void cPelkoGame::Clear()
+	void cRules::Clear()
 	{
-		inputBuffer.ClearPresses();
-		pressedHistory.clear();
-		outputHistory.clear();
-		ResetTeapotPlayback();
-		actionTimeLeft = -1.0f;
+		ResetHistories();
 		Log::Message("Cleared");
 	}
 
-	void cPelkoGame::ToggleExpiry()
+	void cRules::ToggleExpiry()
 	{
-		doesStatusNeedSending = true;
+		NotifyStatusChanged();
 		isExpiryOn = !isExpiryOn;
 		Log::Message("Expiry is now %s", isExpiryOn ? "ON (each press is dropped after its buffer window)" : "OFF");
 	}
 
-	void cPelkoGame::ToggleRunMode()
+	void cRules::ToggleRunMode()
 	{
-		ResetTeapotPlayback();
 		isLiveRunMode = !isLiveRunMode;
 		isExpiryOn = isLiveRunMode;
-		inputBuffer.ClearPresses();
-		pressedHistory.clear();
-		outputHistory.clear();
-		actionTimeLeft = -1.0f;
-		doesStatusNeedSending = true;
-		ApplyRunModeSign();
+		ResetHistories();
+		NotifyStatusChanged();
+		if (listener != nullptr)
+		{
+			listener->OnRunModeChanged();
+		}
 		Log::Message("Run mode is now %s", isLiveRunMode
 			? "LIVE (each action ends by itself and then one press comes out of the buffer; expiry is on)"
 			: "STEP (Enter ends the attack / jump)");
 	}
 
-	void cPelkoGame::StepRules(const float i_stepSeconds)
+	void cRules::StepRules(const float i_stepSeconds)
 	{
+		++stepCount;
 		if (isExpiryOn)
 		{
 			unsigned expiredCount = 0;
@@ -217,7 +360,7 @@ namespace quellon
 		}
 	}
 
-	float cPelkoGame::ActionDuration(const std::uint8_t i_input) const
+	float cRules::ActionDuration(const std::uint8_t i_input) const
 	{
 		if (i_input == heavyAttackInput)
 		{
@@ -234,19 +377,19 @@ namespace quellon
 		return 0.35f;
 	}
 
-	void cPelkoGame::OutputPress(const std::uint8_t i_input, const char* i_reason)
+	void cRules::OutputPress(const std::uint8_t i_input, const char* i_reason)
 	{
 		outputHistory.push_back(i_input);
 		Log::Message("Output: %s (%s)", inputBuffer.GetInputName(i_input), i_reason);
 	}
 
-	const char* cPelkoGame::DescribeInputs(const std::span<const std::uint8_t> i_inputs)
+	const char* cRules::DescribeInputs(const std::span<const std::uint8_t> i_inputs)
 	{
 		inputBuffer.DescribeInputs(i_inputs, describedInputs);
 		return describedInputs.c_str();
 	}
 
-	const char* cPelkoGame::DescribeBufferedPresses()
+	const char* cRules::DescribeBufferedPresses()
 	{
 		inputBuffer.DescribeBufferedPresses(describedInputs);
 		return describedInputs.c_str();

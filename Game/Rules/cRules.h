@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Engine/Foundation/ResultCodes.h"
+#include "Game/ControlKeys.h"
+#include "Game/Rules/iRulesListener.h"
+#include "Game/cInputBuffer.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quellon
+{
+	// The buffering rules of the demonstration on their own: presses of four combat inputs are used,
+	// cut in, wait, are thrown away or expire, depending on the player's mode and the input table.
+	// Needs only the table and the log, so a session can be played without a window.
+	class cRules
+	{
+	public:
+		enum class eMode : std::uint8_t
+		{
+			Free = 0,
+			Attacking = 1,
+			InTheAir = 2,
+		};
+
+		// One simulation step
+		static constexpr float StepPeriod = 1.0f / 15.0f;
+
+		// Reads the input table and resolves the four inputs; a failure leaves them NoInput
+		cResultCode LoadInputTable(const char* i_path = cInputBuffer::DefaultPath);
+		// Room for the histories and the log's lists, so that presses need no allocation
+		void ReserveStorage();
+
+		// The reload of the table while running. A file that the loader refuses leaves the running
+		// table as it was (the loader logs why); a good one replaces it.
+		cResultCode Reload(const char* i_path = cInputBuffer::DefaultPath);
+		// Puts a loaded table in place and starts over as a mode change does: the buffer, both
+		// histories and the action time are cleared. Logs one line with the new values.
+		void ReplaceTable(cInputBuffer&& i_table);
+
+		// What each control key does
+		void Act(eControlKey i_key);
+
+		void Press(std::uint8_t i_input);
+		void EndAction();
+		void CutAction();
+		void SetMode(eMode i_mode);
+		void Clear();
+		void ToggleExpiry();
+		void ToggleRunMode();
+		// One simulation step of i_stepSeconds; counted
+		void StepRules(float i_stepSeconds);
+		float ActionDuration(std::uint8_t i_input) const;
+		void OutputPress(std::uint8_t i_input, const char* i_reason);
+		// Text for a log message, valid until the next description
+		const char* DescribeInputs(std::span<const std::uint8_t> i_inputs);
+		const char* DescribeBufferedPresses();
+
+		eMode GetMode() const { return mode; }
+		std::span<const std::uint8_t> GetPressedHistory() const { return pressedHistory; }
+		std::span<const std::uint8_t> GetOutputHistory() const { return outputHistory; }
+		const cInputBuffer& GetInputBuffer() const { return inputBuffer; }
+		std::uint8_t GetLightAttackInput() const { return lightAttackInput; }
+		std::uint8_t GetHeavyAttackInput() const { return heavyAttackInput; }
+		std::uint8_t GetDodgeInput() const { return dodgeInput; }
+		std::uint8_t GetJumpInput() const { return jumpInput; }
+		bool IsExpiryOn() const { return isExpiryOn; }
+		bool IsLiveRunMode() const { return isLiveRunMode; }
+		float GetActionTimeLeft() const { return actionTimeLeft; }
+		// How many simulation steps the rules have taken
+		std::uint64_t GetStepCount() const { return stepCount; }
+
+		// Null for none; the listener must outlive the rules or be replaced before it goes
+		void SetListener(iRulesListener* i_listener) { listener = i_listener; }
+
+	private:
+		void ResolveInputs();
+		void ResetHistories();
+		void NotifyStatusChanged();
+
+		eMode mode = eMode::Free;
+		std::vector<std::uint8_t> pressedHistory;
+		std::vector<std::uint8_t> outputHistory;
+		cInputBuffer inputBuffer;
+		// The lists of inputs that the log messages name, built here so that a press needs no allocation
+		std::string describedInputs;
+		std::uint8_t lightAttackInput = NoInput;
+		std::uint8_t heavyAttackInput = NoInput;
+		std::uint8_t dodgeInput = NoInput;
+		std::uint8_t jumpInput = NoInput;
+		bool isExpiryOn = false;
+		bool isLiveRunMode = false;
+		// Any negative value: no action runs
+		float actionTimeLeft = -1.0f;
+		std::uint64_t stepCount = 0;
+		iRulesListener* listener = nullptr;
+	};
+}
