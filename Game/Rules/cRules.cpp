@@ -3,10 +3,10 @@
 #include "Game/Rules/cRules.h"
 
 #include "Engine/Foundation/Log.h"
+#include "Game/Rules/InputTableSource.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <utility>
 
 namespace quellon
@@ -14,14 +14,6 @@ namespace quellon
 	namespace
 	{
 		constexpr std::size_t HistoryReservation = 64;
-
-		// The shortest text that reads back to the same float
-		void AppendNumber(std::string& io_text, const float i_value)
-		{
-			char digits[32];
-			const auto result = std::to_chars(digits, digits + sizeof(digits), i_value);
-			io_text.append(digits, result.ptr);
-		}
 	}
 
 	cResultCode cRules::LoadInputTable(const char* i_path)
@@ -33,6 +25,13 @@ namespace quellon
 			ResolveInputs();
 		}
 		return result;
+	}
+
+	void cRules::SetTable(cInputBuffer&& i_table)
+	{
+		inputBuffer = std::move(i_table);
+		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
+		ResolveInputs();
 	}
 
 	void cRules::ResolveInputs()
@@ -70,9 +69,7 @@ namespace quellon
 
 	void cRules::ReplaceTable(cInputBuffer&& i_table)
 	{
-		inputBuffer = std::move(i_table);
-		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
-		ResolveInputs();
+		SetTable(std::move(i_table));
 		ResetHistories();
 		ReserveStorage();
 
@@ -85,7 +82,7 @@ namespace quellon
 			values += ", ";
 			values += inputBuffer.GetInputName(input);
 			values += " window ";
-			AppendNumber(values, definition.bufferWindow);
+			InputTableSource::AppendSeconds(values, definition.bufferWindow);
 			values += " priority " + std::to_string(definition.priority);
 		}
 		Log::Message("Reloaded the input table: %s", values.c_str());

@@ -30,6 +30,8 @@ namespace quellon
 
 		// Reads the input table and resolves the four inputs; a failure leaves them NoInput
 		cResultCode LoadInputTable(const char* i_path = cInputBuffer::DefaultPath);
+		// A table already loaded, put in place as LoadInputTable does
+		void SetTable(cInputBuffer&& i_table);
 		// Room for the histories and the log's lists, so that presses need no allocation
 		void ReserveStorage();
 

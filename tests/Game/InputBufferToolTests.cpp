@@ -1,8 +1,8 @@
 // quellon-inputbuffer: the shipped file is exactly what its source builds, and the tool reports as the game does
 
+#include "Game/Rules/InputTableSource.h"
 #include "Game/cInputBuffer.h"
 #include "tests/Game/GameTestSupport.h"
-#include "tools/inputbuffer/InputBufferSource.h"
 
 #include <gmock/gmock.h>
 
@@ -127,9 +127,9 @@ namespace quellon::GameTests
 		for (const auto& testCase : cases)
 		{
 			SCOPED_TRACE(testCase.text);
-			InputBufferTool::sSource source;
+			InputTableSource::sSource source;
 			std::string message;
-			EXPECT_FALSE(quellon::InputBufferTool::ParseSource(testCase.text, source, message));
+			EXPECT_FALSE(quellon::InputTableSource::ParseSource(testCase.text, source, message));
 			EXPECT_EQ(message, testCase.expectedMessage);
 		}
 
@@ -139,11 +139,11 @@ namespace quellon::GameTests
 		{
 			many += "input I" + std::to_string(i) + " window 1 priority 0\n";
 		}
-		InputBufferTool::sSource source;
+		InputTableSource::sSource source;
 		std::string message;
-		EXPECT_TRUE(quellon::InputBufferTool::ParseSource(many, source, message)) << message;
+		EXPECT_TRUE(quellon::InputTableSource::ParseSource(many, source, message)) << message;
 		many += "input Extra window 1 priority 0\n";
-		EXPECT_FALSE(quellon::InputBufferTool::ParseSource(many, source, message));
+		EXPECT_FALSE(quellon::InputTableSource::ParseSource(many, source, message));
 		EXPECT_EQ(message, "line 258: a file holds at most 255 inputs");
 	}
 }

@@ -4,8 +4,8 @@
 //   check <file>                 loads it as the game does and prints the log lines; exit 0 or 1
 
 #include "Engine/Foundation/Log.h"
+#include "Game/Rules/InputTableSource.h"
 #include "Game/cInputBuffer.h"
-#include "tools/inputbuffer/InputBufferSource.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -128,14 +128,14 @@ namespace
 			return 1;
 		}
 		const std::string text{ std::istreambuf_iterator<char>(sourceFile), std::istreambuf_iterator<char>() };
-		InputBufferTool::sSource source;
+		InputTableSource::sSource source;
 		std::string errorMessage;
-		if (!InputBufferTool::ParseSource(text, source, errorMessage))
+		if (!InputTableSource::ParseSource(text, source, errorMessage))
 		{
 			std::fprintf(stderr, "%s: %s\n", i_sourcePath, errorMessage.c_str());
 			return 1;
 		}
-		const std::vector<std::uint8_t> bytes = InputBufferTool::BuildFile(source);
+		const std::vector<std::uint8_t> bytes = InputTableSource::BuildFile(source);
 		std::ofstream file(i_filePath, std::ios::binary | std::ios::trunc);
 		file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 		file.close();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Engine/Foundation/ResultCodes.h"
+#include "Game/Rules/sSession.h"
+
+#include <string>
+#include <string_view>
+
+// Reads recorded sessions. Text, one statement a line (LF, or CR LF), e.g.
+//   quellon session 1
+//   table
+//   <an input table source: capacity, duplicates, input lines>
+//   end
+//   0 key 2
+//   40 reload
+//   <the table that the reload loaded>
+//   end
+//   steps 180
+// '#' at the start of a line, and blank lines, are ignored.
+namespace quellon::SessionReader
+{
+	// Everything or nothing: on a failure o_session is left empty and o_errorMessage holds one line
+	// naming the file (quoted) and the line, e.g. "s.session" line 7: unknown key "X". The failure is
+	// also logged.
+	cResultCode Read(const char* i_path, sSession& o_session, std::string& o_errorMessage);
+	// The same for a text in memory; i_path only names it in the message
+	cResultCode Parse(std::string_view i_text, const char* i_path, sSession& o_session, std::string& o_errorMessage);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Game/ControlKeys.h"
+#include "Game/Rules/InputTableSource.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace quellon
+{
+	// One thing that happened to the rules in a recorded session, between two simulation steps
+	struct sSessionEvent
+	{
+		// How many simulation steps the rules had taken when it happened
+		std::uint64_t stepCount = 0;
+		bool isReload = false;
+		// A key that the controls acted on, when it is no reload
+		eControlKey key = eControlKey::Free;
+		// The table that a reload loaded
+		InputTableSource::sSource table;
+		// Where it stands in the file it was read from
+		unsigned lineNumber = 0;
+	};
+
+	// A recorded session: the table in use at the start, what happened, and the steps of the whole run
+	struct sSession
+	{
+		InputTableSource::sSource startTable;
+		std::vector<sSessionEvent> events;
+		std::uint64_t stepCount = 0;
+	};
+
+	namespace SessionFormat
+	{
+		// The first line of every session file: the format's name and its version
+		inline constexpr const char* FirstLine = "quellon session 1";
+		inline constexpr std::size_t LongestLine = 4096;
+		inline constexpr std::uint64_t LargestFile = 16u * 1024u * 1024u;
+		// A step number above this is refused, so that no session can make a replay run for days
+		// (at 15 steps a second it is more than 77 days of play)
+		inline constexpr std::uint64_t MostSteps = 100'000'000u;
+	}
+}

@@ -1,0 +1,292 @@
+// Recorded sessions: the reader's checks and messages, the recorder's file, and replays that give
+// the rule lines of the run that was recorded
+
+#include "Game/Rules/SessionReader.h"
+#include "Game/Rules/cRules.h"
+#include "Game/Rules/cSessionPlayer.h"
+#include "Game/Rules/cSessionRecorder.h"
+#include "tests/Game/GameTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace quellon::GameTests
+{
+	namespace
+	{
+		using testing::ElementsAre;
+		using testing::IsEmpty;
+
+		constexpr const char* Table = "table\ncapacity 5\nduplicates no\ninput LightAttack window 0.8 priority 1\ninput HeavyAttack window 1 priority 2\n"
+									  "input Dodge window 0.5 priority 3\ninput Jump window 1.5 priority 0\nend\n";
+
+		class Session : public cInTemporaryDirectory
+		{
+		protected:
+			void WriteText(const char* i_name, const std::string& i_text)
+			{
+				std::ofstream file(directory / i_name, std::ios::binary | std::ios::trunc);
+				file << i_text;
+			}
+
+			sSession session;
+			std::string message;
+		};
+	}
+
+	TEST_F(Session, AHandWrittenSessionIsReadWithItsTablesKeysAndStepsAndCommentsAndCrLfIgnored)
+	{
+		const std::string text = std::string("quellon session 1\r\n# the table at the start\r\n\r\n") + Table
+			+ "0 key 2\n3 key J\n  # indented comment\n3 key Space\n40 reload\ncapacity 6\n# inside a table too\nduplicates yes\n"
+			  "input LightAttack window 1.2 priority 1\nend\n44 key Enter\nsteps 180\n\n# after the end\n";
+		ASSERT_TRUE(SessionReader::Parse(text, "hand.session", session, message).IsSuccess()) << message;
+		EXPECT_EQ(session.startTable.capacity, 5);
+		ASSERT_EQ(session.startTable.inputs.size(), 4u);
+		EXPECT_EQ(session.startTable.inputs[3].name, "Jump");
+		EXPECT_EQ(session.startTable.inputs[3].bufferWindow, 1.5f);
+		ASSERT_EQ(session.events.size(), 5u);
+		EXPECT_EQ(session.events[0].key, eControlKey::Attacking);
+		EXPECT_EQ(session.events[2].key, eControlKey::Jump);
+		EXPECT_EQ(session.events[2].stepCount, 3u);
+		EXPECT_EQ(session.events[2].lineNumber, 15u);
+		ASSERT_TRUE(session.events[3].isReload);
+		EXPECT_EQ(session.events[3].stepCount, 40u);
+		EXPECT_EQ(session.events[3].table.capacity, 6);
+		EXPECT_TRUE(session.events[3].table.areDuplicatesAllowed);
+		EXPECT_EQ(session.events[3].table.inputs[0].bufferWindow, 1.2f);
+		EXPECT_EQ(session.events[4].key, eControlKey::EndOrCut);
+		EXPECT_EQ(session.stepCount, 180u);
+	}
+
+	TEST_F(Session, ABadSessionGivesOneMessageNamingTheFileAndLineAndNothingElse)
+	{
+		const std::string start = std::string("quellon session 1\n") + Table;
+		const struct
+		{
+			const char* name;
+			std::string text;
+			std::string expected;
+		} cases[]{
+			{ "empty", "", "\"s\" line 1: empty file" },
+			{ "other format", "quellon recording 1\n", "\"s\" line 1: bad first line: expected \"quellon session 1\"" },
+			{ "comment first", "# hello\nquellon session 1\n", "\"s\" line 1: bad first line: expected \"quellon session 1\"" },
+			{ "unknown version", "quellon session 2\n" + std::string(Table) + "steps 0\n", "\"s\" line 1: unknown version \"2\" (version 1 is known)" },
+			{ "no table", "quellon session 1\n0 key J\n", "\"s\" line 2: expected \"table\", the table in use at the start" },
+			{ "unknown key", start + "0 key 2\n1 key j\nsteps 2\n", "\"s\" line 11: unknown key \"j\"" },
+			{ "unknown key Escape", start + "1 key Escape\nsteps 2\n", "\"s\" line 10: unknown key \"Escape\"" },
+			{ "bad number", start + "1x key J\nsteps 2\n", "\"s\" line 10: expected \"<steps> key <name>\", \"<steps> reload\" or \"steps <count>\"" },
+			{ "negative steps", start + "steps -1\n", "\"s\" line 10: bad number \"-1\" (a step count from 0 to 100000000)" },
+			{ "steps beyond the limit", start + "steps 100000001\n", "\"s\" line 10: bad number \"100000001\" (a step count from 0 to 100000000)" },
+			{ "overflowing steps", start + "99999999999999999999999 key J\nsteps 1\n", "\"s\" line 10: bad number \"99999999999999999999999\" (a step count from 0 to 100000000)" },
+			{ "backwards", start + "5 key J\n4 key K\nsteps 9\n", "\"s\" line 11: steps go backwards (4 after 5)" },
+			{ "final count below an event", start + "5 key J\nsteps 4\n", "\"s\" line 11: steps go backwards (4 after 5)" },
+			{ "event after steps", start + "steps 4\n5 key J\n", "\"s\" line 11: a line after the final \"steps\" line" },
+			{ "truncated", start + "5 key J\n", "\"s\" line 10: the session ends without its final \"steps\" line (truncated)" },
+			{ "only the first line", "quellon session 1\n", "\"s\" line 1: the session ends without its final \"steps\" line (truncated)" },
+			{ "table not closed", "quellon session 1\ntable\ncapacity 5\n", "\"s\" line 2: the table block is not closed by \"end\"" },
+			{ "reload not closed", start + "3 reload\ncapacity 5\nduplicates no\nsteps 5\n", "\"s\" line 13: unknown statement \"steps\"" },
+			{ "reload at the end", start + "3 reload\n", "\"s\" line 10: the table block is not closed by \"end\"" },
+			{ "bad table line", "quellon session 1\ntable\ncapacity 0\n", "\"s\" line 3: expected \"capacity <1 to 255>\"" },
+			{ "incomplete table", "quellon session 1\ntable\ncapacity 5\nend\nsteps 1\n",
+				"\"s\" line 4: the table that starts on line 2 is incomplete: the source needs a capacity, a duplicates line and at least one input" },
+			{ "line too long", start + "0 key J" + std::string(4096, ' ') + "\nsteps 1\n", "\"s\" line 10: line too long (4103 bytes; at most 4096)" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			session.stepCount = 77;
+			EXPECT_EQ(SessionReader::Parse(testCase.text, "s", session, message), ResultCodes::InvalidFile);
+			EXPECT_EQ(message, testCase.expected);
+			EXPECT_TRUE(session.events.empty());
+			EXPECT_EQ(session.stepCount, 0u);
+			EXPECT_THAT(TakeLogLines(), ElementsAre("The session " + testCase.expected));
+		}
+		// A line of exactly the most bytes is fine, CR LF or not
+		const std::string longest = "# " + std::string(4094, '-');
+		EXPECT_TRUE(SessionReader::Parse(start + longest + "\r\n" + longest + "\nsteps 0", "s", session, message).IsSuccess()) << message;
+	}
+
+	TEST_F(Session, FilesThatAreMissingTooLargeOrNoFileAreRefusedBeforeAnythingIsRead)
+	{
+		std::filesystem::create_directory(directory / "folder");
+		// Sparse: 100 MB that take no room on the disk
+		{
+			std::ofstream file(directory / "huge.session", std::ios::binary);
+			file << "quellon session 1\n";
+		}
+		std::filesystem::resize_file(directory / "huge.session", 100'000'000);
+		const struct
+		{
+			const char* path;
+			std::string expected;
+		} cases[]{
+			{ "missing.session", "\"missing.session\": the file can't be found" },
+			{ "folder", "\"folder\": not a regular file" },
+			{ "huge.session", "\"huge.session\": file too large (100000000 bytes; at most 16777216)" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.path);
+			EXPECT_EQ(SessionReader::Read(testCase.path, session, message), ResultCodes::InvalidFile);
+			EXPECT_EQ(message, testCase.expected);
+		}
+	}
+
+	namespace
+	{
+		// The rules as the program drives them: keys between steps, recorded as they act
+		class RecordedRun : public cInTemporaryDirectory
+		{
+		protected:
+			void SetUp() override
+			{
+				cInTemporaryDirectory::SetUp();
+				WriteBytes(directory / "start.inputbuffer",
+					MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 1.5f, 0 } }));
+				// Windows that only their exact digits give back
+				WriteBytes(directory / "tuned.inputbuffer",
+					MakeTableBytes(6, true, { { "LightAttack", 0.1f, 1 }, { "HeavyAttack", 1.0e-7f, 2 }, { "Dodge", 0.3333333432674408f, 3 }, { "Jump", 3.4e38f, -7 } }));
+				ASSERT_TRUE(live.LoadInputTable("start.inputbuffer").IsSuccess());
+				ASSERT_TRUE(recorder.Start("run.session", live.GetInputBuffer()).IsSuccess());
+			}
+
+			void Key(const eControlKey i_key)
+			{
+				recorder.Key(live.GetStepCount(), i_key);
+				live.Act(i_key);
+			}
+
+			void Steps(const int i_count)
+			{
+				for (int i = 0; i < i_count; ++i)
+				{
+					live.StepRules(cRules::StepPeriod);
+				}
+			}
+
+			void Reload(const char* i_path)
+			{
+				if (live.Reload(i_path).IsSuccess())
+				{
+					recorder.Reload(live.GetStepCount(), live.GetInputBuffer());
+				}
+			}
+
+			std::string ReadText(const char* i_name)
+			{
+				std::ifstream file(directory / i_name, std::ios::binary);
+				return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+			}
+
+			cRules live;
+			cSessionRecorder recorder;
+		};
+	}
+
+	TEST_F(RecordedRun, AReplayGivesTheRecordedRunsRuleLinesAndItsTablesBitForBit)
+	{
+		using enum eControlKey;
+		Key(Attacking);
+		Key(LightAttack);
+		Key(Jump);
+		Steps(3);
+		Key(Dodge);
+		Key(EndOrCut);
+		Key(RunMode);
+		Key(InTheAir);
+		Key(HeavyAttack);
+		Key(Jump);
+		Steps(20);
+		Reload("missing.inputbuffer");
+		Reload("tuned.inputbuffer");
+		Key(Attacking);
+		Key(Jump);
+		Key(Jump);
+		Steps(2);
+		Key(EndOrCut);
+		Key(Free);
+		Key(LightAttack);
+		Steps(30);
+		ASSERT_TRUE(recorder.End(live.GetStepCount()).IsSuccess());
+		const std::vector<std::string> recorded = TakeLogLines();
+		ASSERT_THAT(recorded, testing::Contains(testing::StartsWith("Reloaded the input table: capacity 6, duplicates yes")));
+		ASSERT_THAT(recorded, testing::Contains(testing::StartsWith("The input buffer file missing.inputbuffer couldn't be loaded")));
+
+		sSession session;
+		std::string message;
+		ASSERT_TRUE(SessionReader::Read("run.session", session, message).IsSuccess()) << message;
+		EXPECT_EQ(session.stepCount, 55u);
+		ASSERT_EQ(session.events.size(), 16u);
+		EXPECT_EQ(session.events[9].stepCount, 23u);
+		ASSERT_TRUE(session.events[9].isReload);
+		const auto& tuned = session.events[9].table.inputs;
+		const float expectedWindows[] = { 0.1f, 1.0e-7f, 0.3333333432674408f, 3.4e38f };
+		for (std::size_t i = 0; i < 4; ++i)
+		{
+			EXPECT_EQ(std::memcmp(&tuned[i].bufferWindow, &expectedWindows[i], sizeof(float)), 0) << tuned[i].bufferWindow;
+		}
+
+		cRules replayed;
+		ASSERT_TRUE(Replay(session, replayed).IsSuccess());
+		// The refused reload was not recorded: its loader line is the only difference
+		std::vector<std::string> expected = recorded;
+		std::erase_if(expected, [](const std::string& i_line) { return i_line.starts_with("The input buffer file missing.inputbuffer"); });
+		EXPECT_EQ(TakeLogLines(), expected);
+		EXPECT_EQ(replayed.GetStepCount(), 55u);
+		EXPECT_EQ(replayed.GetInputBuffer().GetBufferCapacity(), 6);
+		EXPECT_EQ(replayed.GetInputBuffer().DescribeBufferedPresses(), live.GetInputBuffer().DescribeBufferedPresses());
+	}
+
+	TEST_F(RecordedRun, TheFileIsReadableAsItGrowsAndARunThatNeverEndedIsATruncatedSession)
+	{
+		Key(eControlKey::Attacking);
+		Steps(4);
+		Key(eControlKey::LightAttack);
+		// Nothing closed or ended: what a crash leaves
+		EXPECT_EQ(ReadText("run.session"),
+			"quellon session 1\ntable\ncapacity 5\nduplicates no\ninput LightAttack window 0.8 priority 1\ninput HeavyAttack window 1 priority 2\n"
+			"input Dodge window 0.5 priority 3\ninput Jump window 1.5 priority 0\nend\n0 key 2\n4 key J\n");
+		sSession session;
+		std::string message;
+		EXPECT_EQ(SessionReader::Read("run.session", session, message), ResultCodes::InvalidFile);
+		EXPECT_EQ(message, "\"run.session\" line 11: the session ends without its final \"steps\" line (truncated)");
+
+		ASSERT_TRUE(recorder.End(9).IsSuccess());
+		EXPECT_TRUE(ReadText("run.session").ends_with("4 key J\nsteps 9\n"));
+		EXPECT_FALSE(recorder.IsRecording());
+		// Nothing more is written after the end
+		recorder.Key(10, eControlKey::Jump);
+		EXPECT_TRUE(ReadText("run.session").ends_with("steps 9\n"));
+	}
+
+	TEST_F(Session, EventsAtTheFinalStepComeAfterTheLastStepAndEventsAtZeroBeforeTheFirst)
+	{
+		// Live: in the air, the landing after 0.45 s (7 steps) brings the jump out; Enter after the
+		// second step cuts the attack short
+		const std::string text = std::string("quellon session 1\n") + Table + "0 key T\n0 key 3\n0 key Space\n9 key 1\n9 key J\nsteps 9\n";
+		ASSERT_TRUE(SessionReader::Parse(text, "s", session, message).IsSuccess()) << message;
+		cRules rules;
+		ASSERT_TRUE(Replay(session, rules).IsSuccess());
+		EXPECT_THAT(TakeLogLines(),
+			ElementsAre("Run mode is now LIVE (each action ends by itself and then one press comes out of the buffer; expiry is on)",
+				"Mode: In the air. Nothing cuts in; everything waits until the landing (Enter)", "Jump waits for the landing (buffered: Jump)",
+				"Output: Jump (the previous action ended)", "Mode: Free. Every press is used right away", "Output: LightAttack (the player is free)"));
+		EXPECT_EQ(rules.GetStepCount(), 9u);
+
+		// Rules that have stepped already can't replay: the steps would not line up
+		EXPECT_EQ(Replay(session, rules), ResultCodes::Failure);
+		EXPECT_THAT(TakeLogLines(), ElementsAre("A session can only be replayed on rules that have taken no step yet (these have taken 9)"));
+	}
+
+	TEST_F(RecordedRun, ATableThatTheTextCannotHoldStopsTheRecordingWithAnError)
+	{
+		WriteBytes(directory / "spaced.inputbuffer", MakeTableBytes(5, false, { { "Light Attack", 1.0f, 1 } }));
+		Reload("spaced.inputbuffer");
+		EXPECT_FALSE(recorder.IsRecording());
+		EXPECT_THAT(TakeLogLines(), testing::Contains("The session file run.session can't hold the input table in its text form; the rest of the session isn't recorded"));
+		EXPECT_EQ(recorder.End(3), ResultCodes::Failure);
+		EXPECT_TRUE(ReadText("run.session").ends_with("end\n0 reload\n"));
+	}
+}
