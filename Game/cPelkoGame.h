@@ -4,6 +4,8 @@
 #include "Engine/Foundation/ResultCodes.h"
 #include "Game/ProgramOptions.h"
 #include "Game/Rules/cRules.h"
+#include "Game/Rules/cSessionPlayer.h"
+#include "Game/Rules/cSessionRecorder.h"
 #include "Game/cInputBuffer.h"
 #include "Game/sCamera.h"
 #include "Game/sRenderObject.h"
@@ -99,6 +101,16 @@ namespace quellon
 		// An edge: down now and not at the previous poll. Every poll overwrites the previous state.
 		bool IsKeyPressed(std::int32_t i_virtualKey);
 
+		// The session of the command line (main thread: start and end; loop thread: the rest)
+		cResultCode StartSession(bool i_isTableLoaded);
+		void EndSession();
+		// A key of the controls acts on the rules, and is recorded when a recording runs
+		void ActOnKey(eControlKey i_key);
+		// F5: the table file again; a reload that the loader accepted is recorded
+		void ReloadInputTable();
+		// The replay's events of the current step count; after the last step, the end of the program
+		void PlayDueEvents();
+
 		// The scene's share of what the rules do
 		void OnHistoriesCleared() override;
 		void OnStatusChanged() override;
@@ -169,10 +181,19 @@ namespace quellon
 		// The command line and what it asks for
 		std::string commandLine;
 		sProgramOptions options;
+		// The session being recorded, or the one played instead of the keyboard
+		cSessionRecorder recorder;
+		sSession session;
+		cSessionPlayer player{ session };
+		bool isReplaying = false;
+		bool isReplayOver = false;
+		// Loop iterations of the replay, for its last line
+		std::uint64_t replayFrameCount = 0;
 
 		// Controls and status line
 		bool wasKeyDown[256] = {};
-		char statusText[256] = {};
+		// Room for a replay's file name before the status itself; a longer name is cut short
+		char statusText[512] = {};
 		bool doesStatusNeedSending = true;
 
 		// The scene's run-mode sign and the game's own references to its two meshes
