@@ -95,21 +95,23 @@ namespace quellon
 		// The end of every UpdateFromInput: the board shows the rule state as the keys left it
 		void UpdateBoard();
 
+		// The session of the command line's options (main thread: start and end; loop thread: the rest)
+		cResultCode StartSession(bool i_isTableLoaded);
+		void EndSession();
+		// The replay's events of the current step count; after the last step, the end of the program
+		void PlayDueEvents();
+		sProgramOptions options;
+
 	private:
 		void BuildStatusText();
 		void SendStatusText();
 		// An edge: down now and not at the previous poll. Every poll overwrites the previous state.
 		bool IsKeyPressed(std::int32_t i_virtualKey);
 
-		// The session of the command line (main thread: start and end; loop thread: the rest)
-		cResultCode StartSession(bool i_isTableLoaded);
-		void EndSession();
 		// A key of the controls acts on the rules, and is recorded when a recording runs
 		void ActOnKey(eControlKey i_key);
 		// F5: the table file again; a reload that the loader accepted is recorded
 		void ReloadInputTable();
-		// The replay's events of the current step count; after the last step, the end of the program
-		void PlayDueEvents();
 
 		// The scene's share of what the rules do
 		void OnHistoriesCleared() override;
@@ -180,7 +182,6 @@ namespace quellon
 
 		// The command line and what it asks for
 		std::string commandLine;
-		sProgramOptions options;
 		// The session being recorded, or the one played instead of the keyboard
 		cSessionRecorder recorder;
 		sSession session;
