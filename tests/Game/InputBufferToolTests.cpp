@@ -23,19 +23,28 @@ namespace quellon::GameTests
 		class InputBufferCommand : public cInTemporaryDirectory
 		{
 		protected:
-			// Runs the tool in the work folder; its exit code, and its output in o_output
-			int Run(const std::string& i_arguments, std::string& o_output)
+			// Runs the tool in the work folder; its exit code, and its output in o_output (with its
+			// errors, unless they are asked for on their own)
+			int Run(const std::string& i_arguments, std::string& o_output, std::string* o_errors = nullptr)
 			{
 				std::filesystem::create_directories(directory / "work");
 				const std::string command = "cd " + Quoted(directory / "work") + " && '" + QUELLON_INPUTBUFFER_TOOL + "' " + i_arguments
-					+ " > ../tool-output.txt 2>&1";
+					+ " > ../tool-output.txt " + (o_errors != nullptr ? "2> ../tool-errors.txt" : "2>&1");
 				const int status = std::system(command.c_str());
-				std::ifstream file(directory / "tool-output.txt");
-				std::stringstream text;
-				text << file.rdbuf();
-				o_output = text.str();
+				o_output = ReadText(directory / "tool-output.txt");
+				if (o_errors != nullptr)
+				{
+					*o_errors = ReadText(directory / "tool-errors.txt");
+				}
 				// The shell's wait status: the exit code sits in the second byte
 				return (status == -1) ? -1 : ((status >> 8) & 0xFF);
+			}
+			static std::string ReadText(const std::filesystem::path& i_path)
+			{
+				std::ifstream file(i_path, std::ios::binary);
+				std::stringstream text;
+				text << file.rdbuf();
+				return text.str();
 			}
 			// A file in the tool's working folder
 			std::filesystem::path Work(const char* i_name) const { return directory / "work" / i_name; }
@@ -145,5 +154,139 @@ namespace quellon::GameTests
 		many += "input Extra window 1 priority 0\n";
 		EXPECT_FALSE(quellon::InputTableSource::ParseSource(many, source, message));
 		EXPECT_EQ(message, "line 258: a file holds at most 255 inputs");
+	}
+
+	namespace
+	{
+		const std::filesystem::path s_handWrittenSession = s_sourceDirectory / "tests/Game/Sessions/shipped-table.session";
+		const std::filesystem::path s_handWrittenTranscript = s_sourceDirectory / "tests/Game/Sessions/shipped-table.transcript";
+
+		class ReplayCommand : public InputBufferCommand
+		{
+		};
+	}
+
+	TEST_F(ReplayCommand, TheHandWrittenSessionOfTheShippedTableGivesItsTranscript)
+	{
+		std::string output, errors;
+		ASSERT_EQ(Run("replay " + Quoted(s_handWrittenSession), output, &errors), 0) << errors;
+		EXPECT_EQ(output, ReadText(s_handWrittenTranscript));
+		EXPECT_EQ(errors, "");
+		EXPECT_FALSE(std::filesystem::exists(Work("quellon.log")));
+
+		// Its start table is the shipped one
+		std::ifstream session(s_handWrittenSession);
+		std::stringstream text;
+		text << session.rdbuf();
+		std::string table = text.str().substr(text.str().find("\ntable\n") + 7);
+		table = table.substr(0, table.find("end\n"));
+		InputTableSource::sSource fromSession, shipped;
+		std::string message;
+		ASSERT_TRUE(InputTableSource::ParseSource(table, fromSession, message)) << message;
+		ASSERT_TRUE(InputTableSource::ParseSource(ReadText(s_shippedSource), shipped, message)) << message;
+		EXPECT_EQ(fromSession, shipped);
+
+		EXPECT_EQ(Run("replay " + Quoted(s_handWrittenSession) + " --expect " + Quoted(s_handWrittenTranscript), output, &errors), 0);
+		EXPECT_EQ(output, "The transcript matches " + s_handWrittenTranscript.string() + " (50 lines)\n");
+		EXPECT_EQ(Run("replay --expect " + Quoted(s_handWrittenTranscript) + " " + Quoted(s_handWrittenSession), output, &errors), 0) << errors;
+	}
+
+	TEST_F(ReplayCommand, ATranscriptThatDiffersFailsWithItsFirstDifferingLine)
+	{
+		std::vector<std::string> lines;
+		{
+			std::istringstream text(ReadText(s_handWrittenTranscript));
+			for (std::string line; std::getline(text, line);)
+			{
+				lines.push_back(line);
+			}
+		}
+		ASSERT_EQ(lines.size(), 50u);
+		std::filesystem::create_directories(directory / "work");
+		const auto join = [](const std::vector<std::string>& i_lines, const char* i_end) {
+			std::string text;
+			for (const auto& line : i_lines)
+			{
+				text += line + i_end;
+			}
+			return text;
+		};
+		std::vector<std::string> changed = lines;
+		changed[6] = "Output: Jump (a dodge cuts the attack short)";
+		changed[30] = "Cleared again";
+		const std::vector<std::string> shorter(lines.begin(), lines.end() - 1);
+		std::vector<std::string> longer = lines;
+		longer.push_back("Cleared");
+		const struct
+		{
+			const char* name;
+			std::string text;
+			std::string output;
+		} cases[]{
+			{ "two changed lines", join(changed, "\n"),
+				"The transcript differs from expected.txt at line 7:\n  expected: Output: Jump (a dodge cuts the attack short)\n"
+				"  actual:   Output: Dodge (a dodge cuts the attack short)\n" },
+			{ "one line fewer", join(shorter, "\n"),
+				"The transcript differs from expected.txt at line 50:\n  expected: (the transcript has ended)\n"
+				"  actual:   The action ended and the buffer is empty, so the player is free\n" },
+			{ "one line more", join(longer, "\n"),
+				"The transcript differs from expected.txt at line 51:\n  expected: Cleared\n  actual:   (the transcript has ended)\n" },
+			{ "CR LF line ends match", join(lines, "\r\n"), "The transcript matches expected.txt (50 lines)\n" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			std::ofstream(Work("expected.txt"), std::ios::binary | std::ios::trunc) << testCase.text;
+			std::string output, errors;
+			EXPECT_EQ(Run("replay " + Quoted(s_handWrittenSession) + " --expect expected.txt", output, &errors), testCase.name[0] == 'C' ? 0 : 1);
+			EXPECT_EQ(output, testCase.output);
+			EXPECT_EQ(errors, "");
+		}
+	}
+
+	TEST_F(ReplayCommand, ABadSessionGivesOneClearErrorAndRunsNothing)
+	{
+		const std::string start = ReadText(s_handWrittenSession).substr(0, ReadText(s_handWrittenSession).find("\nend\n") + 5);
+		std::filesystem::create_directories(directory / "work");
+		const struct
+		{
+			const char* name;
+			std::string text;
+			std::string error;
+		} cases[]{
+			{ "unknown key name", start + "0 key 2\n1 key Q\nsteps 3\n", "\"s.session\" line 13: unknown key \"Q\"" },
+			{ "steps backwards", start + "5 key 2\n4 key J\nsteps 9\n", "\"s.session\" line 13: steps go backwards (4 after 5)" },
+			{ "truncated", start + "0 key 2\n1 key J\n", "\"s.session\" line 13: the session ends without its final \"steps\" line (truncated)" },
+			{ "empty", "", "\"s.session\" line 1: empty file" },
+			{ "unknown version", "quellon session 7\n" + start.substr(start.find('\n') + 1) + "steps 1\n", "\"s.session\" line 1: unknown version \"7\" (version 1 is known)" },
+			{ "a line of a megabyte", start + "0 key 2\n" + std::string(1 << 20, 'x') + "\nsteps 3\n",
+				"\"s.session\" line 13: line too long (1048576 bytes; at most 4096)" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			std::ofstream(Work("s.session"), std::ios::binary | std::ios::trunc) << testCase.text;
+			std::string output, errors;
+			EXPECT_EQ(Run("replay s.session", output, &errors), 1);
+			EXPECT_EQ(errors, testCase.error + "\n");
+			EXPECT_EQ(output, "");
+			EXPECT_EQ(Run("replay s.session --expect " + Quoted(s_handWrittenTranscript), output, &errors), 1);
+			EXPECT_EQ(errors, testCase.error + "\n");
+			EXPECT_EQ(output, "");
+		}
+
+		// 100 MB, sparse: refused by its size before it is read
+		{
+			std::ofstream(Work("huge.session"), std::ios::binary) << start;
+		}
+		std::filesystem::resize_file(Work("huge.session"), 100u << 20);
+		std::string output, errors;
+		EXPECT_EQ(Run("replay huge.session", output, &errors), 1);
+		EXPECT_EQ(errors, "\"huge.session\": file too large (104857600 bytes; at most 16777216)\n");
+		EXPECT_EQ(output, "");
+		EXPECT_EQ(Run("replay missing.session", output, &errors), 1);
+		EXPECT_EQ(errors, "\"missing.session\": the file can't be found\n");
+		EXPECT_EQ(Run("replay s.session --expect", output, &errors), 2);
+		EXPECT_FALSE(std::filesystem::exists(Work("quellon.log")));
 	}
 }

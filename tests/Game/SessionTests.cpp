@@ -1,6 +1,7 @@
 // Recorded sessions: the reader's checks and messages, the recorder's file, and replays that give
 // the rule lines of the run that was recorded
 
+#include "Game/Rules/RuleLines.h"
 #include "Game/Rules/SessionReader.h"
 #include "Game/Rules/cRules.h"
 #include "Game/Rules/cSessionPlayer.h"
@@ -233,8 +234,14 @@ namespace quellon::GameTests
 		// The refused reload was not recorded: its loader line is the only difference
 		std::vector<std::string> expected = recorded;
 		std::erase_if(expected, [](const std::string& i_line) { return i_line.starts_with("The input buffer file missing.inputbuffer"); });
-		EXPECT_EQ(TakeLogLines(), expected);
+		const std::vector<std::string> replayedLines = TakeLogLines();
+		EXPECT_EQ(replayedLines, expected);
 		EXPECT_EQ(replayed.GetStepCount(), 55u);
+		// Every line that the rules wrote counts as a rule line
+		for (const auto& line : replayedLines)
+		{
+			EXPECT_TRUE(IsRuleLine(line)) << line;
+		}
 		EXPECT_EQ(replayed.GetInputBuffer().GetBufferCapacity(), 6);
 		EXPECT_EQ(replayed.GetInputBuffer().DescribeBufferedPresses(), live.GetInputBuffer().DescribeBufferedPresses());
 	}
@@ -288,5 +295,19 @@ namespace quellon::GameTests
 		EXPECT_THAT(TakeLogLines(), testing::Contains("The session file run.session can't hold the input table in its text form; the rest of the session isn't recorded"));
 		EXPECT_EQ(recorder.End(3), ResultCodes::Failure);
 		EXPECT_TRUE(ReadText("run.session").ends_with("end\n0 reload\n"));
+	}
+
+	TEST(RuleLines, TheRestOfTheLogIsNoRuleLine)
+	{
+		for (const char* line : { "Teapot plays: Jump", "Opened log file", "Closing log file",
+				 "Pelko's QUELLON Game was initialized. 1 / 2 / 3 picks Free / Attacking / In the air; J K L Space are pressed; Enter ends the attack or lands",
+				 "There is no input named \"Jump\" in the input buffer", "The input buffer file x couldn't be loaded: gone", "Mode", "Cleared twice", "" })
+		{
+			EXPECT_FALSE(IsRuleLine(line)) << line;
+		}
+		for (const char* line : { "Cleared", "Output:  nothing", "Jump waits for the landing (buffered: Jump)", "Mode: Free. Every press is used right away" })
+		{
+			EXPECT_TRUE(IsRuleLine(line)) << line;
+		}
 	}
 }

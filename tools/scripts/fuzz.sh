@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one fuzz target for a given time: tools/scripts/fuzz.sh <mesh|inputbuffer|settings> [seconds, default 600]
+# Runs one fuzz target for a given time: tools/scripts/fuzz.sh <mesh|inputbuffer|settings|session> [seconds, default 600]
 # Builds the fuzzers with clang in build-fuzz when needed. The run starts from the target's seed
 # corpus in fuzz/corpus/<target> and keeps what it finds in build-fuzz/fuzz/corpus-<target>;
 # a crashing, leaking or hanging input is written to build-fuzz/fuzz/findings-<target>/ and the
@@ -7,11 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-target=${1:?usage: fuzz.sh <mesh|inputbuffer|settings> [seconds]}
+target=${1:?usage: fuzz.sh <mesh|inputbuffer|settings|session> [seconds]}
 seconds=${2:-600}
 case $target in
-  mesh|inputbuffer|settings) ;;
-  *) echo "Unknown fuzz target '$target' (mesh, inputbuffer or settings)" >&2; exit 2 ;;
+  mesh|inputbuffer|settings|session) ;;
+  *) echo "Unknown fuzz target '$target' (mesh, inputbuffer, settings or session)" >&2; exit 2 ;;
 esac
 build=$root/build-fuzz
 if [[ ! -f $build/CMakeCache.txt ]]; then
