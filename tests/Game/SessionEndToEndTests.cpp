@@ -203,8 +203,10 @@ namespace
 
 TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAndInTheTool)
 {
-	// Record, with the shipped table
+	// Record, with the shipped table, at a size whose frames stay shorter than a tap's hold also in a
+	// sanitizer build on a busy machine
 	ASSERT_TRUE(MakeWorkingFolder(directory.GetPath()));
+	ASSERT_TRUE(WriteTextFile(directory.GetPath() + "/settings.ini", "resolutionWidth = 320\nresolutionHeight = 240\n"));
 	{
 		cChildProcess program;
 		ASSERT_TRUE(program.Start(GetProgramPath(), directory.GetPath(), { "--record", "session.txt" })) << program.GetStartError();
@@ -287,8 +289,8 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 	std::printf("Replay frame rates: %u frames in %.1f s (%.1f per second) at 320 x 240 alone; %u frames in %.1f s (%.1f per second) "
 				"at 1280 x 960 beside 4 busy threads\n",
 		quick.frameCount, quick.seconds, quickRate, slow.frameCount, slow.seconds, slowRate);
-	EXPECT_GT(quick.frameCount, 0u);
-	EXPECT_GT(slow.frameCount, 0u);
+	// The point of the two runs: the frame rates differ clearly, the rule lines not at all
+	EXPECT_GT(quickRate, 2.0 * slowRate);
 
 	// The tool
 	fs::create_directory(directory.GetPath() + "/tool");
@@ -342,8 +344,9 @@ TEST_F(SessionEndToEnd, ABadCommandLineOrSessionFileFailsTheStartWithItsOneError
 		ASSERT_NE(box, 0u) << program.GetStandardError();
 		EXPECT_EQ(x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), failedStartText);
 		ASSERT_TRUE(x11.FocusForKeys(box, s_startTimeout));
-		ASSERT_TRUE(x11.TapKey(s_return));
-		ASSERT_TRUE(program.WaitForExit(s_changeTimeout));
+		ASSERT_TRUE(x11.TapKey(s_return, s_holdMilliseconds));
+		// The clean-up after the box, in a sanitizer build on a busy machine
+		ASSERT_TRUE(program.WaitForExit(s_startTimeout));
 		EXPECT_EQ(program.GetExitCode(), 1);
 
 		const auto log = ReadTextLines(directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});

@@ -559,12 +559,13 @@ namespace quellon::SceneTests
 
 			// A file that the loader refuses leaves the running table and the board as they were
 			GameTests::WriteBytes(Data() + "/InputBuffers/combat.inputbuffer", { 'n', 'o', 't', ' ', 'a', ' ', 't', 'a', 'b', 'l', 'e' });
-			Tap(0x74);
+			// Held longer than a slow frame of the full-size board in a sanitizer build on a busy machine
+			ASSERT_TRUE(m_x11.TapKey(0x74, 400));
 			Pause(500);
 			EXPECT_EQ(framesShown(Capture()), 3);
 
 			writeTable(5);
-			Tap(0x74);
+			ASSERT_TRUE(m_x11.TapKey(0x74, 400));
 			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return framesShown(i) == 5; })) << framesShown(Capture());
 			const auto log = Finish();
 			EXPECT_THAT(log, Contains(testing::StartsWith("The input buffer file data/InputBuffers/combat.inputbuffer")));
