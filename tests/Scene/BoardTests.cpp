@@ -317,6 +317,7 @@ namespace quellon::SceneTests
 				{ "Backspace", [](cPelkoGame& g) { g.GetRules().Clear(); } },
 				{ "mode 1", [](cPelkoGame& g) { g.GetRules().SetMode(cPelkoGame::eMode::Free); } },
 				{ "T", [](cPelkoGame& g) { g.GetRules().ToggleRunMode(); } },
+				{ "F5", [](cPelkoGame& g) { EXPECT_TRUE(g.GetRules().Reload("board.inputbuffer").IsSuccess()); } },
 			};
 			for (const auto& [name, reset] : resets)
 			{
@@ -349,6 +350,31 @@ namespace quellon::SceneTests
 					game.GetRules().ToggleRunMode();
 				}
 			}
+		}
+
+		TEST_F(Board, AReloadedCapacityChangesTheSlotsAtTheNextRefreshAndARefusedOneChangesNothing)
+		{
+			LoadTable(5, false);
+			game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
+			game.GetRules().Press(game.GetRules().GetJumpInput());
+			game.Refresh();
+			EXPECT_EQ(game.GetShownSlotCount(), 5u);
+			EXPECT_EQ(game.GetShownWaitingPressCount(), 1u);
+
+			GameTests::WriteBytes(directory / "broken.inputbuffer", { 1, 2, 3 });
+			EXPECT_TRUE(game.GetRules().Reload("broken.inputbuffer").IsFailure());
+			game.Refresh();
+			EXPECT_EQ(game.GetShownSlotCount(), 5u);
+			EXPECT_EQ(game.GetShownWaitingPressCount(), 1u);
+			EXPECT_EQ(game.GetShownPressedCount(), 1u);
+
+			GameTests::WriteBytes(directory / "tuned.inputbuffer",
+				GameTests::MakeTableBytes(7, false, { { "LightAttack", 1.0f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 1.0f, 3 }, { "Jump", 1.0f, 1 } }));
+			ASSERT_TRUE(game.GetRules().Reload("tuned.inputbuffer").IsSuccess());
+			game.Refresh();
+			EXPECT_EQ(game.GetShownSlotCount(), 7u);
+			EXPECT_EQ(game.GetShownWaitingPressCount(), 0u);
+			EXPECT_EQ(game.GetShownPressedCount(), 0u);
 		}
 	}
 }
