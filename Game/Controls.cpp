@@ -87,11 +87,24 @@ namespace quellon
 		{
 			Exit(0);
 		}
-		for (const auto& control : ControlKeys)
+		if (isReplaying)
 		{
-			if (IsKeyPressed(control.virtualKey))
+			// The session's keys instead of the keyboard's
+			++replayFrameCount;
+			PlayDueEvents();
+		}
+		else
+		{
+			for (const auto& control : ControlKeys)
 			{
-				rules.Act(control.key);
+				if (IsKeyPressed(control.virtualKey))
+				{
+					ActOnKey(control.key);
+				}
+			}
+			if (IsKeyPressed(Platform::VirtualKeys::F5))
+			{
+				ReloadInputTable();
 			}
 		}
 
@@ -102,6 +115,22 @@ namespace quellon
 		}
 
 		UpdateBoard();
+	}
+
+	void cPelkoGame::ActOnKey(const eControlKey i_key)
+	{
+		// The count before the key acts: a replay acts it at the same count, before the next step
+		const std::uint64_t stepCount = rules.GetStepCount();
+		rules.Act(i_key);
+		recorder.Key(stepCount, i_key);
+	}
+
+	void cPelkoGame::ReloadInputTable()
+	{
+		if (rules.Reload().IsSuccess())
+		{
+			recorder.Reload(rules.GetStepCount(), rules.GetInputBuffer());
+		}
 	}
 
 	void cPelkoGame::OnStatusChanged()
@@ -140,9 +169,11 @@ namespace quellon
 	void cPelkoGame::BuildStatusText()
 	{
 		std::snprintf(statusText, sizeof(statusText),
-			"Input Buffering  |  Mode: %s  (1 Free, 2 Attacking, 3 In the air)  |  J Light, K Heavy, L Dodge, Space Jump"
+			"%s%s%sInput Buffering  |  Mode: %s  (1 Free, 2 Attacking, 3 In the air)  |  J Light, K Heavy, L Dodge, Space Jump"
 			"  |  Enter: %s   Backspace: clear   E: expiry %s   T: %s",
-			GetModeDisplayText(rules.GetMode()), GetEnterText(rules.GetMode()), rules.IsExpiryOn() ? "on" : "off", rules.IsLiveRunMode() ? "live" : "step");
+			isReplaying ? "Replay of " : "", isReplaying ? options.replayPath.c_str() : "", isReplaying ? "  |  " : "",
+			GetModeDisplayText(rules.GetMode()), GetEnterText(rules.GetMode()), rules.IsExpiryOn() ? "on" : "off",
+			rules.IsLiveRunMode() ? "live" : "step");
 	}
 
 	void cPelkoGame::SendStatusText()

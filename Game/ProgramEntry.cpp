@@ -19,6 +19,7 @@ std::int32_t quellon::Platform::RunProgram(const tInstance i_instance, const cha
 	std::int32_t exitCode = 0;
 	{
 		cPelkoGame game;
+		game.SetCommandLine(i_commandLine);
 		exitCode = Application::Run(game, arguments);
 	}
 	return exitCode;

@@ -37,13 +37,23 @@ namespace quellon
 
 	cResultCode cPelkoGame::Initialize()
 	{
+		// A command line that asks for anything unknown fails the start before anything is loaded
+		if (const auto result = options.Read(commandLine.c_str()); result.IsFailure())
+		{
+			return result;
+		}
 		// Only an effect that fails to load fails the start; a missing mesh is drawn as nothing
 		if (const auto result = InitializeScene(); result.IsFailure())
 		{
 			return result;
 		}
-		// A missing or broken input table is not a failure: the game runs on and its keys do nothing
-		static_cast<void>(rules.LoadInputTable());
+		// A missing or broken input table is not a failure: the game runs on and its keys do nothing. A
+		// replay plays on the table that its session starts with.
+		const bool isTableLoaded = options.replayPath.empty() && rules.LoadInputTable().IsSuccess();
+		if (const auto result = StartSession(isTableLoaded); result.IsFailure())
+		{
+			return result;
+		}
 		rules.ReserveStorage();
 		Log::Message("Pelko's QUELLON Game was initialized. 1 / 2 / 3 picks Free / Attacking / In the air; J K L Space are pressed; Enter ends the attack or lands");
 		return ResultCodes::Success;
@@ -51,6 +61,7 @@ namespace quellon
 
 	cResultCode cPelkoGame::CleanUp()
 	{
+		EndSession();
 		CleanUpScene();
 		Log::Message("Pelko's QUELLON Game was cleaned up");
 		return ResultCodes::Success;
@@ -59,6 +70,15 @@ namespace quellon
 	void cPelkoGame::UpdateSimulationFromTime(const float i_elapsedSecondCount_sinceLastUpdate)
 	{
 		camera.body.Update(i_elapsedSecondCount_sinceLastUpdate);
+		if (isReplaying)
+		{
+			// A key recorded after step N acts before step N + 1, also when one iteration runs several steps
+			PlayDueEvents();
+			if (isReplayOver)
+			{
+				return;
+			}
+		}
 		rules.StepRules(i_elapsedSecondCount_sinceLastUpdate);
 	}
 }

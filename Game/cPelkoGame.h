@@ -2,7 +2,10 @@
 
 #include "Engine/Application/iApplication.h"
 #include "Engine/Foundation/ResultCodes.h"
+#include "Game/ProgramOptions.h"
 #include "Game/Rules/cRules.h"
+#include "Game/Rules/cSessionPlayer.h"
+#include "Game/Rules/cSessionRecorder.h"
 #include "Game/cInputBuffer.h"
 #include "Game/sCamera.h"
 #include "Game/sRenderObject.h"
@@ -25,6 +28,9 @@ namespace quellon
 		static constexpr std::uint16_t IconResource = 101;
 
 		~cPelkoGame() override = default;
+
+		// Before the start: the program's command line, read in Initialize (a bad one fails the start)
+		void SetCommandLine(const char* i_commandLine) { commandLine = i_commandLine ? i_commandLine : ""; }
 
 		// Window answers
 		void GetDefaultResolution(std::uint16_t& o_width, std::uint16_t& o_height) const override;
@@ -89,11 +95,23 @@ namespace quellon
 		// The end of every UpdateFromInput: the board shows the rule state as the keys left it
 		void UpdateBoard();
 
+		// The session of the command line's options (main thread: start and end; loop thread: the rest)
+		cResultCode StartSession(bool i_isTableLoaded);
+		void EndSession();
+		// The replay's events of the current step count; after the last step, the end of the program
+		void PlayDueEvents();
+		sProgramOptions options;
+
 	private:
 		void BuildStatusText();
 		void SendStatusText();
 		// An edge: down now and not at the previous poll. Every poll overwrites the previous state.
 		bool IsKeyPressed(std::int32_t i_virtualKey);
+
+		// A key of the controls acts on the rules, and is recorded when a recording runs
+		void ActOnKey(eControlKey i_key);
+		// F5: the table file again; a reload that the loader accepted is recorded
+		void ReloadInputTable();
 
 		// The scene's share of what the rules do
 		void OnHistoriesCleared() override;
@@ -162,9 +180,21 @@ namespace quellon
 
 		cRules rules;
 
+		// The command line and what it asks for
+		std::string commandLine;
+		// The session being recorded, or the one played instead of the keyboard
+		cSessionRecorder recorder;
+		sSession session;
+		cSessionPlayer player{ session };
+		bool isReplaying = false;
+		bool isReplayOver = false;
+		// Loop iterations of the replay, for its last line
+		std::uint64_t replayFrameCount = 0;
+
 		// Controls and status line
 		bool wasKeyDown[256] = {};
-		char statusText[256] = {};
+		// Room for a replay's file name before the status itself; a longer name is cut short
+		char statusText[512] = {};
 		bool doesStatusNeedSending = true;
 
 		// The scene's run-mode sign and the game's own references to its two meshes

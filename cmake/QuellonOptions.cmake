@@ -35,14 +35,22 @@ function(quellon_library name)
   endif()
 endfunction()
 
-# quellon_test(<name> SOURCES <files...> LIBRARIES <libs...> [LABELS <labels...>])
+# quellon_test(<name> SOURCES <files...> LIBRARIES <libs...> [LABELS <labels...>] [TIMEOUT <seconds>] [RUN_SERIAL])
+# RUN_SERIAL: no other test runs beside its cases (for cases that load the machine on purpose).
 # The label "thread" marks programs that the ThreadSanitizer build runs; quellon_thread_tests
 # builds just those.
 # A GoogleTest program whose cases become ctest tests. Each case runs with the source tree in
 # QUELLON_SOURCE_DIR (compile definition) so it can find data/; cases that write files make their
 # own temporary directory.
 function(quellon_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set(serial "")
+  if(T_RUN_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest GTest::gtest_main quellon_options)
   target_compile_definitions(${name} PRIVATE QUELLON_SOURCE_DIR="${QUELLON_TEST_SOURCE_DIR}" QUELLON_BINARY_DIR="${QUELLON_TEST_BINARY_DIR}")
@@ -50,7 +58,7 @@ function(quellon_test name)
   # discovered test list, and ctest -L / -LE match labels as regular expressions anyway
   string(REPLACE ";" "," labels "${T_LABELS}")
   # Listing the cases of a Windows program under Wine can take longer than the default 5 s
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ${serial})
   if("thread" IN_LIST T_LABELS)
     if(NOT TARGET quellon_thread_tests)
       add_custom_target(quellon_thread_tests)

@@ -19,5 +19,6 @@ namespace quellon::Platform
 		inline constexpr std::int32_t Return = 0x0D;
 		inline constexpr std::int32_t Escape = 0x1B;
 		inline constexpr std::int32_t Space = 0x20;
+		inline constexpr std::int32_t F5 = 0x74;
 	}
 }

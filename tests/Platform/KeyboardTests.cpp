@@ -17,7 +17,7 @@ namespace quellon::PlatformTests
 		{
 			// No key stays down for the tests after this one
 			for (const std::int32_t key : { VirtualKeys::Back, VirtualKeys::Return, VirtualKeys::Escape, VirtualKeys::Space,
-					 std::int32_t{ '1' }, std::int32_t{ '9' }, std::int32_t{ 'A' }, std::int32_t{ 'J' }, std::int32_t{ 'Z' } })
+					 VirtualKeys::F5, std::int32_t{ '1' }, std::int32_t{ '9' }, std::int32_t{ 'A' }, std::int32_t{ 'J' }, std::int32_t{ 'Z' } })
 			{
 				m_x11.ReleaseKey(key);
 			}
@@ -28,8 +28,8 @@ namespace quellon::PlatformTests
 	};
 
 	// The keys the game polls, and the ends of the digit and letter ranges
-	const std::int32_t s_keys[] = { VirtualKeys::Back, VirtualKeys::Return, VirtualKeys::Escape, VirtualKeys::Space, '0', '1', '9',
-		'A', 'E', 'J', 'K', 'L', 'T', 'Z' };
+	const std::int32_t s_keys[] = { VirtualKeys::Back, VirtualKeys::Return, VirtualKeys::Escape, VirtualKeys::Space, VirtualKeys::F5,
+		'0', '1', '9', 'A', 'E', 'J', 'K', 'L', 'T', 'Z' };
 
 	TEST_F(KeyboardTests, KeysReadDownWhilePressedOnEveryThread)
 	{

@@ -538,6 +538,40 @@ namespace quellon::SceneTests
 			}
 		}
 
+		TEST_F(SceneEndToEnd, F5ReloadsTheTableAndTheSlotFramesFollowItsCapacityUnlessTheLoaderRefusesIt)
+		{
+			const auto writeTable = [&](const std::uint8_t i_capacity) {
+				GameTests::WriteBytes(Data() + "/InputBuffers/combat.inputbuffer",
+					GameTests::MakeTableBytes(i_capacity, true, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 1.5f, 0 } }));
+			};
+			const auto framesShown = [&](const sImage& i_image) {
+				int count = 0;
+				while ((count < 9) && IsFrameAt(i_image, count))
+				{
+					++count;
+				}
+				return count;
+			};
+			UseData(true);
+			writeTable(3);
+			Start();
+			EXPECT_EQ(framesShown(Capture()), 3);
+
+			// A file that the loader refuses leaves the running table and the board as they were
+			GameTests::WriteBytes(Data() + "/InputBuffers/combat.inputbuffer", { 'n', 'o', 't', ' ', 'a', ' ', 't', 'a', 'b', 'l', 'e' });
+			// Held longer than a slow frame of the full-size board in a sanitizer build on a busy machine
+			ASSERT_TRUE(m_x11.TapKey(0x74, 400));
+			Pause(500);
+			EXPECT_EQ(framesShown(Capture()), 3);
+
+			writeTable(5);
+			ASSERT_TRUE(m_x11.TapKey(0x74, 400));
+			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return framesShown(i) == 5; })) << framesShown(Capture());
+			const auto log = Finish();
+			EXPECT_THAT(log, Contains(testing::StartsWith("The input buffer file data/InputBuffers/combat.inputbuffer")));
+			EXPECT_THAT(log, Contains(testing::StartsWith("Reloaded the input table: capacity 5")));
+		}
+
 		TEST_F(SceneEndToEnd, AMissingOrBrokenFragmentShaderFailsTheStartWithoutLeaks)
 		{
 			struct sCase

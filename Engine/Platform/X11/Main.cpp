@@ -1,5 +1,6 @@
-// The Linux program's entry point: the command line (carried along, read by nothing) and the
-// program's own start
+// The Linux program's entry point: the arguments as one command line, quoted where they need it,
+// and the program's own start
+#include "Engine/Foundation/CommandLine.h"
 #include "Engine/Platform/ProgramEntry.h"
 #include "Engine/Platform/Window.h"
 
@@ -15,7 +16,7 @@ int main(const int i_argumentCount, char** const i_arguments)
 		{
 			commandLine += ' ';
 		}
-		commandLine += i_arguments[i];
+		commandLine += quellon::CommandLine::Quote(i_arguments[i]);
 	}
 	return quellon::Platform::RunProgram(quellon::Platform::GetProgramInstance(), commandLine.c_str(), quellon::Platform::ShowNormal);
 }

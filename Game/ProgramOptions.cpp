@@ -1,0 +1,38 @@
+#include "Game/ProgramOptions.h"
+
+#include "Engine/Foundation/CommandLine.h"
+#include "Engine/Foundation/Log.h"
+
+quellon::cResultCode quellon::sProgramOptions::Read(const char* const i_commandLine)
+{
+	recordPath.clear();
+	replayPath.clear();
+	const auto arguments = CommandLine::Split(i_commandLine);
+	std::string record, replay;
+	for (std::size_t i = 0; i < arguments.size(); ++i)
+	{
+		const std::string& option = arguments[i];
+		const bool isRecord = (option == "--record");
+		if (!isRecord && (option != "--replay"))
+		{
+			Log::Error("The command line has an unknown option \"%s\": the program takes --record FILE or --replay FILE", option.c_str());
+			return ResultCodes::Failure;
+		}
+		// A following option is taken for a forgotten name, not for a file called "--replay"
+		if (((i + 1) >= arguments.size()) || arguments[i + 1].empty() || arguments[i + 1].starts_with("--"))
+		{
+			Log::Error("The option %s needs a file name after it", option.c_str());
+			return ResultCodes::Failure;
+		}
+		if (!record.empty() || !replay.empty())
+		{
+			Log::Error("The command line may give only one of --record FILE and --replay FILE");
+			return ResultCodes::Failure;
+		}
+		++i;
+		(isRecord ? record : replay) = arguments[i];
+	}
+	recordPath = std::move(record);
+	replayPath = std::move(replay);
+	return ResultCodes::Success;
+}

@@ -1,0 +1,65 @@
+// The session that the command line asks for: recorded as the keys act on the rules, or played
+// instead of the keyboard, each event between the same two simulation steps as when it was recorded
+
+#include "Game/cPelkoGame.h"
+
+#include "Engine/Foundation/Log.h"
+#include "Game/Rules/SessionReader.h"
+
+#include <cinttypes>
+
+namespace quellon
+{
+	cResultCode cPelkoGame::StartSession(const bool i_isTableLoaded)
+	{
+		if (!options.replayPath.empty())
+		{
+			// The reader and the table's loader log why they refuse
+			std::string error;
+			if (SessionReader::Read(options.replayPath.c_str(), session, error).IsFailure() || player.Start(rules).IsFailure())
+			{
+				return ResultCodes::Failure;
+			}
+			isReplaying = true;
+			Log::Message("Playing the session \"%s\" instead of the keyboard (Escape ends it)", options.replayPath.c_str());
+		}
+		else if (!options.recordPath.empty())
+		{
+			if (!i_isTableLoaded)
+			{
+				Log::Error("The session can't be recorded to \"%s\" without an input table", options.recordPath.c_str());
+				return ResultCodes::Failure;
+			}
+			if (const auto result = recorder.Start(options.recordPath.c_str(), rules.GetInputBuffer()); result.IsFailure())
+			{
+				return result;
+			}
+			Log::Message("Recording the session to \"%s\"", options.recordPath.c_str());
+		}
+		return ResultCodes::Success;
+	}
+
+	void cPelkoGame::EndSession()
+	{
+		if (recorder.IsRecording() && recorder.End(rules.GetStepCount()).IsSuccess())
+		{
+			Log::Message("The session was recorded to \"%s\": %" PRIu64 " steps", options.recordPath.c_str(), rules.GetStepCount());
+		}
+	}
+
+	void cPelkoGame::PlayDueEvents()
+	{
+		if (isReplayOver)
+		{
+			return;
+		}
+		player.ApplyDueEvents(rules);
+		if (player.IsFinished(rules))
+		{
+			isReplayOver = true;
+			Log::Message("The replay of \"%s\" ended after %" PRIu64 " steps in %" PRIu64 " frames", options.replayPath.c_str(), rules.GetStepCount(),
+				replayFrameCount);
+			Exit(0);
+		}
+	}
+}

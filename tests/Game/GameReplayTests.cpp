@@ -1,0 +1,178 @@
+// A replay in the game: the session's events act between the same steps however the loop groups its
+// steps into iterations, and the game ends itself after the last step
+
+#include "Engine/Platform/Keyboard.h"
+#include "Engine/Platform/Test/TestPlatform.h"
+#include "Engine/Platform/Window.h"
+#include "Game/Rules/SessionReader.h"
+#include "Game/Rules/cSessionPlayer.h"
+#include "Game/cPelkoGame.h"
+#include "tests/Game/GameTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+namespace quellon::GameTests
+{
+	namespace
+	{
+		// Live run mode in the air, presses that wait, one that expires, a reload that shortens the
+		// light attack's window, and keys in the same step as the reload and as the last step
+		constexpr const char* s_session = "quellon session 1\n"
+										  "table\ncapacity 5\nduplicates no\ninput LightAttack window 0.8 priority 1\ninput HeavyAttack window 1 priority 2\n"
+										  "input Dodge window 0.5 priority 3\ninput Jump window 1.5 priority 0\nend\n"
+										  "0 key T\n0 key 3\n2 key K\n2 key J\n9 key K\n"
+										  "30 reload\ncapacity 6\nduplicates no\ninput LightAttack window 0.25 priority 1\ninput HeavyAttack window 1 priority 2\n"
+										  "input Dodge window 0.5 priority 3\ninput Jump window 1.5 priority 0\nend\n"
+										  "30 key 3\n31 key K\n33 key J\n47 key 1\n52 key L\nsteps 52\n";
+
+		std::intptr_t ClosingProcedure(const Platform::tWindow i_window, const std::uint32_t i_message, const std::uintptr_t i_wParam,
+			const std::intptr_t i_lParam)
+		{
+			if (i_message == Platform::Messages::NcCreate)
+			{
+				return 1;
+			}
+			if (i_message == Platform::Messages::Close)
+			{
+				return 0;
+			}
+			return Platform::DefaultWindowProcedure(i_window, i_message, i_wParam, i_lParam);
+		}
+
+		// Runs the loop's calls itself: one poll, then the iteration's steps
+		class cReplayingGame : public cPelkoGame
+		{
+		public:
+			cResultCode Start(const std::string& i_path)
+			{
+				options.replayPath = i_path;
+				return StartSession(false);
+			}
+			void Iterate(const unsigned i_stepCount)
+			{
+				UpdateFromInput();
+				for (unsigned i = 0; i < i_stepCount; ++i)
+				{
+					UpdateSimulationFromTime(cRules::StepPeriod);
+				}
+			}
+			void AttachMainWindow(const Platform::tWindow i_window) { mainWindow = i_window; }
+			void SetExitCode(const std::int32_t i_exitCode) { exitCode = i_exitCode; }
+			bool IsExitRequested() const { return exitRequested; }
+			std::int32_t GetExitCode() const { return exitCode; }
+		};
+
+		class GameReplay : public cInTemporaryDirectory
+		{
+		protected:
+			void SetUp() override
+			{
+				cInTemporaryDirectory::SetUp();
+				Platform::Test::Reset();
+				std::ofstream(directory / "session.txt") << s_session;
+			}
+			void TearDown() override
+			{
+				Platform::Test::Reset();
+				cInTemporaryDirectory::TearDown();
+			}
+
+			// A main window of the game's class for Exit to close (the game destroys it when it goes)
+			Platform::tWindow CreateMainWindow(const char* i_className)
+			{
+				if (windowClass == 0)
+				{
+					Platform::sWindowClass description;
+					description.className = i_className;
+					description.procedure = ClosingProcedure;
+					description.instance = Platform::GetProgramInstance();
+					windowClass = Platform::RegisterWindowClass(description);
+					EXPECT_NE(windowClass, 0);
+				}
+				return Platform::CreateWindow(windowClass, "replay", Platform::eWindowStyle::Main, Platform::GetProgramInstance(), nullptr);
+			}
+
+			Platform::tAtom windowClass = 0;
+
+			// The lines that the rules wrote, without the replay's own
+			std::vector<std::string> TakeRuleLines()
+			{
+				auto lines = TakeLogLines();
+				std::erase_if(lines, [](const std::string& i_line) { return i_line.starts_with("Playing the session") || i_line.starts_with("The replay of"); });
+				return lines;
+			}
+		};
+	}
+
+	TEST_F(GameReplay, EventsActBetweenTheSameStepsHoweverTheLoopGroupsItsSteps)
+	{
+		// The headless replay of the same session is the reference
+		std::vector<std::string> expected;
+		{
+			sSession session;
+			std::string message;
+			ASSERT_TRUE(SessionReader::Read("session.txt", session, message).IsSuccess()) << message;
+			cRules rules;
+			ASSERT_TRUE(Replay(session, rules).IsSuccess());
+			expected = TakeLogLines();
+		}
+		ASSERT_THAT(expected, testing::Contains(testing::StartsWith("1 press(es) expired before they could be used")));
+		ASSERT_THAT(expected, testing::Contains(testing::StartsWith("Reloaded the input table: capacity 6")));
+
+		// Steps per iteration, repeated: one at a time, the loop's most, none in some iterations, and an
+		// uneven mix that runs past the end in one iteration
+		const std::vector<std::vector<unsigned>> patterns = { { 1 }, { 5 }, { 0, 0, 2, 0, 1 }, { 3, 0, 5, 1, 4 } };
+		for (const auto& pattern : patterns)
+		{
+			SCOPED_TRACE(testing::Message() << "pattern starting " << pattern.front() << ", " << pattern.size() << " long");
+			// The game before this one destroyed its window as it went
+			TakeLogLines();
+			cReplayingGame game;
+			ASSERT_TRUE(game.Start("session.txt").IsSuccess());
+			game.AttachMainWindow(CreateMainWindow(game.GetWindowClassName()));
+			game.SetExitCode(-1);
+			std::size_t iteration = 0;
+			while (!game.IsExitRequested() && (iteration < 1000))
+			{
+				game.Iterate(pattern[iteration % pattern.size()]);
+				++iteration;
+			}
+			EXPECT_TRUE(game.IsExitRequested());
+			EXPECT_EQ(game.GetExitCode(), 0);
+			// No step beyond the session's, however many the last iteration asked for
+			EXPECT_EQ(game.GetRules().GetStepCount(), 52u);
+			EXPECT_EQ(TakeRuleLines(), expected);
+		}
+	}
+
+	TEST_F(GameReplay, TheStatusLineSaysThatItIsAReplayAndTheKeyboardOnlyEndsIt)
+	{
+		cReplayingGame game;
+		ASSERT_TRUE(game.Start("session.txt").IsSuccess());
+		game.AttachMainWindow(CreateMainWindow(game.GetWindowClassName()));
+		game.Iterate(0);
+		EXPECT_THAT(game.GetStatusText(), testing::StartsWith("Replay of session.txt  |  Input Buffering  |  Mode: In the air  "));
+		TakeLogLines();
+
+		// J, F5 and the mode keys do nothing of their own; the session's next key acts at its step
+		for (const std::int32_t key : { std::int32_t{ 'J' }, std::int32_t{ '1' }, Platform::VirtualKeys::F5 })
+		{
+			Platform::Test::SetKeyDown(key, true);
+		}
+		game.Iterate(1);
+		game.Iterate(1);
+		EXPECT_THAT(TakeRuleLines(), testing::IsEmpty());
+		// After two steps
+		game.Iterate(0);
+		EXPECT_THAT(TakeRuleLines(), testing::ElementsAre("HeavyAttack waits for the landing (buffered: HeavyAttack)",
+			"LightAttack waits for the landing (buffered: HeavyAttack, LightAttack)"));
+		EXPECT_FALSE(game.IsExitRequested());
+
+		Platform::Test::SetKeyDown(Platform::VirtualKeys::Escape, true);
+		game.Iterate(0);
+		EXPECT_TRUE(game.IsExitRequested());
+		EXPECT_EQ(game.GetExitCode(), 0);
+	}
+}
