@@ -1,6 +1,6 @@
 // The program's arguments as one line: split by Windows' rules, and quoted so that they split back
 
-#include "Engine/Foundation/CommandLine.h"
+#include "Engine/Platform/CommandLine.h"
 
 #include <gtest/gtest.h>
 

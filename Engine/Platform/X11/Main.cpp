@@ -1,6 +1,6 @@
 // The Linux program's entry point: the arguments as one command line, quoted where they need it,
 // and the program's own start
-#include "Engine/Foundation/CommandLine.h"
+#include "Engine/Platform/CommandLine.h"
 #include "Engine/Platform/ProgramEntry.h"
 #include "Engine/Platform/Window.h"
 

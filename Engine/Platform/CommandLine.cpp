@@ -1,4 +1,4 @@
-#include "Engine/Foundation/CommandLine.h"
+#include "Engine/Platform/CommandLine.h"
 
 #include <cstddef>
 
