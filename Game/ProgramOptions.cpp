@@ -1,6 +1,6 @@
 #include "Game/ProgramOptions.h"
 
-#include "Engine/Foundation/CommandLine.h"
+#include "Engine/Platform/CommandLine.h"
 #include "Engine/Foundation/Log.h"
 
 quellon::cResultCode quellon::sProgramOptions::Read(const char* const i_commandLine)
