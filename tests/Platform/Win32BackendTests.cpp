@@ -126,7 +126,9 @@ namespace
 			}
 		}
 
-		const std::string m_className = "Quellon Win32 Backend Test Class";
+		// Windows are found by class across the whole Wine session, and ctest runs these cases in
+		// several processes at once: each fixture's class is a name of its own
+		const std::string m_className = "Quellon Win32 Backend Test Class " + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
 		int m_creationParameter = 0;
 		Platform::tAtom m_class = 0;
 		Platform::tWindow m_window = nullptr;
