@@ -400,9 +400,11 @@ namespace quellon::SceneTests
 			const int unit = static_cast<int>(m_projection.PixelsPerUnit());
 
 			// A light attack: a short lunge to the right (0.3), no rise. The key stays down while the
-			// teapot is watched, so the watch starts with the press however long a tap must be held
+			// teapot is watched, so the watch starts with the press however long a tap must be held;
+			// the watch outlasts the 0.35 s lunge by far, since a sanitized program on a busy machine
+			// can take a few hundred milliseconds to see the key
 			ASSERT_TRUE(m_x11.PressKey('J'));
-			const auto lunge = WatchTeapot(900);
+			const auto lunge = WatchTeapot(1500);
 			ASSERT_TRUE(m_x11.ReleaseKey('J'));
 			int furthest = rest.right, highest = rest.top;
 			for (const auto& extent : lunge)
@@ -418,7 +420,7 @@ namespace quellon::SceneTests
 
 			// A jump: a hop (0.7) with no sideways motion
 			ASSERT_TRUE(m_x11.PressKey(Space));
-			const auto hop = WatchTeapot(1100);
+			const auto hop = WatchTeapot(1700);
 			ASSERT_TRUE(m_x11.ReleaseKey(Space));
 			highest = rest.top;
 			int leftmost = rest.left, rightmost = rest.right;
