@@ -188,7 +188,7 @@ namespace
 		// teapot has started every output, it never waits long enough to leave the output row
 		void KeepBoardFull()
 		{
-			if (GetTeapotPlayPosition() == GetRules().GetOutputHistory().size())
+			if (board.GetTeapotPlayPosition() == GetRules().GetOutputHistory().size())
 			{
 				GetRules().Press(GetRules().GetDodgeInput());
 			}
@@ -197,8 +197,8 @@ namespace
 		// What SubmitRenderData submits, counted from the board's state
 		std::uint32_t CountDrawCalls() const
 		{
-			return 11 + GetShownPressedCount() + GetShownOutputCount() + GetShownSlotCount() + GetShownWaitingPressCount()
-				+ (IsPriorityMarkerShown() ? 1u : 0u) + 1 + (IsPlayMarkerShown() ? 1u : 0u);
+			return 11 + board.GetShownPressedCount() + board.GetShownOutputCount() + board.GetShownSlotCount() + board.GetShownWaitingPressCount()
+				+ (board.IsPriorityMarkerShown() ? 1u : 0u) + 1 + (board.IsPlayMarkerShown() ? 1u : 0u);
 		}
 
 		// One step of a session that visits every mode and both run modes, presses all four inputs,
