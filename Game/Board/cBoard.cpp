@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <span>
 
@@ -45,6 +46,7 @@ namespace quellon
 			{ eBoardMesh::RowOutput, { LabelX, OutputRowY, 0.0f } },
 			{ eBoardMesh::Legend, { 2.6f, 4.15f, 0.0f } },
 		};
+		static_assert(std::size(Labels) == cBoard::LabelCount);
 
 		constexpr float ModeX(const std::uint32_t i_mode)
 		{

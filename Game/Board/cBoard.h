@@ -25,6 +25,8 @@ namespace quellon
 		static constexpr std::uint32_t ModeCount = 3;
 		static constexpr std::uint32_t RowLength = 6;
 		static constexpr std::uint32_t SlotCount = 8;
+		// The rows' labels and the legend
+		static constexpr std::uint32_t LabelCount = 4;
 
 		explicit cBoard(const cRules& i_rules) : rules(i_rules) {}
 		cBoard(const cBoard&) = delete;
@@ -72,8 +74,6 @@ namespace quellon
 		std::uint32_t GetTeapotCurrentOutput() const { return teapotCurrentOutput; }
 
 	private:
-		static constexpr std::uint32_t LabelCount = 4;
-
 		// Inside Submit: the next output once the current one is over, and where the teapot is now
 		void UpdateTeapot();
 
@@ -86,7 +86,7 @@ namespace quellon
 
 		sRenderObject modeButtons[ModeCount];
 		sRenderObject modeIcons[ModeCount];
-		// The rows' labels and the legend, which never move
+		// They never move
 		sRenderObject labels[LabelCount];
 		sRenderObject runModeSign;
 		sRenderObject pressedRow[RowLength];

@@ -425,13 +425,11 @@ namespace
 		static_cast<void>(Graphics::cEffect::Load("data/Shaders/Fragment/standard.shader", effects[0]));
 		static_cast<void>(Graphics::cEffect::Load("data/Shaders/Fragment/animatedColor.shader", effects[1]));
 		o_shaders = MillisecondsSince(start);
-		const char* const names[] = { "slot_light", "slot_heavy", "slot_dodge", "slot_jump", "slot_frame", "marker", "button_off", "button_on", "icon_free",
-			"icon_attack", "icon_air", "row_input", "row_output", "row_buffer", "legend", "mode_step", "mode_live", "teapot" };
 		start = std::chrono::steady_clock::now();
-		for (const char* const name : names)
+		for (const char* const path : BoardMeshPaths)
 		{
 			Graphics::cMesh* mesh = nullptr;
-			if (Graphics::cMesh::Load(("data/Meshes/" + std::string(name) + ".mesh").c_str(), mesh).IsSuccess())
+			if (Graphics::cMesh::Load(path, mesh).IsSuccess())
 			{
 				mesh->Release();
 			}
