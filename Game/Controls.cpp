@@ -114,7 +114,7 @@ namespace quellon
 			SendStatusText();
 		}
 
-		UpdateBoard();
+		board.Refresh();
 	}
 
 	void cPelkoGame::ActOnKey(const eControlKey i_key)

@@ -1,6 +1,7 @@
 #include "Game/cPelkoGame.h"
 
 #include "Engine/Foundation/Log.h"
+#include "Engine/Graphics/Graphics.h"
 
 namespace quellon
 {
@@ -43,10 +44,11 @@ namespace quellon
 			return result;
 		}
 		// Only an effect that fails to load fails the start; a missing mesh is drawn as nothing
-		if (const auto result = InitializeScene(); result.IsFailure())
+		if (const auto result = board.Initialize(); result.IsFailure())
 		{
 			return result;
 		}
+		camera.body.position = Math::sVector3{ 0.2f, 1.0f, 10.0f };
 		// A missing or broken input table is not a failure: the game runs on and its keys do nothing. A
 		// replay plays on the table that its session starts with.
 		const bool isTableLoaded = options.replayPath.empty() && rules.LoadInputTable().IsSuccess();
@@ -62,7 +64,7 @@ namespace quellon
 	cResultCode cPelkoGame::CleanUp()
 	{
 		EndSession();
-		CleanUpScene();
+		board.CleanUp();
 		Log::Message("Pelko's QUELLON Game was cleaned up");
 		return ResultCodes::Success;
 	}
@@ -80,5 +82,26 @@ namespace quellon
 			}
 		}
 		rules.StepRules(i_elapsedSecondCount_sinceLastUpdate);
+	}
+
+	void cPelkoGame::SubmitRenderData(const float i_elapsedSecondCount_systemTime, const float i_elapsedSecondCount_sinceLastSimulationUpdate)
+	{
+		Graphics::SetClearColor(0.08f, 0.1f, 0.16f);
+
+		const float aspectRatio = (windowResolutionWidth == 0 || windowResolutionHeight == 0)
+			? 1.0f
+			: static_cast<float>(windowResolutionWidth) / static_cast<float>(windowResolutionHeight);
+		Graphics::SetCamera(camera.GetWorldToCamera(i_elapsedSecondCount_sinceLastSimulationUpdate), camera.GetCameraToProjected(aspectRatio));
+		board.Submit(i_elapsedSecondCount_systemTime);
+	}
+
+	void cPelkoGame::OnHistoriesCleared()
+	{
+		board.StopTeapot();
+	}
+
+	void cPelkoGame::OnRunModeChanged()
+	{
+		board.ShowRunMode();
 	}
 }

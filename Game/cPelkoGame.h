@@ -2,13 +2,13 @@
 
 #include "Engine/Application/iApplication.h"
 #include "Engine/Foundation/ResultCodes.h"
+#include "Game/Board/cBoard.h"
 #include "Game/ProgramOptions.h"
 #include "Game/Rules/cRules.h"
 #include "Game/Rules/cSessionPlayer.h"
 #include "Game/Rules/cSessionRecorder.h"
 #include "Game/cInputBuffer.h"
 #include "Game/sCamera.h"
-#include "Game/sRenderObject.h"
 
 #include <cstdint>
 
@@ -62,39 +62,10 @@ namespace quellon
 		static const char* GetModeDisplayText(eMode i_mode);
 		static const char* GetEnterText(eMode i_mode);
 
-		// The board's rows
-		static constexpr std::uint32_t ModeCount = 3;
-		static constexpr std::uint32_t RowLength = 6;
-		static constexpr std::uint32_t SlotCount = 8;
-
-		// Read access to the scene
-		const sCamera& GetCamera() const { return camera; }
-		const sRenderObject& GetModeButton(const std::uint32_t i_mode) const { return modeButtons[i_mode]; }
-		const sRenderObject& GetModeIcon(const std::uint32_t i_mode) const { return modeIcons[i_mode]; }
-		const sRenderObject& GetPressedRowEntry(const std::uint32_t i_index) const { return pressedRow[i_index]; }
-		const sRenderObject& GetOutputRowEntry(const std::uint32_t i_index) const { return outputRow[i_index]; }
-		const sRenderObject& GetSlotFrame(const std::uint32_t i_slot) const { return slotFrames[i_slot]; }
-		const sRenderObject& GetSlotIcon(const std::uint32_t i_slot) const { return slotIcons[i_slot]; }
-		const sRenderObject& GetPriorityMarker() const { return priorityMarker; }
-		const sRenderObject& GetTeapot() const { return teapot; }
-		const sRenderObject& GetPlayMarker() const { return playMarker; }
-		const sRenderObject& GetRunModeSign() const { return runModeSign; }
-		std::uint32_t GetShownPressedCount() const { return shownPressedCount; }
-		std::uint32_t GetShownOutputCount() const { return shownOutputCount; }
-		std::uint32_t GetShownSlotCount() const { return shownSlotCount; }
-		std::uint32_t GetShownWaitingPressCount() const { return shownWaitingPressCount; }
-		bool IsPriorityMarkerShown() const { return isPriorityMarkerShown; }
-		bool IsPlayMarkerShown() const { return isPlayMarkerShown; }
-		bool IsTeapotPlaying() const { return isTeapotPlaying; }
-		std::uint32_t GetTeapotPlayPosition() const { return teapotPlayPosition; }
-		std::uint32_t GetTeapotCurrentOutput() const { return teapotCurrentOutput; }
-		// The mesh that the board shows for a press of the input
-		Graphics::cMesh* GetPressMesh(std::uint8_t i_input) const;
+		// What the scene shows of the rules
+		const cBoard& GetBoard() const { return board; }
 
 	protected:
-		// The end of every UpdateFromInput: the board shows the rule state as the keys left it
-		void UpdateBoard();
-
 		// The session of the command line's options (main thread: start and end; loop thread: the rest)
 		cResultCode StartSession(bool i_isTableLoaded);
 		void EndSession();
@@ -113,71 +84,12 @@ namespace quellon
 		// F5: the table file again; a reload that the loader accepted is recorded
 		void ReloadInputTable();
 
-		// The scene's share of what the rules do
+		// What the board and the status line follow of the rules
 		void OnHistoriesCleared() override;
 		void OnStatusChanged() override;
 		void OnRunModeChanged() override;
-		void ResetTeapotPlayback();
-		void ApplyRunModeSign();
 
-		// The scene (main thread): effects, meshes, camera and board, and their release
-		cResultCode InitializeScene();
-		void CleanUpScene();
-		// A mesh that fails is logged and left out (null)
-		void LoadMesh(Graphics::cMesh*& o_mesh, const char* i_path);
-		// Application loop thread, inside SubmitRenderData
-		void UpdateTeapot();
-
-		// Scene
 		sCamera camera;
-		sRenderObject modeButtons[ModeCount];
-		sRenderObject modeIcons[ModeCount];
-		sRenderObject inputRowLabel;
-		sRenderObject outputRowLabel;
-		sRenderObject bufferRowLabel;
-		sRenderObject legend;
-		sRenderObject pressedRow[RowLength];
-		sRenderObject outputRow[RowLength];
-		sRenderObject slotFrames[SlotCount];
-		sRenderObject slotIcons[SlotCount];
-		sRenderObject priorityMarker;
-		// How many objects of each row are drawn
-		std::uint32_t shownPressedCount = 0;
-		std::uint32_t shownOutputCount = 0;
-		std::uint32_t shownSlotCount = 0;
-		std::uint32_t shownWaitingPressCount = 0;
-		bool isPriorityMarkerShown = false;
-		sRenderObject teapot;
-		sRenderObject playMarker;
-		// Index in the output history of the next output to play
-		std::uint32_t teapotPlayPosition = 0;
-		// Index in the output history of the output being played
-		std::uint32_t teapotCurrentOutput = 0;
-		bool isTeapotPlaying = false;
-		bool isPlayMarkerShown = false;
-		// Seconds on the clock that SubmitRenderData is given
-		float teapotStartTime = 0.0f;
-		float teapotClock = 0.0f;
-		// The game's own references, held from Initialize to CleanUp; null for a mesh that failed
-		Graphics::cMesh* slotLightMesh = nullptr;
-		Graphics::cMesh* slotHeavyMesh = nullptr;
-		Graphics::cMesh* slotDodgeMesh = nullptr;
-		Graphics::cMesh* slotJumpMesh = nullptr;
-		Graphics::cMesh* slotFrameMesh = nullptr;
-		Graphics::cMesh* markerMesh = nullptr;
-		Graphics::cMesh* buttonOffMesh = nullptr;
-		Graphics::cMesh* buttonOnMesh = nullptr;
-		Graphics::cMesh* iconFreeMesh = nullptr;
-		Graphics::cMesh* iconAttackMesh = nullptr;
-		Graphics::cMesh* iconAirMesh = nullptr;
-		Graphics::cMesh* rowInputMesh = nullptr;
-		Graphics::cMesh* rowOutputMesh = nullptr;
-		Graphics::cMesh* rowBufferMesh = nullptr;
-		Graphics::cMesh* legendMesh = nullptr;
-		Graphics::cMesh* teapotMesh = nullptr;
-		Graphics::cEffect* animatedColorEffect = nullptr;
-		Graphics::cEffect* standardEffect = nullptr;
-
 		cRules rules;
 
 		// The command line and what it asks for
@@ -197,9 +109,8 @@ namespace quellon
 		char statusText[512] = {};
 		bool doesStatusNeedSending = true;
 
-		// The scene's run-mode sign and the game's own references to its two meshes
-		sRenderObject runModeSign;
-		Graphics::cMesh* modeStepMesh = nullptr;
-		Graphics::cMesh* modeLiveMesh = nullptr;
+	protected:
+		// Refreshed at the end of every UpdateFromInput, as the keys left the rules
+		cBoard board{ rules };
 	};
 }

@@ -188,7 +188,7 @@ namespace
 		// teapot has started every output, it never waits long enough to leave the output row
 		void KeepBoardFull()
 		{
-			if (GetTeapotPlayPosition() == GetRules().GetOutputHistory().size())
+			if (board.GetTeapotPlayPosition() == GetRules().GetOutputHistory().size())
 			{
 				GetRules().Press(GetRules().GetDodgeInput());
 			}
@@ -197,8 +197,8 @@ namespace
 		// What SubmitRenderData submits, counted from the board's state
 		std::uint32_t CountDrawCalls() const
 		{
-			return 11 + GetShownPressedCount() + GetShownOutputCount() + GetShownSlotCount() + GetShownWaitingPressCount()
-				+ (IsPriorityMarkerShown() ? 1u : 0u) + 1 + (IsPlayMarkerShown() ? 1u : 0u);
+			return 11 + board.GetShownPressedCount() + board.GetShownOutputCount() + board.GetShownSlotCount() + board.GetShownWaitingPressCount()
+				+ (board.IsPriorityMarkerShown() ? 1u : 0u) + 1 + (board.IsPlayMarkerShown() ? 1u : 0u);
 		}
 
 		// One step of a session that visits every mode and both run modes, presses all four inputs,
@@ -425,13 +425,11 @@ namespace
 		static_cast<void>(Graphics::cEffect::Load("data/Shaders/Fragment/standard.shader", effects[0]));
 		static_cast<void>(Graphics::cEffect::Load("data/Shaders/Fragment/animatedColor.shader", effects[1]));
 		o_shaders = MillisecondsSince(start);
-		const char* const names[] = { "slot_light", "slot_heavy", "slot_dodge", "slot_jump", "slot_frame", "marker", "button_off", "button_on", "icon_free",
-			"icon_attack", "icon_air", "row_input", "row_output", "row_buffer", "legend", "mode_step", "mode_live", "teapot" };
 		start = std::chrono::steady_clock::now();
-		for (const char* const name : names)
+		for (const char* const path : BoardMeshPaths)
 		{
 			Graphics::cMesh* mesh = nullptr;
-			if (Graphics::cMesh::Load(("data/Meshes/" + std::string(name) + ".mesh").c_str(), mesh).IsSuccess())
+			if (Graphics::cMesh::Load(path, mesh).IsSuccess())
 			{
 				mesh->Release();
 			}

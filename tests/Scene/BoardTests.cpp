@@ -73,6 +73,7 @@ namespace quellon::SceneTests
 			}
 
 			cDrivenGame game;
+			const cBoard& board = game.GetBoard();
 		};
 
 		TEST_F(Board, SlotsFollowTheCapacityUpToEight)
@@ -93,15 +94,15 @@ namespace quellon::SceneTests
 					game.GetRules().Press(game.GetRules().GetJumpInput());
 				}
 				game.Refresh();
-				EXPECT_EQ(game.GetShownSlotCount(), c.shownSlots);
-				EXPECT_EQ(game.GetShownWaitingPressCount(), c.shownWaiting);
+				EXPECT_EQ(board.GetShownSlotCount(), c.shownSlots);
+				EXPECT_EQ(board.GetShownWaitingPressCount(), c.shownWaiting);
 				for (std::uint32_t j = 0; j < c.shownSlots; ++j)
 				{
-					ExpectAt(game.GetSlotFrame(j), static_cast<float>(j) - 2.2f, 0.9f, -0.4f);
+					ExpectAt(board.GetSlotFrame(j), static_cast<float>(j) - 2.2f, 0.9f, -0.4f);
 				}
 				for (std::uint32_t j = 0; j < c.shownWaiting; ++j)
 				{
-					ExpectAt(game.GetSlotIcon(j), static_cast<float>(j) - 2.2f, 0.9f, 0.0f);
+					ExpectAt(board.GetSlotIcon(j), static_cast<float>(j) - 2.2f, 0.9f, 0.0f);
 				}
 			}
 		}
@@ -136,8 +137,8 @@ namespace quellon::SceneTests
 				game.GetRules().Press(game.GetRules().GetLightAttackInput());
 				c.steps(game);
 				game.Refresh();
-				ASSERT_EQ(game.GetShownWaitingPressCount(), 2u);
-				ExpectAt(game.GetSlotIcon(1), -1.2f, c.y, 0.0f);
+				ASSERT_EQ(board.GetShownWaitingPressCount(), 2u);
+				ExpectAt(board.GetSlotIcon(1), -1.2f, c.y, 0.0f);
 				if (game.GetRules().IsExpiryOn())
 				{
 					game.GetRules().ToggleExpiry();
@@ -151,24 +152,24 @@ namespace quellon::SceneTests
 			game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
 			game.GetRules().Press(game.GetRules().GetLightAttackInput());
 			game.Refresh();
-			ASSERT_TRUE(game.IsPriorityMarkerShown());
-			ExpectAt(game.GetPriorityMarker(), -2.2f, 1.32f, 0.0f);
+			ASSERT_TRUE(board.IsPriorityMarkerShown());
+			ExpectAt(board.GetPriorityMarker(), -2.2f, 1.32f, 0.0f);
 
 			// Two presses of the higher input: the older one comes out first
 			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
 			game.GetRules().Press(game.GetRules().GetJumpInput());
 			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
 			game.Refresh();
-			ASSERT_TRUE(game.IsPriorityMarkerShown());
-			ExpectAt(game.GetPriorityMarker(), -1.2f, 1.32f, 0.0f);
+			ASSERT_TRUE(board.IsPriorityMarkerShown());
+			ExpectAt(board.GetPriorityMarker(), -1.2f, 1.32f, 0.0f);
 
 			// Once they are out, the marker goes to the oldest of the equal-priority light and jump
 			game.GetRules().EndAction();
 			game.GetRules().Press(game.GetRules().GetJumpInput());
 			game.GetRules().Press(game.GetRules().GetLightAttackInput());
 			game.Refresh();
-			ASSERT_TRUE(game.IsPriorityMarkerShown());
-			ExpectAt(game.GetPriorityMarker(), -2.2f, 1.32f, 0.0f);
+			ASSERT_TRUE(board.IsPriorityMarkerShown());
+			ExpectAt(board.GetPriorityMarker(), -2.2f, 1.32f, 0.0f);
 
 			// A highest-priority press waiting beyond the eighth slot has no marker
 			game.GetRules().Clear();
@@ -179,14 +180,14 @@ namespace quellon::SceneTests
 			game.GetRules().Press(game.GetRules().GetDodgeInput());
 			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
 			game.Refresh();
-			EXPECT_EQ(game.GetShownWaitingPressCount(), 8u);
-			EXPECT_FALSE(game.IsPriorityMarkerShown());
+			EXPECT_EQ(board.GetShownWaitingPressCount(), 8u);
+			EXPECT_FALSE(board.IsPriorityMarkerShown());
 
 			// An empty buffer has no marker either
 			game.GetRules().Clear();
 			game.Refresh();
-			EXPECT_FALSE(game.IsPriorityMarkerShown());
-			EXPECT_EQ(game.GetShownWaitingPressCount(), 0u);
+			EXPECT_FALSE(board.IsPriorityMarkerShown());
+			EXPECT_EQ(board.GetShownWaitingPressCount(), 0u);
 		}
 
 		TEST_F(Board, RowsShowTheLatestSixPressesAndOutputs)
@@ -197,26 +198,26 @@ namespace quellon::SceneTests
 				game.GetRules().Press(game.GetRules().GetLightAttackInput());
 			}
 			game.Refresh();
-			EXPECT_EQ(game.GetShownPressedCount(), 4u);
-			EXPECT_EQ(game.GetShownOutputCount(), 4u);
+			EXPECT_EQ(board.GetShownPressedCount(), 4u);
+			EXPECT_EQ(board.GetShownOutputCount(), 4u);
 			for (int i = 0; i < 5; ++i)
 			{
 				game.GetRules().Press(game.GetRules().GetJumpInput());
 			}
 			game.Refresh();
-			EXPECT_EQ(game.GetShownPressedCount(), 6u);
-			EXPECT_EQ(game.GetShownOutputCount(), 6u);
+			EXPECT_EQ(board.GetShownPressedCount(), 6u);
+			EXPECT_EQ(board.GetShownOutputCount(), 6u);
 			for (std::uint32_t k = 0; k < 6; ++k)
 			{
-				ExpectAt(game.GetPressedRowEntry(k), static_cast<float>(k) - 2.2f, 2.2f, 0.0f);
-				ExpectAt(game.GetOutputRowEntry(k), static_cast<float>(k) - 2.2f, -0.4f, 0.0f);
+				ExpectAt(board.GetPressedRowEntry(k), static_cast<float>(k) - 2.2f, 2.2f, 0.0f);
+				ExpectAt(board.GetOutputRowEntry(k), static_cast<float>(k) - 2.2f, -0.4f, 0.0f);
 			}
 
 			game.GetRules().SetMode(cPelkoGame::eMode::InTheAir);
 			game.Refresh();
-			EXPECT_EQ(game.GetShownPressedCount(), 0u);
-			EXPECT_EQ(game.GetShownOutputCount(), 0u);
-			EXPECT_EQ(game.GetShownSlotCount(), 5u);
+			EXPECT_EQ(board.GetShownPressedCount(), 0u);
+			EXPECT_EQ(board.GetShownOutputCount(), 0u);
+			EXPECT_EQ(board.GetShownSlotCount(), 5u);
 		}
 
 		TEST_F(Board, TheTeapotActsOutEachKindOfOutput)
@@ -243,16 +244,16 @@ namespace quellon::SceneTests
 				SCOPED_TRACE(c.name);
 				game.GetRules().Clear();
 				game.Frame(0.0f);
-				ExpectAt(game.GetTeapot(), 2.95f, 0.6f, 0.0f);
+				ExpectAt(board.GetTeapot(), 2.95f, 0.6f, 0.0f);
 				game.GetRules().Press((game.GetRules().*c.input)());
 				game.Refresh();
 				game.Frame(10.0f);
-				ASSERT_TRUE(game.IsTeapotPlaying());
+				ASSERT_TRUE(board.IsTeapotPlaying());
 				game.Frame(10.0f + c.seconds);
-				EXPECT_NEAR(game.GetTeapot().body.position.x, c.x, 1e-4f);
-				EXPECT_NEAR(game.GetTeapot().body.position.y, c.y, 1e-4f);
-				EXPECT_TRUE(game.IsPlayMarkerShown());
-				ExpectAt(game.GetPlayMarker(), -2.2f, 0.02f, 0.0f);
+				EXPECT_NEAR(board.GetTeapot().body.position.x, c.x, 1e-4f);
+				EXPECT_NEAR(board.GetTeapot().body.position.y, c.y, 1e-4f);
+				EXPECT_TRUE(board.IsPlayMarkerShown());
+				ExpectAt(board.GetPlayMarker(), -2.2f, 0.02f, 0.0f);
 			}
 		}
 
@@ -271,24 +272,24 @@ namespace quellon::SceneTests
 			// Heavy (0.7 s) from 1.0, then light (0.35 s) from 1.7, then jump from 2.05
 			game.Frame(1.0f);
 			EXPECT_THAT(TeapotLines(), ElementsAre("Teapot plays: HeavyAttack"));
-			ExpectAt(game.GetPlayMarker(), -2.2f, 0.02f, 0.0f);
+			ExpectAt(board.GetPlayMarker(), -2.2f, 0.02f, 0.0f);
 			game.Frame(1.69f);
 			EXPECT_THAT(TeapotLines(), ElementsAre());
 			game.Frame(1.7f);
 			EXPECT_THAT(TeapotLines(), ElementsAre("Teapot plays: LightAttack"));
-			ExpectAt(game.GetPlayMarker(), -1.2f, 0.02f, 0.0f);
+			ExpectAt(board.GetPlayMarker(), -1.2f, 0.02f, 0.0f);
 			game.Frame(2.04f);
 			EXPECT_THAT(TeapotLines(), ElementsAre());
 			game.Frame(2.06f);
 			EXPECT_THAT(TeapotLines(), ElementsAre("Teapot plays: Jump"));
-			ExpectAt(game.GetPlayMarker(), -0.2f, 0.02f, 0.0f);
+			ExpectAt(board.GetPlayMarker(), -0.2f, 0.02f, 0.0f);
 			game.Frame(2.6f);
-			EXPECT_TRUE(game.IsTeapotPlaying());
+			EXPECT_TRUE(board.IsTeapotPlaying());
 			// The jump's 0.6 s are over and nothing is left to play: at rest, no marker, no further line
 			game.Frame(2.7f);
-			EXPECT_FALSE(game.IsTeapotPlaying());
-			EXPECT_FALSE(game.IsPlayMarkerShown());
-			ExpectAt(game.GetTeapot(), 2.95f, 0.6f, 0.0f);
+			EXPECT_FALSE(board.IsTeapotPlaying());
+			EXPECT_FALSE(board.IsPlayMarkerShown());
+			ExpectAt(board.GetTeapot(), 2.95f, 0.6f, 0.0f);
 			EXPECT_THAT(TeapotLines(), ElementsAre());
 		}
 
@@ -301,14 +302,14 @@ namespace quellon::SceneTests
 			}
 			game.Refresh();
 			game.Frame(0.0f);
-			ASSERT_TRUE(game.IsTeapotPlaying());
-			EXPECT_EQ(game.GetTeapotCurrentOutput(), 0u);
-			EXPECT_FALSE(game.IsPlayMarkerShown());
+			ASSERT_TRUE(board.IsTeapotPlaying());
+			EXPECT_EQ(board.GetTeapotCurrentOutput(), 0u);
+			EXPECT_FALSE(board.IsPlayMarkerShown());
 			// The second output is the first that the row shows
 			game.Frame(0.4f);
-			EXPECT_EQ(game.GetTeapotCurrentOutput(), 1u);
-			ASSERT_TRUE(game.IsPlayMarkerShown());
-			ExpectAt(game.GetPlayMarker(), -2.2f, 0.02f, 0.0f);
+			EXPECT_EQ(board.GetTeapotCurrentOutput(), 1u);
+			ASSERT_TRUE(board.IsPlayMarkerShown());
+			ExpectAt(board.GetPlayMarker(), -2.2f, 0.02f, 0.0f);
 		}
 
 		TEST_F(Board, ResetsStopTheTeapotAtOnce)
@@ -329,21 +330,21 @@ namespace quellon::SceneTests
 				game.Refresh();
 				game.Frame(0.0f);
 				game.Frame(0.2f);
-				ASSERT_GT(game.GetTeapot().body.position.y, 0.6f);
+				ASSERT_GT(board.GetTeapot().body.position.y, 0.6f);
 				reset(game);
 				game.Refresh();
 				game.Frame(0.25f);
-				EXPECT_FALSE(game.IsTeapotPlaying());
-				EXPECT_FALSE(game.IsPlayMarkerShown());
-				EXPECT_EQ(game.GetTeapotPlayPosition(), 0u);
-				ExpectAt(game.GetTeapot(), 2.95f, 0.6f, 0.0f);
+				EXPECT_FALSE(board.IsTeapotPlaying());
+				EXPECT_FALSE(board.IsPlayMarkerShown());
+				EXPECT_EQ(board.GetTeapotPlayPosition(), 0u);
+				ExpectAt(board.GetTeapot(), 2.95f, 0.6f, 0.0f);
 
 				// The next output plays from the start of the new history
 				TakeLogLines();
 				game.GetRules().SetMode(cPelkoGame::eMode::Free);
 				game.GetRules().Press(game.GetRules().GetDodgeInput());
 				game.Frame(0.3f);
-				EXPECT_EQ(game.GetTeapotCurrentOutput(), 0u);
+				EXPECT_EQ(board.GetTeapotCurrentOutput(), 0u);
 				EXPECT_THAT(TeapotLines(), ElementsAre("Teapot plays: Dodge"));
 				if (game.GetRules().IsLiveRunMode())
 				{
@@ -358,23 +359,23 @@ namespace quellon::SceneTests
 			game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
 			game.GetRules().Press(game.GetRules().GetJumpInput());
 			game.Refresh();
-			EXPECT_EQ(game.GetShownSlotCount(), 5u);
-			EXPECT_EQ(game.GetShownWaitingPressCount(), 1u);
+			EXPECT_EQ(board.GetShownSlotCount(), 5u);
+			EXPECT_EQ(board.GetShownWaitingPressCount(), 1u);
 
 			GameTests::WriteBytes(directory / "broken.inputbuffer", { 1, 2, 3 });
 			EXPECT_TRUE(game.GetRules().Reload("broken.inputbuffer").IsFailure());
 			game.Refresh();
-			EXPECT_EQ(game.GetShownSlotCount(), 5u);
-			EXPECT_EQ(game.GetShownWaitingPressCount(), 1u);
-			EXPECT_EQ(game.GetShownPressedCount(), 1u);
+			EXPECT_EQ(board.GetShownSlotCount(), 5u);
+			EXPECT_EQ(board.GetShownWaitingPressCount(), 1u);
+			EXPECT_EQ(board.GetShownPressedCount(), 1u);
 
 			GameTests::WriteBytes(directory / "tuned.inputbuffer",
 				GameTests::MakeTableBytes(7, false, { { "LightAttack", 1.0f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 1.0f, 3 }, { "Jump", 1.0f, 1 } }));
 			ASSERT_TRUE(game.GetRules().Reload("tuned.inputbuffer").IsSuccess());
 			game.Refresh();
-			EXPECT_EQ(game.GetShownSlotCount(), 7u);
-			EXPECT_EQ(game.GetShownWaitingPressCount(), 0u);
-			EXPECT_EQ(game.GetShownPressedCount(), 0u);
+			EXPECT_EQ(board.GetShownSlotCount(), 7u);
+			EXPECT_EQ(board.GetShownWaitingPressCount(), 0u);
+			EXPECT_EQ(board.GetShownPressedCount(), 0u);
 		}
 	}
 }

@@ -37,7 +37,7 @@ namespace quellon::SceneTests
 				windowResolutionHeight = i_height;
 			}
 			// The board refresh that ends every UpdateFromInput, without polling the shared display's keyboard
-			void Refresh() { UpdateBoard(); }
+			void Refresh() { board.Refresh(); }
 		};
 
 		struct sDraw
@@ -90,6 +90,8 @@ namespace quellon::SceneTests
 				}
 				return log;
 			}
+
+			const cBoard& Board() const { return game->GetBoard(); }
 
 			void StartGame()
 			{
@@ -153,23 +155,33 @@ namespace quellon::SceneTests
 				Graphics::cMesh* mesh;
 				std::uint16_t count;
 			};
-			// The game's own reference and one per object that shows the mesh
+			// The board's own reference and one per object that shows the mesh
 			const sHeld meshes[] = {
-				{ "slot_light", game->GetPressMesh(game->GetRules().GetLightAttackInput()), 1 + 6 + 6 + 8 },
-				{ "slot_frame", game->GetSlotFrame(0).mesh, 1 + 8 },
-				{ "marker", game->GetPriorityMarker().mesh, 1 + 2 },
-				{ "button_off", game->GetModeButton(0).mesh, 1 + 3 },
-				{ "icon_air", game->GetModeIcon(2).mesh, 1 + 1 },
-				{ "mode_step", game->GetRunModeSign().mesh, 1 + 1 },
-				{ "teapot", game->GetTeapot().mesh, 1 + 1 },
-				{ "slot_heavy", game->GetPressMesh(game->GetRules().GetHeavyAttackInput()), 1 },
+				{ "slot_light", Board().GetPressMesh(game->GetRules().GetLightAttackInput()), 1 + 6 + 6 + 8 },
+				{ "slot_frame", Board().GetSlotFrame(0).mesh, 1 + 8 },
+				{ "marker", Board().GetPriorityMarker().mesh, 1 + 2 },
+				{ "button_off", Board().GetModeButton(0).mesh, 1 + 3 },
+				{ "icon_air", Board().GetModeIcon(2).mesh, 1 + 1 },
+				{ "mode_step", Board().GetRunModeSign().mesh, 1 + 1 },
+				{ "teapot", Board().GetTeapot().mesh, 1 + 1 },
+				{ "slot_heavy", Board().GetPressMesh(game->GetRules().GetHeavyAttackInput()), 1 },
+				{ "slot_dodge", Board().GetMesh(eBoardMesh::SlotDodge), 1 },
+				{ "slot_jump", Board().GetMesh(eBoardMesh::SlotJump), 1 },
+				{ "button_on", Board().GetMesh(eBoardMesh::ButtonOn), 1 },
+				{ "icon_free", Board().GetMesh(eBoardMesh::IconFree), 1 + 1 },
+				{ "icon_attack", Board().GetMesh(eBoardMesh::IconAttack), 1 + 1 },
+				{ "row_input", Board().GetMesh(eBoardMesh::RowInput), 1 + 1 },
+				{ "row_output", Board().GetMesh(eBoardMesh::RowOutput), 1 + 1 },
+				{ "row_buffer", Board().GetMesh(eBoardMesh::RowBuffer), 1 + 1 },
+				{ "legend", Board().GetMesh(eBoardMesh::Legend), 1 + 1 },
+				{ "mode_live", Board().GetMesh(eBoardMesh::ModeLive), 1 },
 			};
-			Graphics::cEffect* const standard = game->GetTeapot().effect;
-			Graphics::cEffect* const animated = game->GetPriorityMarker().effect;
+			Graphics::cEffect* const standard = Board().GetTeapot().effect;
+			Graphics::cEffect* const animated = Board().GetPriorityMarker().effect;
 			ASSERT_NE(standard, nullptr);
 			ASSERT_NE(animated, nullptr);
 			EXPECT_NE(standard, animated);
-			EXPECT_EQ(game->GetPlayMarker().effect, standard);
+			EXPECT_EQ(Board().GetPlayMarker().effect, standard);
 			EXPECT_EQ(standard->GetReferenceCount(), 1 + 41);
 			EXPECT_EQ(animated->GetReferenceCount(), 1 + 1);
 			for (const auto& held : meshes)
@@ -184,8 +196,12 @@ namespace quellon::SceneTests
 
 			StopGame();
 			EXPECT_THAT(TakeLogLines(), Contains("Pelko's QUELLON Game was cleaned up"));
-			EXPECT_EQ(game->GetTeapot().mesh, nullptr);
-			EXPECT_EQ(game->GetSlotIcon(7).effect, nullptr);
+			EXPECT_EQ(Board().GetTeapot().mesh, nullptr);
+			EXPECT_EQ(Board().GetSlotIcon(7).effect, nullptr);
+			for (std::uint32_t m = 0; m < BoardMeshCount; ++m)
+			{
+				EXPECT_EQ(Board().GetMesh(static_cast<eBoardMesh>(m)), nullptr) << BoardMeshPaths[m];
+			}
 			for (const auto& held : meshes)
 			{
 				SCOPED_TRACE(held.name);
@@ -219,15 +235,15 @@ namespace quellon::SceneTests
 			}
 			EXPECT_FLOAT_EQ(frame.frameConstants.worldToCamera[14], -10.0f);
 
-			Graphics::cMesh* const light = game->GetPressMesh(game->GetRules().GetLightAttackInput());
-			Graphics::cMesh* const heavy = game->GetPressMesh(game->GetRules().GetHeavyAttackInput());
-			Graphics::cMesh* const buttonOff = game->GetModeButton(0).mesh;
-			Graphics::cMesh* const buttonOn = game->GetModeButton(1).mesh;
-			Graphics::cMesh* const frameMesh = game->GetSlotFrame(0).mesh;
+			Graphics::cMesh* const light = Board().GetPressMesh(game->GetRules().GetLightAttackInput());
+			Graphics::cMesh* const heavy = Board().GetPressMesh(game->GetRules().GetHeavyAttackInput());
+			Graphics::cMesh* const buttonOff = Board().GetModeButton(0).mesh;
+			Graphics::cMesh* const buttonOn = Board().GetModeButton(1).mesh;
+			Graphics::cMesh* const frameMesh = Board().GetSlotFrame(0).mesh;
 			ASSERT_NE(buttonOff, buttonOn);
 			ASSERT_EQ(draws.size(), 6u + 5u + 2u + 5u + 2u + 1u + 1u);
-			const std::vector<const Graphics::cMesh*> board = { buttonOff, game->GetModeIcon(0).mesh, buttonOn, game->GetModeIcon(1).mesh, buttonOff,
-				game->GetModeIcon(2).mesh };
+			const std::vector<const Graphics::cMesh*> board = { buttonOff, Board().GetModeIcon(0).mesh, buttonOn, Board().GetModeIcon(1).mesh, buttonOff,
+				Board().GetModeIcon(2).mesh };
 			const auto meshes = MeshesOf(draws);
 			EXPECT_EQ(std::vector<const Graphics::cMesh*>(meshes.begin(), meshes.begin() + 6), board);
 			// Labels, legend and run-mode sign, by their places
@@ -237,7 +253,7 @@ namespace quellon::SceneTests
 				EXPECT_FLOAT_EQ(draws[6 + i].x, fixedPlaces[i][0]) << i;
 				EXPECT_FLOAT_EQ(draws[6 + i].y, fixedPlaces[i][1]) << i;
 			}
-			EXPECT_EQ(draws[10].mesh, game->GetRunModeSign().mesh);
+			EXPECT_EQ(draws[10].mesh, Board().GetRunModeSign().mesh);
 			// Pressed row, slot frames, waiting presses, the marker over the heavy attack, the teapot
 			EXPECT_EQ(draws[11].mesh, light);
 			EXPECT_EQ(draws[12].mesh, heavy);
@@ -251,11 +267,11 @@ namespace quellon::SceneTests
 			EXPECT_EQ(draws[18].mesh, light);
 			EXPECT_EQ(draws[19].mesh, heavy);
 			EXPECT_FLOAT_EQ(draws[19].y, 0.9f);
-			EXPECT_EQ(draws[20].mesh, game->GetPriorityMarker().mesh);
-			EXPECT_EQ(draws[20].effect, game->GetPriorityMarker().effect);
+			EXPECT_EQ(draws[20].mesh, Board().GetPriorityMarker().mesh);
+			EXPECT_EQ(draws[20].effect, Board().GetPriorityMarker().effect);
 			EXPECT_FLOAT_EQ(draws[20].x, -1.2f);
 			EXPECT_FLOAT_EQ(draws[20].y, 1.32f);
-			EXPECT_EQ(draws[21].mesh, game->GetTeapot().mesh);
+			EXPECT_EQ(draws[21].mesh, Board().GetTeapot().mesh);
 
 			// Without a resolution the aspect ratio is 1
 			game->SetResolution(0, 960);
@@ -282,10 +298,10 @@ namespace quellon::SceneTests
 			}
 			game->Refresh();
 			const std::vector<sDraw> draws = SubmitFrame();
-			EXPECT_TRUE(game->IsPlayMarkerShown());
+			EXPECT_TRUE(Board().IsPlayMarkerShown());
 			EXPECT_EQ(draws.size(), 42u);
-			EXPECT_EQ(draws.back().mesh, game->GetPlayMarker().mesh);
-			EXPECT_EQ(draws.back().effect, game->GetTeapot().effect);
+			EXPECT_EQ(draws.back().mesh, Board().GetPlayMarker().mesh);
+			EXPECT_EQ(draws.back().effect, Board().GetTeapot().effect);
 			EXPECT_THAT(TakeLog(), Not(HasSubstr("maximum")));
 			StopGame();
 		}
@@ -295,7 +311,7 @@ namespace quellon::SceneTests
 			std::filesystem::remove(directory / "data/Meshes/slot_light.mesh");
 			StartGame();
 			EXPECT_THAT(TakeLogLines(), Contains("The mesh data/Meshes/slot_light.mesh couldn't be loaded, so it won't be drawn"));
-			Graphics::cMesh* const heavy = game->GetPressMesh(game->GetRules().GetHeavyAttackInput());
+			Graphics::cMesh* const heavy = Board().GetPressMesh(game->GetRules().GetHeavyAttackInput());
 			ASSERT_NE(heavy, nullptr);
 			game->GetRules().Press(game->GetRules().GetHeavyAttackInput());
 			game->GetRules().Press(game->GetRules().GetDodgeInput());
@@ -306,7 +322,7 @@ namespace quellon::SceneTests
 			const std::vector<sDraw> draws = SubmitFrame();
 			// Buttons and icons, labels, legend, sign, five frames, the marker, the teapot
 			EXPECT_EQ(draws.size(), 6u + 5u + 5u + 1u + 1u);
-			for (const auto* mesh : { heavy, game->GetPressMesh(game->GetRules().GetDodgeInput()), game->GetPressMesh(game->GetRules().GetJumpInput()) })
+			for (const auto* mesh : { heavy, Board().GetPressMesh(game->GetRules().GetDodgeInput()), Board().GetPressMesh(game->GetRules().GetJumpInput()) })
 			{
 				EXPECT_THAT(MeshesOf(draws), Not(Contains(mesh)));
 			}
@@ -319,17 +335,17 @@ namespace quellon::SceneTests
 			std::filesystem::remove(directory / "data/Meshes/mode_live.mesh");
 			StartGame();
 			EXPECT_THAT(TakeLogLines(), Contains("The mesh data/Meshes/mode_live.mesh couldn't be loaded, so it won't be drawn"));
-			Graphics::cMesh* const step = game->GetRunModeSign().mesh;
+			Graphics::cMesh* const step = Board().GetRunModeSign().mesh;
 			ASSERT_NE(step, nullptr);
 			const auto countSign = [](const std::vector<sDraw>& i_draws) {
 				return std::count_if(i_draws.begin(), i_draws.end(), [](const sDraw& i_draw) { return i_draw.x == -3.6f && i_draw.y == 4.2f; });
 			};
 			EXPECT_EQ(countSign(SubmitFrame()), 1);
 			game->GetRules().ToggleRunMode();
-			EXPECT_EQ(game->GetRunModeSign().mesh, nullptr);
+			EXPECT_EQ(Board().GetRunModeSign().mesh, nullptr);
 			EXPECT_EQ(countSign(SubmitFrame()), 0);
 			game->GetRules().ToggleRunMode();
-			EXPECT_EQ(game->GetRunModeSign().mesh, step);
+			EXPECT_EQ(Board().GetRunModeSign().mesh, step);
 			EXPECT_EQ(countSign(SubmitFrame()), 1);
 			StopGame();
 		}

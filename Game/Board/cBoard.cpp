@@ -1,16 +1,15 @@
-// The scene: the board that shows the rule state, the teapot that acts out the outputs, and the
-// frame that the game submits
-
-#include "Game/cPelkoGame.h"
+#include "Game/Board/cBoard.h"
 
 #include "Engine/Foundation/Log.h"
-#include "Engine/Graphics/Graphics.h"
 #include "Engine/Graphics/cEffect.h"
 #include "Engine/Graphics/cMesh.h"
+#include "Game/Rules/cRules.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <span>
 
 namespace quellon
 {
@@ -31,6 +30,23 @@ namespace quellon
 		constexpr float PriorityMarkerY = 1.32f;
 		constexpr float PlayMarkerY = 0.02f;
 		constexpr Math::sVector3 TeapotRestPosition{ 2.95f, 0.6f, 0.0f };
+		constexpr Math::sVector3 RunModeSignPosition{ -3.6f, 4.2f, 0.0f };
+
+		constexpr eBoardMesh ModeIcons[cBoard::ModeCount] = { eBoardMesh::IconFree, eBoardMesh::IconAttack, eBoardMesh::IconAir };
+
+		struct sLabel
+		{
+			eBoardMesh mesh;
+			Math::sVector3 position;
+		};
+		// In the order they are drawn
+		constexpr sLabel Labels[] = {
+			{ eBoardMesh::RowInput, { LabelX, PressedRowY, 0.0f } },
+			{ eBoardMesh::RowBuffer, { LabelX, BufferRowY, 0.0f } },
+			{ eBoardMesh::RowOutput, { LabelX, OutputRowY, 0.0f } },
+			{ eBoardMesh::Legend, { 2.6f, 4.15f, 0.0f } },
+		};
+		static_assert(std::size(Labels) == cBoard::LabelCount);
 
 		constexpr float ModeX(const std::uint32_t i_mode)
 		{
@@ -55,17 +71,9 @@ namespace quellon
 				io_effect = nullptr;
 			}
 		}
-		void ClearMesh(Graphics::cMesh*& io_mesh)
-		{
-			if (io_mesh)
-			{
-				io_mesh->Release();
-				io_mesh = nullptr;
-			}
-		}
 	}
 
-	cResultCode cPelkoGame::InitializeScene()
+	cResultCode cBoard::Initialize()
 	{
 		if (const auto result = Graphics::cEffect::Load("data/Shaders/Fragment/animatedColor.shader", animatedColorEffect); result.IsFailure())
 		{
@@ -75,144 +83,98 @@ namespace quellon
 		{
 			return result;
 		}
-
-		LoadMesh(slotLightMesh, "data/Meshes/slot_light.mesh");
-		LoadMesh(slotHeavyMesh, "data/Meshes/slot_heavy.mesh");
-		LoadMesh(slotDodgeMesh, "data/Meshes/slot_dodge.mesh");
-		LoadMesh(slotJumpMesh, "data/Meshes/slot_jump.mesh");
-		LoadMesh(slotFrameMesh, "data/Meshes/slot_frame.mesh");
-		LoadMesh(markerMesh, "data/Meshes/marker.mesh");
-		LoadMesh(buttonOffMesh, "data/Meshes/button_off.mesh");
-		LoadMesh(buttonOnMesh, "data/Meshes/button_on.mesh");
-		LoadMesh(iconFreeMesh, "data/Meshes/icon_free.mesh");
-		LoadMesh(iconAttackMesh, "data/Meshes/icon_attack.mesh");
-		LoadMesh(iconAirMesh, "data/Meshes/icon_air.mesh");
-		LoadMesh(rowInputMesh, "data/Meshes/row_input.mesh");
-		LoadMesh(rowOutputMesh, "data/Meshes/row_output.mesh");
-		LoadMesh(rowBufferMesh, "data/Meshes/row_buffer.mesh");
-		LoadMesh(legendMesh, "data/Meshes/legend.mesh");
-		LoadMesh(modeStepMesh, "data/Meshes/mode_step.mesh");
-		LoadMesh(modeLiveMesh, "data/Meshes/mode_live.mesh");
-		LoadMesh(teapotMesh, "data/Meshes/teapot.mesh");
-
-		camera.body.position = Math::sVector3{ 0.2f, 1.0f, 10.0f };
+		for (std::uint32_t m = 0; m < BoardMeshCount; ++m)
+		{
+			if (Graphics::cMesh::Load(BoardMeshPaths[m], meshes[m]).IsFailure())
+			{
+				Log::Error("The mesh %s couldn't be loaded, so it won't be drawn", BoardMeshPaths[m]);
+				meshes[m] = nullptr;
+			}
+		}
 
 		// An object whose mesh failed gets no effect either, so it stays undrawn for the whole run
-		Graphics::cMesh* const modeIconMeshes[ModeCount] = { iconFreeMesh, iconAttackMesh, iconAirMesh };
 		for (std::uint32_t i = 0; i < ModeCount; ++i)
 		{
-			static_cast<void>(modeButtons[i].Initialize(buttonOffMesh, standardEffect, { ModeX(i), ModeRowY, ModeButtonZ }));
-			static_cast<void>(modeIcons[i].Initialize(modeIconMeshes[i], standardEffect, { ModeX(i), ModeRowY, 0.0f }));
+			static_cast<void>(modeButtons[i].Initialize(GetMesh(eBoardMesh::ButtonOff), standardEffect, { ModeX(i), ModeRowY, ModeButtonZ }));
+			static_cast<void>(modeIcons[i].Initialize(GetMesh(ModeIcons[i]), standardEffect, { ModeX(i), ModeRowY, 0.0f }));
 		}
-		static_cast<void>(inputRowLabel.Initialize(rowInputMesh, standardEffect, { LabelX, PressedRowY, 0.0f }));
-		static_cast<void>(bufferRowLabel.Initialize(rowBufferMesh, standardEffect, { LabelX, BufferRowY, 0.0f }));
-		static_cast<void>(outputRowLabel.Initialize(rowOutputMesh, standardEffect, { LabelX, OutputRowY, 0.0f }));
-		static_cast<void>(legend.Initialize(legendMesh, standardEffect, { 2.6f, 4.15f, 0.0f }));
-		static_cast<void>(runModeSign.Initialize(modeStepMesh, standardEffect, { -3.6f, 4.2f, 0.0f }));
+		for (std::uint32_t n = 0; n < LabelCount; ++n)
+		{
+			static_cast<void>(labels[n].Initialize(GetMesh(Labels[n].mesh), standardEffect, Labels[n].position));
+		}
+		static_cast<void>(runModeSign.Initialize(GetMesh(eBoardMesh::ModeStep), standardEffect, RunModeSignPosition));
 		for (std::uint32_t k = 0; k < RowLength; ++k)
 		{
-			static_cast<void>(pressedRow[k].Initialize(slotLightMesh, standardEffect, {}));
-			static_cast<void>(outputRow[k].Initialize(slotLightMesh, standardEffect, {}));
+			static_cast<void>(pressedRow[k].Initialize(GetMesh(eBoardMesh::SlotLight), standardEffect, {}));
+			static_cast<void>(outputRow[k].Initialize(GetMesh(eBoardMesh::SlotLight), standardEffect, {}));
 		}
 		for (std::uint32_t j = 0; j < SlotCount; ++j)
 		{
-			static_cast<void>(slotFrames[j].Initialize(slotFrameMesh, standardEffect, {}));
-			static_cast<void>(slotIcons[j].Initialize(slotLightMesh, standardEffect, {}));
+			static_cast<void>(slotFrames[j].Initialize(GetMesh(eBoardMesh::SlotFrame), standardEffect, {}));
+			static_cast<void>(slotIcons[j].Initialize(GetMesh(eBoardMesh::SlotLight), standardEffect, {}));
 		}
-		static_cast<void>(priorityMarker.Initialize(markerMesh, animatedColorEffect, {}));
-		static_cast<void>(teapot.Initialize(teapotMesh, standardEffect, TeapotRestPosition));
-		static_cast<void>(playMarker.Initialize(markerMesh, standardEffect, {}));
+		static_cast<void>(priorityMarker.Initialize(GetMesh(eBoardMesh::Marker), animatedColorEffect, {}));
+		static_cast<void>(teapot.Initialize(GetMesh(eBoardMesh::Teapot), standardEffect, TeapotRestPosition));
+		static_cast<void>(playMarker.Initialize(GetMesh(eBoardMesh::Marker), standardEffect, {}));
 		return ResultCodes::Success;
 	}
 
-	void cPelkoGame::CleanUpScene()
+	void cBoard::CleanUp()
 	{
-		for (std::uint32_t i = 0; i < ModeCount; ++i)
+		const std::span<sRenderObject> allObjects[] = { modeButtons, modeIcons, labels, { &runModeSign, 1 }, pressedRow, outputRow, slotFrames,
+			slotIcons, { &priorityMarker, 1 }, { &teapot, 1 }, { &playMarker, 1 } };
+		for (const auto objects : allObjects)
 		{
-			modeButtons[i].CleanUp();
-			modeIcons[i].CleanUp();
+			for (sRenderObject& object : objects)
+			{
+				object.CleanUp();
+			}
 		}
-		inputRowLabel.CleanUp();
-		outputRowLabel.CleanUp();
-		bufferRowLabel.CleanUp();
-		legend.CleanUp();
-		for (std::uint32_t k = 0; k < RowLength; ++k)
+		for (Graphics::cMesh*& mesh : meshes)
 		{
-			pressedRow[k].CleanUp();
-			outputRow[k].CleanUp();
-		}
-		for (std::uint32_t j = 0; j < SlotCount; ++j)
-		{
-			slotFrames[j].CleanUp();
-			slotIcons[j].CleanUp();
-		}
-		priorityMarker.CleanUp();
-		teapot.CleanUp();
-		playMarker.CleanUp();
-		runModeSign.CleanUp();
-
-		for (Graphics::cMesh** const mesh : { &slotLightMesh, &slotHeavyMesh, &slotDodgeMesh, &slotJumpMesh, &slotFrameMesh, &markerMesh,
-				 &buttonOffMesh, &buttonOnMesh, &iconFreeMesh, &iconAttackMesh, &iconAirMesh, &rowInputMesh, &rowOutputMesh, &rowBufferMesh,
-				 &legendMesh, &teapotMesh, &modeStepMesh, &modeLiveMesh })
-		{
-			ClearMesh(*mesh);
+			if (mesh)
+			{
+				mesh->Release();
+				mesh = nullptr;
+			}
 		}
 		ClearEffect(animatedColorEffect);
 		ClearEffect(standardEffect);
 	}
 
-	void cPelkoGame::LoadMesh(Graphics::cMesh*& o_mesh, const char* const i_path)
-	{
-		if (Graphics::cMesh::Load(i_path, o_mesh).IsFailure())
-		{
-			Log::Error("The mesh %s couldn't be loaded, so it won't be drawn", i_path);
-			o_mesh = nullptr;
-		}
-	}
-
-	Graphics::cMesh* cPelkoGame::GetPressMesh(const std::uint8_t i_input) const
+	Graphics::cMesh* cBoard::GetPressMesh(const std::uint8_t i_input) const
 	{
 		if (i_input == rules.GetDodgeInput())
 		{
-			return slotDodgeMesh;
+			return GetMesh(eBoardMesh::SlotDodge);
 		}
 		if (i_input == rules.GetHeavyAttackInput())
 		{
-			return slotHeavyMesh;
+			return GetMesh(eBoardMesh::SlotHeavy);
 		}
 		if (i_input == rules.GetJumpInput())
 		{
-			return slotJumpMesh;
+			return GetMesh(eBoardMesh::SlotJump);
 		}
-		return slotLightMesh;
+		return GetMesh(eBoardMesh::SlotLight);
 	}
 
-	void cPelkoGame::ResetTeapotPlayback()
+	void cBoard::StopTeapot()
 	{
 		teapotPlayPosition = 0;
 		isTeapotPlaying = false;
 	}
 
-	void cPelkoGame::OnHistoriesCleared()
+	void cBoard::ShowRunMode()
 	{
-		ResetTeapotPlayback();
+		runModeSign.SetMesh(GetMesh(rules.IsLiveRunMode() ? eBoardMesh::ModeLive : eBoardMesh::ModeStep));
 	}
 
-	void cPelkoGame::OnRunModeChanged()
-	{
-		ApplyRunModeSign();
-	}
-
-	void cPelkoGame::ApplyRunModeSign()
-	{
-		runModeSign.SetMesh(rules.IsLiveRunMode() ? modeLiveMesh : modeStepMesh);
-	}
-
-	void cPelkoGame::UpdateBoard()
+	void cBoard::Refresh()
 	{
 		for (std::uint32_t i = 0; i < ModeCount; ++i)
 		{
-			modeButtons[i].SetMesh(i == static_cast<std::uint32_t>(rules.GetMode()) ? buttonOnMesh : buttonOffMesh);
+			modeButtons[i].SetMesh(GetMesh(i == static_cast<std::uint32_t>(rules.GetMode()) ? eBoardMesh::ButtonOn : eBoardMesh::ButtonOff));
 		}
 
 		// The latest entries of a history, oldest of them on the left
@@ -264,7 +226,7 @@ namespace quellon
 		}
 	}
 
-	void cPelkoGame::UpdateTeapot()
+	void cBoard::UpdateTeapot()
 	{
 		// The histories only shrink through the resets, which stop the playback; this keeps a stale
 		// index from ever being read
@@ -322,24 +284,17 @@ namespace quellon
 		teapot.body.position = Math::sVector3{ TeapotRestPosition.x + dx, TeapotRestPosition.y + dy, 0.0f };
 	}
 
-	void cPelkoGame::SubmitRenderData(const float i_elapsedSecondCount_systemTime, const float i_elapsedSecondCount_sinceLastSimulationUpdate)
+	void cBoard::Submit(const float i_elapsedSecondCount_systemTime)
 	{
-		Graphics::SetClearColor(0.08f, 0.1f, 0.16f);
-
-		const float aspectRatio = (windowResolutionWidth == 0 || windowResolutionHeight == 0)
-			? 1.0f
-			: static_cast<float>(windowResolutionWidth) / static_cast<float>(windowResolutionHeight);
-		Graphics::SetCamera(camera.GetWorldToCamera(i_elapsedSecondCount_sinceLastSimulationUpdate), camera.GetCameraToProjected(aspectRatio));
-
 		for (std::uint32_t i = 0; i < ModeCount; ++i)
 		{
 			modeButtons[i].Submit(0.0f);
 			modeIcons[i].Submit(0.0f);
 		}
-		inputRowLabel.Submit(0.0f);
-		bufferRowLabel.Submit(0.0f);
-		outputRowLabel.Submit(0.0f);
-		legend.Submit(0.0f);
+		for (const sRenderObject& label : labels)
+		{
+			label.Submit(0.0f);
+		}
 		runModeSign.Submit(0.0f);
 		for (std::uint32_t k = 0; k < shownPressedCount; ++k)
 		{

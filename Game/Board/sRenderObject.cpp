@@ -1,4 +1,4 @@
-#include "Game/sRenderObject.h"
+#include "Game/Board/sRenderObject.h"
 
 #include "Engine/Graphics/Graphics.h"
 #include "Engine/Graphics/cEffect.h"
