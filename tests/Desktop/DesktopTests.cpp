@@ -40,7 +40,7 @@ namespace
 
 		// Starts the program with these settings; the main window once the manager has framed it
 		// and it is shown (0 when it wasn't)
-		tWindowId StartProgram(const std::string& i_settings = "")
+		tWindowId StartFramedProgram(const std::string& i_settings = "")
 		{
 			if (!LinkDataDirectory(GetDirectory())
 				|| (!i_settings.empty() && !WriteTextFile(GetDirectory() + "/settings.ini", i_settings))
@@ -100,7 +100,7 @@ namespace
 
 	TEST_F(DesktopTest, TheManagerPlacesTheWindowAndFramesExactlyTheSettingsClientArea)
 	{
-		const auto window = StartProgram("resolutionWidth = 800\nresolutionHeight = 600\n");
+		const auto window = StartFramedProgram("resolutionWidth = 800\nresolutionHeight = 600\n");
 		ASSERT_NE(window, 0u);
 		ExpectClientSize(window, 800, 600);
 
@@ -128,7 +128,7 @@ namespace
 
 	TEST_F(DesktopTest, NeitherResizeNorMaximizeIsOfferedAndTheManagerKeepsTheSize)
 	{
-		const auto window = StartProgram();
+		const auto window = StartFramedProgram();
 		ASSERT_NE(window, 0u);
 		ExpectClientSize(window, 1280, 960);
 		const auto hints = m_x11.Get32BitProperty(window, "WM_NORMAL_HINTS");
@@ -168,7 +168,7 @@ namespace
 
 	TEST_F(DesktopTest, KeysReachTheProgramOnceTheManagerFocusesItAndAltF4EndsItWithZero)
 	{
-		const auto window = StartProgram();
+		const auto window = StartFramedProgram();
 		ASSERT_NE(window, 0u);
 		// The manager gives a new window the focus, and says which window is active
 		const auto GetActiveWindow = [&] {
