@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 namespace
 {
@@ -196,36 +195,10 @@ namespace
 		EXPECT_EQ(log.back(), "Closing log file");
 	}
 
-	// data/ as links to the source tree's, without one file
-	bool LinkDataDirectoryWithout(const std::string& i_directory, const std::filesystem::path& i_missing)
-	{
-		namespace fs = std::filesystem;
-		const fs::path source = GetSourceDirectory() + "/data";
-		std::error_code error;
-		for (auto entry = fs::recursive_directory_iterator(source, error); !error && (entry != fs::recursive_directory_iterator()); entry.increment(error))
-		{
-			const fs::path relative = fs::relative(entry->path(), source);
-			const fs::path target = fs::path(i_directory) / "data" / relative;
-			if (entry->is_directory())
-			{
-				fs::create_directories(target, error);
-			}
-			else if (relative != i_missing)
-			{
-				fs::create_directories(target.parent_path(), error);
-				if (!error)
-				{
-					fs::create_symlink(entry->path(), target, error);
-				}
-			}
-		}
-		return !error;
-	}
-
 	TEST_F(DesktopTest, TheFailedStartBoxBelongsToTheMainWindowAndReturnClosesIt)
 	{
 		// The window is shown before the shaders are loaded
-		ASSERT_TRUE(LinkDataDirectoryWithout(GetDirectory(), "Shaders/Fragment/animatedColor.shader"));
+		ASSERT_TRUE(MirrorDataDirectory("Shaders/Fragment/animatedColor.shader"));
 		// The box takes the focus by itself
 		m_x11.LockInput();
 		ASSERT_TRUE(StartProgram());

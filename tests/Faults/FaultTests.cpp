@@ -77,7 +77,7 @@ namespace
 		std::string faults;
 		// Further VARIABLE=value words for the program's environment
 		std::vector<std::string> environment;
-		// Changes to the working directory (its data/ is a copy made of links), before the start
+		// Changes to the working directory (its data/ is a mirror made of links), before the start
 		std::function<bool(const std::string&)> arrange;
 		// The log lines (each the start of a line) that name the reason, in this order, before
 		// "Application initialization failed!"
@@ -93,32 +93,6 @@ namespace
 	bool IsRealCause(const sFaultCase& i_case)
 	{
 		return i_case.faults.empty();
-	}
-
-	// i_directory/data as a tree of directories whose files are links to the source tree's, so that
-	// one file can be removed or replaced without touching the others
-	bool MirrorDataDirectory(const std::string& i_directory)
-	{
-		namespace fs = std::filesystem;
-		const fs::path source = GetSourceDirectory() + "/data";
-		std::error_code error;
-		for (auto entry = fs::recursive_directory_iterator(source, error); !error && (entry != fs::recursive_directory_iterator()); entry.increment(error))
-		{
-			const fs::path target = fs::path(i_directory) / "data" / fs::relative(entry->path(), source);
-			if (entry->is_directory())
-			{
-				fs::create_directories(target, error);
-			}
-			else
-			{
-				fs::create_directories(target.parent_path(), error);
-				if (!error)
-				{
-					fs::create_symlink(entry->path(), target, error);
-				}
-			}
-		}
-		return !error;
 	}
 
 	std::function<bool(const std::string&)> RemoveFile(const std::string& i_path)
@@ -184,7 +158,7 @@ namespace
 			const auto& testCase = GetParam();
 			if (testCase.arrange)
 			{
-				ASSERT_TRUE(MirrorDataDirectory(GetDirectory()));
+				ASSERT_TRUE(MirrorDataDirectory());
 				ASSERT_TRUE(testCase.arrange(GetDirectory()));
 			}
 			else

@@ -81,6 +81,31 @@ namespace quellon::TestSupport
 		m_window = 0;
 	}
 
+	bool cEndToEndTest::MirrorDataDirectory(const std::filesystem::path& i_left) const
+	{
+		namespace fs = std::filesystem;
+		const fs::path source = GetSourceDirectory() + "/data";
+		std::error_code error;
+		for (auto entry = fs::recursive_directory_iterator(source, error); !error && (entry != fs::recursive_directory_iterator()); entry.increment(error))
+		{
+			const fs::path relative = fs::relative(entry->path(), source);
+			const fs::path target = fs::path(GetDirectory()) / "data" / relative;
+			if (entry->is_directory())
+			{
+				fs::create_directories(target, error);
+			}
+			else if (relative != i_left)
+			{
+				fs::create_directories(target.parent_path(), error);
+				if (!error)
+				{
+					fs::create_symlink(entry->path(), target, error);
+				}
+			}
+		}
+		return !error;
+	}
+
 	const std::string& cEndToEndTest::GetDirectory() const
 	{
 		return m_directory->GetPath();

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace quellon::TestSupport
 {
-	class cWindowManager;
-
 	// The windows that the suites wait for: the game's main window and the framework test application's
 	inline constexpr const char* GameWindowClass = "Pelko's QUELLON Game Main Window Class";
 	inline constexpr const char* ApplicationWindowClass = "Quellon Framework Test Application Window Class";
@@ -59,6 +58,10 @@ namespace quellon::TestSupport
 		bool WaitForTitleStart(const std::string& i_start, std::uint32_t i_timeoutMilliseconds = StartTimeoutMilliseconds);
 		// A fresh working folder and program, for a test that starts the program more than once
 		void Renew();
+
+		// The working folder's data/ as folders whose files are links to the source tree's, all but
+		// i_left (a path below data/), so that a test can remove or replace one file alone
+		bool MirrorDataDirectory(const std::filesystem::path& i_left = {}) const;
 
 		// Empty when the folder couldn't be made
 		const std::string& GetDirectory() const;
