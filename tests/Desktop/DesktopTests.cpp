@@ -2,22 +2,19 @@
 // its own: the manager places the window, frames the exact client area, offers neither resize nor
 // maximize, gives the window the keyboard, closes it with Alt+F4, and keeps the failed-start box
 // with the main window
-#include "tests/Support/EndToEnd.h"
+#include "tests/Support/EndToEndTest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 namespace
 {
 	using namespace quellon::TestSupport;
 
-	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
 	constexpr const char* s_messageBoxCaption = "Message to User";
 	// Generous, for the sanitizer builds and a software renderer on a busy machine
-	constexpr std::uint32_t s_startTimeout = 30000;
 	constexpr std::uint32_t s_endTimeout = 15000;
 	constexpr std::int32_t s_return = 0x0D, s_alt = 0x12, s_f4 = 0x73;
 	// The virtual display's screen (see VirtualDisplay.h)
@@ -25,16 +22,11 @@ namespace
 	// WM_NORMAL_HINTS: flags, then x, y, width, height, minimum width and height, maximum width and height
 	constexpr std::uint32_t s_userPosition = 1u << 0, s_programPosition = 1u << 2;
 
-	class DesktopTest : public ::testing::Test
+	// A window manager per test process, on a display of its own; data/ is linked when the program starts
+	class DesktopTest : public cEndToEndTest
 	{
 	protected:
-		static void SetUpTestSuite()
-		{
-			// A window manager per test process, on a display of its own
-			unsetenv("DISPLAY");
-			std::string error;
-			ASSERT_TRUE(EnsureDisplay(&error)) << error;
-		}
+		DesktopTest() : cEndToEndTest({ .isDataLinked = false, .hasWindowManager = true }) {}
 
 		void SetUp() override
 		{
@@ -42,29 +34,18 @@ namespace
 			{
 				GTEST_SKIP() << "the window of the Linux program under a window manager";
 			}
-			ASSERT_FALSE(m_directory.GetPath().empty());
-			ASSERT_TRUE(m_x11.IsOpen());
-			std::string error;
-			ASSERT_TRUE(m_windowManager.Start(s_startTimeout, &error)) << error;
-		}
-
-		void TearDown() override
-		{
-			if (m_program.IsRunning())
-			{
-				m_program.Kill();
-			}
+			cEndToEndTest::SetUp();
 		}
 
 		// Starts the program with these settings; the main window once the manager has framed it
 		// and it is shown (0 when it wasn't)
-		tWindowId StartProgram(const std::string& i_settings = "")
+		tWindowId StartFramedProgram(const std::string& i_settings = "")
 		{
-			if (!LinkDataDirectory(m_directory.GetPath())
-				|| (!i_settings.empty() && !WriteTextFile(m_directory.GetPath() + "/settings.ini", i_settings))
-				|| !m_program.Start(GetProgramPath(), m_directory.GetPath()))
+			if (!LinkDataDirectory(GetDirectory())
+				|| (!i_settings.empty() && !WriteTextFile(GetDirectory() + "/settings.ini", i_settings))
+				|| !StartProgram())
 			{
-				ADD_FAILURE() << "couldn't start the program: " << m_program.GetStartError();
+				ADD_FAILURE() << "couldn't start the program: " << m_program->GetStartError();
 				return 0;
 			}
 			return WaitForFramedWindow();
@@ -72,12 +53,12 @@ namespace
 
 		tWindowId WaitForFramedWindow()
 		{
-			const auto window = m_x11.WaitForWindowByClass(s_gameClass, s_startTimeout);
+			const auto window = m_x11.WaitForWindowByClass(GameWindowClass, StartTimeoutMilliseconds);
 			const bool isFramed = (window != 0) && WaitUntil([&] {
 				return m_x11.IsWindowViewable(window) && (m_x11.GetParent(window) != m_x11.GetRootWindow())
 					&& m_x11.Get32BitProperty(window, "_NET_FRAME_EXTENTS");
-			}, s_startTimeout);
-			EXPECT_TRUE(isFramed) << "the manager didn't frame the window " << window << "\n" << m_program.GetStandardError();
+			}, StartTimeoutMilliseconds);
+			EXPECT_TRUE(isFramed) << "the manager didn't frame the window " << window << "\n" << m_program->GetStandardError();
 			return isFramed ? window : 0;
 		}
 
@@ -85,15 +66,10 @@ namespace
 		// sanitizer report, no X error)
 		void ExpectEnd(const int i_exitCode)
 		{
-			ASSERT_TRUE(m_program.WaitForExit(s_endTimeout)) << "still running";
-			EXPECT_EQ(m_program.GetTerminatingSignal(), 0);
-			EXPECT_EQ(m_program.GetExitCode(), i_exitCode);
-			EXPECT_EQ(m_program.GetStandardError(), "");
-		}
-
-		std::vector<std::string> ReadLog() const
-		{
-			return ReadTextLines(m_directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+			ASSERT_TRUE(m_program->WaitForExit(s_endTimeout)) << "still running";
+			EXPECT_EQ(m_program->GetTerminatingSignal(), 0);
+			EXPECT_EQ(m_program->GetExitCode(), i_exitCode);
+			EXPECT_EQ(m_program->GetStandardError(), "");
 		}
 
 		std::vector<std::string> GetAtomNames(const tWindowId i_window, const std::string& i_property) const
@@ -114,10 +90,6 @@ namespace
 			EXPECT_EQ(height, i_height);
 		}
 
-		cTemporaryDirectory m_directory;
-		cX11Session m_x11;
-		cWindowManager m_windowManager;
-		cChildProcess m_program;
 	};
 
 	bool Contains(const std::vector<std::string>& i_names, const std::string& i_name)
@@ -127,7 +99,7 @@ namespace
 
 	TEST_F(DesktopTest, TheManagerPlacesTheWindowAndFramesExactlyTheSettingsClientArea)
 	{
-		const auto window = StartProgram("resolutionWidth = 800\nresolutionHeight = 600\n");
+		const auto window = StartFramedProgram("resolutionWidth = 800\nresolutionHeight = 600\n");
 		ASSERT_NE(window, 0u);
 		ExpectClientSize(window, 800, 600);
 
@@ -155,7 +127,7 @@ namespace
 
 	TEST_F(DesktopTest, NeitherResizeNorMaximizeIsOfferedAndTheManagerKeepsTheSize)
 	{
-		const auto window = StartProgram();
+		const auto window = StartFramedProgram();
 		ASSERT_NE(window, 0u);
 		ExpectClientSize(window, 1280, 960);
 		const auto hints = m_x11.Get32BitProperty(window, "WM_NORMAL_HINTS");
@@ -195,16 +167,16 @@ namespace
 
 	TEST_F(DesktopTest, KeysReachTheProgramOnceTheManagerFocusesItAndAltF4EndsItWithZero)
 	{
-		const auto window = StartProgram();
+		const auto window = StartFramedProgram();
 		ASSERT_NE(window, 0u);
 		// The manager gives a new window the focus, and says which window is active
 		const auto GetActiveWindow = [&] {
 			const auto active = m_x11.Get32BitProperty(m_x11.GetRootWindow(), "_NET_ACTIVE_WINDOW");
 			return (active && !active->empty()) ? tWindowId{ active->front() } : tWindowId{ 0 };
 		};
-		EXPECT_TRUE(WaitUntil([&] { return (m_x11.GetInputFocus() == window) && (GetActiveWindow() == window); }, s_startTimeout))
+		EXPECT_TRUE(WaitUntil([&] { return (m_x11.GetInputFocus() == window) && (GetActiveWindow() == window); }, StartTimeoutMilliseconds))
 			<< "focus: " << m_x11.GetInputFocus() << ", active: " << GetActiveWindow() << ", the program's window: " << window;
-		ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(window).value_or("").rfind("Input Buffering", 0) == 0; }, s_startTimeout));
+		ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(window).value_or("").rfind("Input Buffering", 0) == 0; }, StartTimeoutMilliseconds));
 
 		// Held until the program shows that it saw it: the loop polls the keyboard once per frame
 		ASSERT_TRUE(m_x11.PressKey('2'));
@@ -223,46 +195,20 @@ namespace
 		EXPECT_EQ(log.back(), "Closing log file");
 	}
 
-	// data/ as links to the source tree's, without one file
-	bool LinkDataDirectoryWithout(const std::string& i_directory, const std::filesystem::path& i_missing)
-	{
-		namespace fs = std::filesystem;
-		const fs::path source = GetSourceDirectory() + "/data";
-		std::error_code error;
-		for (auto entry = fs::recursive_directory_iterator(source, error); !error && (entry != fs::recursive_directory_iterator()); entry.increment(error))
-		{
-			const fs::path relative = fs::relative(entry->path(), source);
-			const fs::path target = fs::path(i_directory) / "data" / relative;
-			if (entry->is_directory())
-			{
-				fs::create_directories(target, error);
-			}
-			else if (relative != i_missing)
-			{
-				fs::create_directories(target.parent_path(), error);
-				if (!error)
-				{
-					fs::create_symlink(entry->path(), target, error);
-				}
-			}
-		}
-		return !error;
-	}
-
 	TEST_F(DesktopTest, TheFailedStartBoxBelongsToTheMainWindowAndReturnClosesIt)
 	{
 		// The window is shown before the shaders are loaded
-		ASSERT_TRUE(LinkDataDirectoryWithout(m_directory.GetPath(), "Shaders/Fragment/animatedColor.shader"));
+		ASSERT_TRUE(MirrorDataDirectory("Shaders/Fragment/animatedColor.shader"));
 		// The box takes the focus by itself
 		m_x11.LockInput();
-		ASSERT_TRUE(m_program.Start(GetProgramPath(), m_directory.GetPath())) << m_program.GetStartError();
-		const auto processId = static_cast<std::uint32_t>(m_program.GetProcessId());
+		ASSERT_TRUE(StartProgram());
+		const auto processId = static_cast<std::uint32_t>(m_program->GetProcessId());
 		const auto IsBox = [&](const tWindowId i_window) {
 			return (m_x11.GetTitle(i_window).value_or("") == s_messageBoxCaption) && (m_x11.GetProcessId(i_window) == processId);
 		};
-		const auto box = m_x11.WaitForWindow(IsBox, s_startTimeout);
-		ASSERT_NE(box, 0u) << m_program.GetStandardError();
-		const auto window = m_x11.FindWindowByClass(s_gameClass);
+		const auto box = m_x11.WaitForWindow(IsBox, StartTimeoutMilliseconds);
+		ASSERT_NE(box, 0u) << m_program->GetStandardError();
+		const auto window = m_x11.FindWindowByClass(GameWindowClass);
 		ASSERT_NE(window, 0u);
 		EXPECT_TRUE(m_x11.IsWindowViewable(window)) << "the main window stays while the box is open";
 
@@ -270,9 +216,9 @@ namespace
 		const auto owner = m_x11.Get32BitProperty(box, "WM_TRANSIENT_FOR");
 		ASSERT_TRUE(owner && (owner->size() == 1));
 		EXPECT_EQ(owner->front(), window);
-		EXPECT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(box) && (m_x11.GetParent(box) != m_x11.GetRootWindow()); }, s_startTimeout));
-		EXPECT_TRUE(WaitUntil([&] { return m_x11.GetInputFocus() == box; }, s_startTimeout)) << "focus: " << m_x11.GetInputFocus();
-		EXPECT_TRUE(m_program.IsRunning()) << "the box waits for the user";
+		EXPECT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(box) && (m_x11.GetParent(box) != m_x11.GetRootWindow()); }, StartTimeoutMilliseconds));
+		EXPECT_TRUE(WaitUntil([&] { return m_x11.GetInputFocus() == box; }, StartTimeoutMilliseconds)) << "focus: " << m_x11.GetInputFocus();
+		EXPECT_TRUE(m_program->IsRunning()) << "the box waits for the user";
 
 		ASSERT_TRUE(m_x11.TapKey(s_return));
 		ExpectEnd(1);

@@ -1,7 +1,7 @@
 // The real program and a small application of the framework's own, each started in a fresh working
 // directory on an X display: the window it opens, how it ends, its exit code and its log (failed
 // starts are in tests/Faults)
-#include "tests/Support/EndToEnd.h"
+#include "tests/Support/EndToEndTest.h"
 #include "tests/Support/LogExpectations.h"
 
 #include <gtest/gtest.h>
@@ -20,53 +20,24 @@ namespace
 {
 	using namespace quellon::TestSupport;
 
-	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
-	constexpr const char* s_applicationClass = "Quellon Framework Test Application Window Class";
 	// Generous, for the sanitizer builds and a software renderer on a busy machine
-	constexpr std::uint32_t s_startTimeout = 30000;
 	constexpr std::uint32_t s_endTimeout = 15000;
-	constexpr std::int32_t s_escape = 0x1B;
 
-	std::vector<std::string> ReadLog(const cTemporaryDirectory& i_directory)
-	{
-		return ReadTextLines(i_directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
-	}
-
-	class EndToEndTest : public ::testing::Test
+	class EndToEndTest : public cEndToEndTest
 	{
 	protected:
 		// The main window once it is shown: it is found as soon as it exists, but is sized first
-		tWindowId WaitForShownWindow(const char* const i_className)
+		::testing::AssertionResult WaitForShownWindow(const char* const i_className)
 		{
-			const auto window = m_x11.WaitForWindowByClass(i_className, s_startTimeout);
+			auto found = WaitForWindow(i_className);
 			// Under Wine the client area has an X window of its own once OpenGL is set up on it
 			std::uint32_t width = 0, height = 0;
-			if ((window != 0) && WaitUntil([&] { return m_x11.IsWindowViewable(window) && m_x11.GetClientSize(window, width, height); }, s_startTimeout))
+			if (found && !WaitUntil([&] { return m_x11.IsWindowViewable(m_window) && m_x11.GetClientSize(m_window, width, height); }, StartTimeoutMilliseconds))
 			{
-				return window;
+				found = ::testing::AssertionFailure() << "the window wasn't shown\n" << m_program->GetStandardError();
 			}
-			return 0;
+			return found;
 		}
-
-		static void SetUpTestSuite()
-		{
-			// Keys pressed through XTEST reach every program on a display, and windows are found by
-			// class and title, so each test process gets a display of its own instead of sharing one
-			// with the suites that run at the same time
-			unsetenv("DISPLAY");
-			std::string error;
-			ASSERT_TRUE(EnsureDisplay(&error)) << error;
-		}
-		void SetUp() override
-		{
-			ASSERT_FALSE(m_directory.GetPath().empty());
-			ASSERT_TRUE(LinkDataDirectory(m_directory.GetPath()));
-			ASSERT_TRUE(m_x11.IsOpen());
-		}
-
-		cTemporaryDirectory m_directory;
-		cX11Session m_x11;
-		cChildProcess m_program;
 	};
 
 	// settings.ini
@@ -93,7 +64,7 @@ namespace
 	TEST_P(SettingsEndToEndTest, TheClientAreaFollowsTheSettingsAndTheCloseBoxEndsWithZero)
 	{
 		const auto& testCase = GetParam();
-		const std::string settingsPath = m_directory.GetPath() + "/settings.ini";
+		const std::string settingsPath = GetDirectory() + "/settings.ini";
 		if (testCase.isDirectory)
 		{
 			ASSERT_TRUE(std::filesystem::create_directory(settingsPath));
@@ -102,21 +73,20 @@ namespace
 		{
 			ASSERT_TRUE(WriteTextFile(settingsPath, *testCase.contents));
 		}
-		ASSERT_TRUE(m_program.Start(GetProgramPath(), m_directory.GetPath())) << m_program.GetStartError();
-		const auto window = WaitForShownWindow(s_gameClass);
-		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		ASSERT_TRUE(StartProgram());
+		ASSERT_TRUE(WaitForShownWindow(GameWindowClass));
 		std::uint32_t width = 0, height = 0;
-		ASSERT_TRUE(m_x11.GetClientSize(window, width, height));
+		ASSERT_TRUE(m_x11.GetClientSize(m_window, width, height));
 		if (testCase.width != 0)
 		{
 			EXPECT_EQ(width, testCase.width);
 		}
 		EXPECT_EQ(height, testCase.height);
 
-		ASSERT_TRUE(m_x11.SendCloseRequest(window));
-		ASSERT_TRUE(m_program.WaitForExit(s_endTimeout));
-		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
-		const auto log = ReadLog(m_directory);
+		ASSERT_TRUE(m_x11.SendCloseRequest(m_window));
+		ASSERT_TRUE(m_program->WaitForExit(s_endTimeout));
+		EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
+		const auto log = ReadLog();
 		ExpectLineStartsInOrder(log, testCase.lines);
 		ExpectLineStartsInOrder(log, { "The application was successfully initialized" });
 		ASSERT_FALSE(log.empty());
@@ -159,36 +129,35 @@ namespace
 
 	TEST_F(EndToEndTest, EscapeEndsTheGameWithinOneSecondWithZero)
 	{
-		ASSERT_TRUE(m_program.Start(GetProgramPath(), m_directory.GetPath())) << m_program.GetStartError();
-		const auto window = WaitForShownWindow(s_gameClass);
-		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		ASSERT_TRUE(StartProgram());
+		ASSERT_TRUE(WaitForShownWindow(GameWindowClass));
 		// The status line in the title says that the loop runs
-		ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(window).value_or("").rfind("Input Buffering", 0) == 0; }, s_startTimeout));
+		ASSERT_TRUE(WaitForTitleStart("Input Buffering"));
 
-		ASSERT_TRUE(m_x11.FocusForKeys(window));
-		ASSERT_TRUE(m_x11.PressKey(s_escape));
+		ASSERT_TRUE(m_x11.FocusForKeys(m_window));
+		ASSERT_TRUE(m_x11.PressKey(EscapeKey));
 		const auto pressed = std::chrono::steady_clock::now();
 		// Wine hides a destroyed window's X window only after waiting for a window manager to confirm
 		// the withdrawn state, and gives up after 2 s when there is none (as on this display), with
 		// the program's main thread held in DestroyWindow meanwhile; the program's own second comes
 		// on top of that wait
 		const std::uint32_t windowBound = IsUnderWine() ? 3000 : 1000;
-		const bool isWindowGone = WaitUntil([&] { return !m_x11.WindowExists(window) || (IsUnderWine() && !m_x11.IsWindowViewable(window)); }, windowBound, 5);
+		const bool isWindowGone = WaitUntil([&] { return !m_x11.WindowExists(m_window) || (IsUnderWine() && !m_x11.IsWindowViewable(m_window)); }, windowBound, 5);
 		const auto windowGone = std::chrono::steady_clock::now();
-		const bool hasEnded = m_program.WaitForExit(s_endTimeout);
+		const bool hasEnded = m_program->WaitForExit(s_endTimeout);
 		const auto ended = std::chrono::steady_clock::now();
-		m_x11.ReleaseKey(s_escape);
+		m_x11.ReleaseKey(EscapeKey);
 		const auto Milliseconds = [](const auto i_duration) { return std::chrono::duration_cast<std::chrono::milliseconds>(i_duration).count(); };
 		std::printf("window gone after %lld ms, program ended after %lld ms\n", static_cast<long long>(Milliseconds(windowGone - pressed)),
 			static_cast<long long>(Milliseconds(ended - pressed)));
 		EXPECT_TRUE(isWindowGone) << "the window was still there " << windowBound << " ms after Escape";
 		ASSERT_TRUE(hasEnded);
-		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
-		const auto log = ReadLog(m_directory);
+		EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
+		const auto log = ReadLog();
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "Closing log file");
 		// The log is a text file: CRLF on Windows, LF on Linux
-		std::ifstream stream(m_directory.GetPath() + "/quellon.log", std::ios::binary);
+		std::ifstream stream(GetDirectory() + "/quellon.log", std::ios::binary);
 		const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
 		const auto lineEnds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 		const auto carriageReturns = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
@@ -199,26 +168,25 @@ namespace
 	TEST_F(EndToEndTest, ExitFromTheApplicationLoopEndsTheProgramWithItsCode)
 	{
 		const std::string application = GetTestProgramPath("quellon_framework_test_application", QUELLON_FRAMEWORK_TEST_APPLICATION);
-		ASSERT_TRUE(m_program.Start(application, m_directory.GetPath(), { "--exit-code", "7" })) << m_program.GetStartError();
-		const auto window = WaitForShownWindow(s_applicationClass);
-		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		ASSERT_TRUE(StartProgram(application, { "--exit-code", "7" }));
+		ASSERT_TRUE(WaitForShownWindow(ApplicationWindowClass));
 		std::uint32_t width = 0, height = 0;
-		ASSERT_TRUE(m_x11.GetClientSize(window, width, height));
+		ASSERT_TRUE(m_x11.GetClientSize(m_window, width, height));
 		EXPECT_EQ(width, 320u);
 		EXPECT_EQ(height, 240u);
 		// Frames are drawn while no message waits: the application's clear colour fills the window
 		sImage image;
-		EXPECT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(window, image) && (image.CountPixelsNear({ 0, 128, 255 }, 2) == 320u * 240u); }, s_startTimeout));
+		EXPECT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(m_window, image) && (image.CountPixelsNear({ 0, 128, 255 }, 2) == 320u * 240u); }, StartTimeoutMilliseconds));
 
 		// Held until the end, as a user would: the first frames of a sanitized build can take longer
 		// than a short tap
-		ASSERT_TRUE(m_x11.FocusForKeys(window));
+		ASSERT_TRUE(m_x11.FocusForKeys(m_window));
 		ASSERT_TRUE(m_x11.PressKey('X'));
-		const bool hasEnded = m_program.WaitForExit(s_endTimeout);
+		const bool hasEnded = m_program->WaitForExit(s_endTimeout);
 		m_x11.ReleaseKey('X');
 		ASSERT_TRUE(hasEnded);
-		EXPECT_EQ(m_program.GetExitCode(), 7) << m_program.GetStandardError();
-		const auto log = ReadLog(m_directory);
+		EXPECT_EQ(m_program->GetExitCode(), 7) << m_program->GetStandardError();
+		const auto log = ReadLog();
 		ExpectLineStartsInOrder(log, { "The application was successfully initialized", "The framework test application cleaned up after ", "Closing log file" });
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "Closing log file");
@@ -231,12 +199,11 @@ namespace
 	TEST_F(EndToEndTest, TheExampleApplicationSpinsItsTeapotTurnsItOnSpaceAndEndsOnEscape)
 	{
 		const std::string example = GetTestProgramPath("quellon_spinning_teapot", QUELLON_SPINNING_TEAPOT);
-		ASSERT_TRUE(m_program.Start(example, m_directory.GetPath())) << m_program.GetStartError();
-		const auto window = WaitForShownWindow("Quellon Spinning Teapot Window Class");
-		ASSERT_NE(window, 0u) << m_program.GetStandardError();
-		EXPECT_EQ(m_x11.GetTitle(window).value_or(""), "Spinning teapot");
+		ASSERT_TRUE(StartProgram(example));
+		ASSERT_TRUE(WaitForShownWindow("Quellon Spinning Teapot Window Class"));
+		EXPECT_EQ(m_x11.GetTitle(m_window).value_or(""), "Spinning teapot");
 		std::uint32_t width = 0, height = 0;
-		ASSERT_TRUE(m_x11.GetClientSize(window, width, height));
+		ASSERT_TRUE(m_x11.GetClientSize(m_window, width, height));
 		EXPECT_EQ(width, 640u);
 		EXPECT_EQ(height, 480u);
 
@@ -251,19 +218,19 @@ namespace
 			return (all > 0) && (clear > all / 2) && ((all - clear - black) > 2000u);
 		};
 		sImage first;
-		ASSERT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(window, first) && isDrawnWithTheTeapot(first); }, s_startTimeout))
+		ASSERT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(m_window, first) && isDrawnWithTheTeapot(first); }, StartTimeoutMilliseconds))
 			<< "clear colour: " << first.CountPixelsNear(background, 2) << " of " << first.width * first.height << " pixels";
 		sImage later;
-		EXPECT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(window, later) && isDrawnWithTheTeapot(later) && (later.rgb != first.rgb); }, 5000));
+		EXPECT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(m_window, later) && isDrawnWithTheTeapot(later) && (later.rgb != first.rgb); }, 5000));
 
-		ASSERT_TRUE(m_x11.FocusForKeys(window));
+		ASSERT_TRUE(m_x11.FocusForKeys(m_window));
 		ASSERT_TRUE(m_x11.TapKey(0x20, IsUnderWine() ? 300 : 150));
-		ASSERT_TRUE(m_x11.PressKey(s_escape));
-		const bool hasEnded = m_program.WaitForExit(s_endTimeout);
-		m_x11.ReleaseKey(s_escape);
+		ASSERT_TRUE(m_x11.PressKey(EscapeKey));
+		const bool hasEnded = m_program->WaitForExit(s_endTimeout);
+		m_x11.ReleaseKey(EscapeKey);
 		ASSERT_TRUE(hasEnded);
-		EXPECT_EQ(m_program.GetExitCode(), 0) << m_program.GetStandardError();
-		const auto log = ReadLog(m_directory);
+		EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
+		const auto log = ReadLog();
 		ExpectLinesInOrder(log, { "The teapot spins; Space turns it the other way, Escape ends", "The teapot now spins clockwise", "Closing log file" });
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "Closing log file");

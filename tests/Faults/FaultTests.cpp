@@ -8,7 +8,7 @@
 // With QUELLON_WINE_PROGRAMS the same table runs on the Windows program under Wine: its own test
 // build (quellon-faults.exe, the Win32 backend with the same hooks and Windows' error codes), the
 // box's text read through a small Windows tool beside it, and the log's CR LF line ends checked.
-#include "tests/Support/EndToEnd.h"
+#include "tests/Support/EndToEndTest.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,10 @@ namespace
 {
 	using namespace quellon::TestSupport;
 
-	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
 	constexpr const char* s_gameTitle = "Pelko's QUELLON Game -- OpenGL";
 	constexpr const char* s_messageBoxCaption = "Message to User";
 	constexpr const char* s_failedStartText = "Initialization failed! (Check the log file for details.) This program will now exit.";
 	// Generous, for the sanitizer builds and a software renderer on a busy machine
-	constexpr std::uint32_t s_startTimeout = 30000;
 	constexpr std::uint32_t s_endTimeout = 15000;
 	constexpr std::int32_t s_return = 0x0D;
 
@@ -79,7 +77,7 @@ namespace
 		std::string faults;
 		// Further VARIABLE=value words for the program's environment
 		std::vector<std::string> environment;
-		// Changes to the working directory (its data/ is a copy made of links), before the start
+		// Changes to the working directory (its data/ is a mirror made of links), before the start
 		std::function<bool(const std::string&)> arrange;
 		// The log lines (each the start of a line) that name the reason, in this order, before
 		// "Application initialization failed!"
@@ -95,32 +93,6 @@ namespace
 	bool IsRealCause(const sFaultCase& i_case)
 	{
 		return i_case.faults.empty();
-	}
-
-	// i_directory/data as a tree of directories whose files are links to the source tree's, so that
-	// one file can be removed or replaced without touching the others
-	bool MirrorDataDirectory(const std::string& i_directory)
-	{
-		namespace fs = std::filesystem;
-		const fs::path source = GetSourceDirectory() + "/data";
-		std::error_code error;
-		for (auto entry = fs::recursive_directory_iterator(source, error); !error && (entry != fs::recursive_directory_iterator()); entry.increment(error))
-		{
-			const fs::path target = fs::path(i_directory) / "data" / fs::relative(entry->path(), source);
-			if (entry->is_directory())
-			{
-				fs::create_directories(target, error);
-			}
-			else
-			{
-				fs::create_directories(target.parent_path(), error);
-				if (!error)
-				{
-					fs::create_symlink(entry->path(), target, error);
-				}
-			}
-		}
-		return !error;
 	}
 
 	std::function<bool(const std::string&)> RemoveFile(const std::string& i_path)
@@ -173,29 +145,25 @@ namespace
 		EXPECT_EQ(std::count(i_log.begin(), i_log.end(), std::string("Closing log file")), 1) << "the log was closed once, by its own clean-up";
 	}
 
-	class FailedStartTest : public ::testing::TestWithParam<sFaultCase>
+	// The failed-start box takes the focus and Return is pressed for the whole display: a display of
+	// the process's own. data/ is a mirror the case may change, or the link.
+	class FailedStartTest : public cEndToEndTest, public ::testing::WithParamInterface<sFaultCase>
 	{
 	protected:
-		static void SetUpTestSuite()
-		{
-			// The failed-start box takes the focus and Return is pressed for the whole display, so each
-			// test process gets a display of its own
-			unsetenv("DISPLAY");
-			std::string error;
-			ASSERT_TRUE(EnsureDisplay(&error)) << error;
-		}
+		FailedStartTest() : cEndToEndTest({ .isDataLinked = false }) {}
+
 		void SetUp() override
 		{
+			ASSERT_NO_FATAL_FAILURE(cEndToEndTest::SetUp());
 			const auto& testCase = GetParam();
-			ASSERT_FALSE(m_directory.GetPath().empty());
 			if (testCase.arrange)
 			{
-				ASSERT_TRUE(MirrorDataDirectory(m_directory.GetPath()));
-				ASSERT_TRUE(testCase.arrange(m_directory.GetPath()));
+				ASSERT_TRUE(MirrorDataDirectory());
+				ASSERT_TRUE(testCase.arrange(GetDirectory()));
 			}
 			else
 			{
-				ASSERT_TRUE(LinkDataDirectory(m_directory.GetPath()));
+				ASSERT_TRUE(LinkDataDirectory(GetDirectory()));
 			}
 		}
 
@@ -216,36 +184,27 @@ namespace
 			return words;
 		}
 
-		std::vector<std::string> ReadLog() const
-		{
-			return ReadTextLines(m_directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
-		}
-
-		cTemporaryDirectory m_directory;
 	};
 
 	TEST_P(FailedStartTest, OneMessageBoxTheReasonInTheLogExitCode1AndAFullCleanUp)
 	{
 		const auto& testCase = GetParam();
-		cX11Session x11;
-		ASSERT_TRUE(x11.IsOpen());
 		// The box takes the focus by itself
-		x11.LockInput();
-		cChildProcess program;
-		ASSERT_TRUE(program.Start("/usr/bin/env", m_directory.GetPath(), MakeCommand(testCase))) << program.GetStartError();
-		const auto processId = static_cast<std::uint32_t>(program.GetProcessId());
+		m_x11.LockInput();
+		ASSERT_TRUE(StartProgram("/usr/bin/env", MakeCommand(testCase)));
+		const auto processId = static_cast<std::uint32_t>(m_program->GetProcessId());
 		const auto IsBox = [&](const tWindowId i_window) {
-			return (x11.GetTitle(i_window).value_or("") == s_messageBoxCaption) && (x11.GetProcessId(i_window) == processId);
+			return (m_x11.GetTitle(i_window).value_or("") == s_messageBoxCaption) && (m_x11.GetProcessId(i_window) == processId);
 		};
 
-		const auto box = x11.WaitForWindow(IsBox, s_startTimeout);
-		ASSERT_NE(box, 0u) << "no box; the program " << (program.IsRunning() ? "still runs" : "has ended") << "\n" << program.GetStandardError();
-		EXPECT_TRUE(WaitUntil([&] { return x11.IsWindowViewable(box); }, s_startTimeout));
+		const auto box = m_x11.WaitForWindow(IsBox, StartTimeoutMilliseconds);
+		ASSERT_NE(box, 0u) << "no box; the program " << (m_program->IsRunning() ? "still runs" : "has ended") << "\n" << m_program->GetStandardError();
+		EXPECT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(box); }, StartTimeoutMilliseconds));
 		if (IsUnderWine())
 		{
 			// The box as Windows sees it: one shown dialog with the caption, and the text its text
 			// control shows
-			const auto boxes = RunProgram(GetTestProgramPath("quellon-read-message-box", ""), m_directory.GetPath(), s_startTimeout, { s_messageBoxCaption });
+			const auto boxes = RunProgram(GetTestProgramPath("quellon-read-message-box", ""), GetDirectory(), StartTimeoutMilliseconds, { s_messageBoxCaption });
 			ASSERT_TRUE(boxes.isStarted) << boxes.startError;
 			auto shown = boxes.standardOutput;
 			std::erase(shown, '\r');
@@ -253,10 +212,10 @@ namespace
 		}
 		else
 		{
-			EXPECT_EQ(x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), s_failedStartText);
+			EXPECT_EQ(m_x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), s_failedStartText);
 		}
 		std::size_t boxCount = 0;
-		x11.FindWindow([&](const tWindowId i_window) {
+		m_x11.FindWindow([&](const tWindowId i_window) {
 			boxCount += IsBox(i_window) ? 1u : 0u;
 			return false;
 		});
@@ -264,35 +223,35 @@ namespace
 		// The window is shown before the renderer starts, and the clean-up that destroys it runs after
 		// the box; a window whose sizing failed was destroyed before. (Wine names X windows after the
 		// process, so there the window is found by its title.)
-		const auto window = IsUnderWine() ? x11.FindWindow([&](const tWindowId i_window) {
-			return (x11.GetTitle(i_window).value_or("") == s_gameTitle) && (x11.GetProcessId(i_window) == processId) && x11.IsWindowViewable(i_window);
+		const auto window = IsUnderWine() ? m_x11.FindWindow([&](const tWindowId i_window) {
+			return (m_x11.GetTitle(i_window).value_or("") == s_gameTitle) && (m_x11.GetProcessId(i_window) == processId) && m_x11.IsWindowViewable(i_window);
 		})
-										  : x11.FindWindowByClass(s_gameClass);
-		EXPECT_EQ((window != 0) && x11.IsWindowViewable(window), testCase.reached == eReached::ShownWindow);
-		EXPECT_TRUE(program.IsRunning()) << "the box waits for the user";
+										  : m_x11.FindWindowByClass(GameWindowClass);
+		EXPECT_EQ((window != 0) && m_x11.IsWindowViewable(window), testCase.reached == eReached::ShownWindow);
+		EXPECT_TRUE(m_program->IsRunning()) << "the box waits for the user";
 
 		// Under Wine nothing gives the box the focus without a window manager
-		ASSERT_TRUE(x11.FocusForKeys(box, s_startTimeout));
-		ASSERT_TRUE(x11.TapKey(s_return));
+		ASSERT_TRUE(m_x11.FocusForKeys(box, StartTimeoutMilliseconds));
+		ASSERT_TRUE(m_x11.TapKey(s_return));
 		// A second box would keep the program waiting
-		ASSERT_TRUE(program.WaitForExit(s_endTimeout)) << "still running after the box was closed";
-		EXPECT_EQ(program.GetTerminatingSignal(), 0) << program.GetStandardError();
-		EXPECT_EQ(program.GetExitCode(), 1) << program.GetStandardError();
+		ASSERT_TRUE(m_program->WaitForExit(s_endTimeout)) << "still running after the box was closed";
+		EXPECT_EQ(m_program->GetTerminatingSignal(), 0) << m_program->GetStandardError();
+		EXPECT_EQ(m_program->GetExitCode(), 1) << m_program->GetStandardError();
 		// Nothing went to standard error: no box without a display, no abort, no sanitizer report
-		EXPECT_EQ(program.GetStandardError(), "");
-		EXPECT_EQ(x11.FindWindowByClass(s_gameClass), 0u);
-		EXPECT_EQ(x11.FindWindow(IsBox), 0u);
+		EXPECT_EQ(m_program->GetStandardError(), "");
+		EXPECT_EQ(m_x11.FindWindowByClass(GameWindowClass), 0u);
+		EXPECT_EQ(m_x11.FindWindow(IsBox), 0u);
 
 		if (testCase.reached == eReached::Nothing)
 		{
-			EXPECT_TRUE(std::filesystem::is_directory(m_directory.GetPath() + "/quellon.log")) << "the log's place was left as it was";
+			EXPECT_TRUE(std::filesystem::is_directory(GetDirectory() + "/quellon.log")) << "the log's place was left as it was";
 			return;
 		}
 		ExpectFailedStartLog(ReadLog(), testCase);
 		if (IsUnderWine())
 		{
 			// The Windows program writes its log in text mode: every line ends with CR LF
-			std::ifstream stream(m_directory.GetPath() + "/quellon.log", std::ios::binary);
+			std::ifstream stream(GetDirectory() + "/quellon.log", std::ios::binary);
 			const std::string bytes{ std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>() };
 			ASSERT_FALSE(bytes.empty());
 			EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
@@ -378,7 +337,7 @@ namespace
 		ASSERT_FALSE(directory.GetPath().empty());
 		ASSERT_TRUE(LinkDataDirectory(directory.GetPath()));
 
-		const auto result = RunProgram("/usr/bin/env", directory.GetPath(), s_startTimeout, { "-u", "DISPLAY", GetProgramPath() });
+		const auto result = RunProgram("/usr/bin/env", directory.GetPath(), StartTimeoutMilliseconds, { "-u", "DISPLAY", GetProgramPath() });
 
 		ASSERT_TRUE(result.isStarted) << result.startError;
 		ASSERT_FALSE(result.isTimedOut);

@@ -1,7 +1,7 @@
 // The real program on its own X display, played through real key presses: the title follows every
 // change of the status line, the log tells the story of each press in order, Escape ends it with 0
 
-#include "tests/Support/EndToEnd.h"
+#include "tests/Support/EndToEndTest.h"
 #include "tests/Support/LogExpectations.h"
 
 #include <gmock/gmock.h>
@@ -15,13 +15,9 @@ namespace
 {
 	using namespace quellon::TestSupport;
 
-	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
 	// Generous, for the sanitizer builds and a software renderer on a busy machine
-	constexpr std::uint32_t s_startTimeout = 30000;
 	constexpr std::uint32_t s_changeTimeout = 10000;
-	// Longer than one loop iteration of a software renderer on a busy machine, so no tap goes unseen
-	constexpr std::uint32_t s_holdMilliseconds = 400;
-	constexpr std::int32_t s_escape = 0x1B, s_return = 0x0D, s_space = 0x20, s_backspace = 0x08;
+	constexpr std::int32_t s_return = 0x0D, s_space = 0x20, s_backspace = 0x08;
 
 	std::string Status(const char* i_mode, const char* i_enter, const char* i_expiry, const char* i_runMode)
 	{
@@ -30,78 +26,54 @@ namespace
 			+ "   Backspace: clear   E: expiry " + i_expiry + "   T: " + i_runMode;
 	}
 
-	class GameEndToEnd : public testing::Test
+	class GameEndToEnd : public cEndToEndTest
 	{
 	protected:
-		static void SetUpTestSuite()
-		{
-			// Keys pressed through XTEST reach every program on a display, so this program gets a
-			// display of its own where no other suite's keys arrive
-			unsetenv("DISPLAY");
-			std::string error;
-			ASSERT_TRUE(EnsureDisplay(&error)) << error;
-		}
-
 		void SetUp() override
 		{
-			ASSERT_FALSE(directory.GetPath().empty());
-			ASSERT_TRUE(LinkDataDirectory(directory.GetPath()));
-			ASSERT_TRUE(x11.IsOpen());
-			ASSERT_TRUE(program.Start(GetProgramPath(), directory.GetPath())) << program.GetStartError();
-			window = x11.WaitForWindowByClass(s_gameClass, s_startTimeout);
-			ASSERT_NE(window, 0u) << program.GetStandardError();
-			ASSERT_TRUE(x11.FocusForKeys(window, s_startTimeout));
-		}
-
-		void TearDown() override
-		{
-			if (program.IsRunning())
-			{
-				program.Kill();
-			}
+			ASSERT_NO_FATAL_FAILURE(cEndToEndTest::SetUp());
+			ASSERT_TRUE(StartProgram());
+			ASSERT_TRUE(WaitForWindow());
+			ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
 		}
 
 		// Taps the key and waits until the title reads the text
 		void TapAndExpectTitle(const std::int32_t i_key, const std::string& i_title)
 		{
-			ASSERT_TRUE(x11.TapKey(i_key, s_holdMilliseconds));
-			EXPECT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("") == i_title; }, s_changeTimeout))
-				<< "title: " << x11.GetTitle(window).value_or("(none)") << "\nexpected: " << i_title;
+			ASSERT_TRUE(m_x11.TapKey(i_key, HoldMilliseconds));
+			EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("") == i_title; }, s_changeTimeout))
+				<< "title: " << m_x11.GetTitle(m_window).value_or("(none)") << "\nexpected: " << i_title;
 		}
 
-		cTemporaryDirectory directory;
-		cX11Session x11;
-		cChildProcess program;
-		tWindowId window = 0;
 	};
 }
 
 TEST_F(GameEndToEnd, KeysDriveTheRulesTheTitleFollowsAndEscapeEndsTheProgram)
 {
 	// The first status line replaces the window's title
-	EXPECT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("") == Status("Free", "-", "off", "step"); }, s_startTimeout))
-		<< x11.GetTitle(window).value_or("(none)");
+	EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("") == Status("Free", "-", "off", "step"); }, StartTimeoutMilliseconds))
+		<< m_x11.GetTitle(m_window).value_or("(none)");
 
 	// Step run mode, Attacking: three presses wait, the dodge throws the attacks away, Enter empties the buffer
 	TapAndExpectTitle('2', Status("Attacking", "attack ends", "off", "step"));
 	for (const std::int32_t key : { std::int32_t{ 'J' }, std::int32_t{ 'K' }, s_space, std::int32_t{ 'L' }, s_return, s_backspace })
 	{
-		ASSERT_TRUE(x11.TapKey(key, s_holdMilliseconds));
+		ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
 	}
 
 	// Live run mode, in the air: the press waits, comes out at the landing, and the player is free again
 	TapAndExpectTitle('T', Status("Attacking", "attack ends", "on", "live"));
 	TapAndExpectTitle('3', Status("In the air", "land", "on", "live"));
-	ASSERT_TRUE(x11.TapKey('J', s_holdMilliseconds));
+	ASSERT_TRUE(m_x11.TapKey('J', HoldMilliseconds));
 	// The landing after 0.45 s, then the light attack's 0.35 s, with room for a slow machine
 	std::this_thread::sleep_for(std::chrono::milliseconds(4000));
 	TapAndExpectTitle('E', Status("In the air", "land", "off", "live"));
 
-	ASSERT_TRUE(x11.TapKey(s_escape));
-	ASSERT_TRUE(program.WaitForExit(s_changeTimeout));
-	EXPECT_EQ(program.GetExitCode(), 0);
+	ASSERT_TRUE(m_x11.TapKey(EscapeKey));
+	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
+	EXPECT_EQ(m_program->GetExitCode(), 0);
 
-	const auto log = ReadTextLines(directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+	const auto log = ReadLog();
 	ExpectLinesInOrder(log, {
 		"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
 		"LightAttack waits for the attack to end (buffered: LightAttack)",

@@ -2,7 +2,7 @@
 // keys are pressed, a paused terminal holds up no frame and costs the file no line, and with a pipe
 // for standard output nothing is echoed
 
-#include "tests/Support/EndToEnd.h"
+#include "tests/Support/EndToEndTest.h"
 #include "tests/Support/LogExpectations.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +16,8 @@ namespace
 {
 	using namespace quellon::TestSupport;
 
-	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
 	// Generous, for the sanitizer builds and a software renderer on a busy machine
-	constexpr std::uint32_t s_startTimeout = 30000;
 	constexpr std::uint32_t s_changeTimeout = 10000;
-	constexpr std::uint32_t s_holdMilliseconds = 400;
-	constexpr std::int32_t s_escape = 0x1B;
 
 	constexpr const char* s_attacking = "Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)";
 	constexpr const char* s_inTheAir = "Mode: In the air. Nothing cuts in; everything waits until the landing (Enter)";
@@ -51,106 +47,83 @@ namespace
 		return text;
 	}
 
-	class LiveEcho : public testing::Test
+	class LiveEcho : public cEndToEndTest
 	{
 	protected:
-		static void SetUpTestSuite()
-		{
-			// Keys pressed through XTEST reach every program on a display: a display of its own
-			unsetenv("DISPLAY");
-			std::string error;
-			ASSERT_TRUE(EnsureDisplay(&error)) << error;
-		}
-
 		void SetUp() override
 		{
-			ASSERT_FALSE(directory.GetPath().empty());
-			ASSERT_TRUE(LinkDataDirectory(directory.GetPath()));
-			ASSERT_TRUE(x11.IsOpen());
-			ASSERT_TRUE(terminal.IsOpen()) << terminal.GetError();
-			logPath = directory.GetPath() + "/quellon.log";
-		}
-
-		void TearDown() override
-		{
-			if (program.IsRunning())
-			{
-				program.Kill();
-			}
+			ASSERT_NO_FATAL_FAILURE(cEndToEndTest::SetUp());
+			ASSERT_TRUE(m_terminal.IsOpen()) << m_terminal.GetError();
+			m_logPath = GetDirectory() + "/quellon.log";
 		}
 
 		void StartAndWaitForTheFirstFrame()
 		{
-			ASSERT_TRUE(program.Start(GetProgramPath(), directory.GetPath())) << program.GetStartError();
-			window = x11.WaitForWindowByClass(s_gameClass, s_startTimeout);
-			ASSERT_NE(window, 0u) << program.GetStandardError();
-			ASSERT_TRUE(x11.FocusForKeys(window, s_startTimeout));
+			ASSERT_TRUE(StartProgram());
+			ASSERT_TRUE(WaitForWindow());
+			ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
 			// The first status line replaces the title once the loop runs
-			ASSERT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").find("Mode: Free") != std::string::npos; }, s_startTimeout));
+			ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").find("Mode: Free") != std::string::npos; }, StartTimeoutMilliseconds));
 		}
 
 		// Holds the key down until the title names the mode: a frame came after the press
 		void PressAndExpectMode(const std::int32_t i_key, const std::string& i_mode)
 		{
-			ASSERT_TRUE(x11.PressKey(i_key));
-			EXPECT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").find("Mode: " + i_mode + "  ") != std::string::npos; },
+			ASSERT_TRUE(m_x11.PressKey(i_key));
+			EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").find("Mode: " + i_mode + "  ") != std::string::npos; },
 				s_changeTimeout))
-				<< "title: " << x11.GetTitle(window).value_or("(none)") << "\nexpected mode: " << i_mode;
-			ASSERT_TRUE(x11.ReleaseKey(i_key));
+				<< "title: " << m_x11.GetTitle(m_window).value_or("(none)") << "\nexpected mode: " << i_mode;
+			ASSERT_TRUE(m_x11.ReleaseKey(i_key));
 		}
 
 		// Holds the key down until its line is on the terminal; the milliseconds that took
 		long long PressUntilTheTerminalShows(const std::int32_t i_key, const std::string& i_line)
 		{
 			const auto start = std::chrono::steady_clock::now();
-			EXPECT_TRUE(x11.PressKey(i_key));
-			EXPECT_TRUE(terminal.WaitForText(OnTheTerminal(i_line), s_changeTimeout, 1)) << terminal.GetText();
+			EXPECT_TRUE(m_x11.PressKey(i_key));
+			EXPECT_TRUE(m_terminal.WaitForText(OnTheTerminal(i_line), s_changeTimeout, 1)) << m_terminal.GetText();
 			const auto shown = std::chrono::steady_clock::now();
 			// Not yet in the file: a message does not flush it (Linux; the Windows program's C
 			// runtime under Wine had it in the file already)
 			if (!IsUnderWine())
 			{
-				EXPECT_EQ(ReadFileText(logPath).find(i_line), std::string::npos);
+				EXPECT_EQ(ReadFileText(m_logPath).find(i_line), std::string::npos);
 			}
-			EXPECT_TRUE(x11.ReleaseKey(i_key));
+			EXPECT_TRUE(m_x11.ReleaseKey(i_key));
 			return std::chrono::duration_cast<std::chrono::milliseconds>(shown - start).count();
 		}
 
-		cTemporaryDirectory directory;
-		cX11Session x11;
-		cPseudoTerminal terminal;
-		cChildProcess program;
-		tWindowId window = 0;
-		std::string logPath;
+		cPseudoTerminal m_terminal;
+		std::string m_logPath;
 	};
 }
 
 TEST_F(LiveEcho, EachRuleLineIsOnTheTerminalWhileTheKeyIsDownAndBeforeTheFileHasIt)
 {
-	program.SetStandardStreams(terminal.GetChildEnd());
+	m_program->SetStandardStreams(m_terminal.GetChildEnd());
 	StartAndWaitForTheFirstFrame();
 	const long long attacking = PressUntilTheTerminalShows('2', s_attacking);
 	const long long light = PressUntilTheTerminalShows('J', s_lightWaits);
 	std::printf("press to terminal: %lld ms (mode), %lld ms (buffered press)\n", attacking, light);
 
-	ASSERT_TRUE(x11.TapKey(s_escape));
-	ASSERT_TRUE(program.WaitForExit(s_changeTimeout));
-	EXPECT_EQ(program.GetExitCode(), 0);
-	EXPECT_EQ(program.GetStandardError(), "");
+	ASSERT_TRUE(m_x11.TapKey(EscapeKey));
+	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
+	EXPECT_EQ(m_program->GetExitCode(), 0);
+	EXPECT_EQ(m_program->GetStandardError(), "");
 	// The terminal got the whole log, the last line included, and nothing else
 	if (IsUnderWine())
 	{
-		EXPECT_TRUE(terminal.WaitForText("Closing log file\r\n", s_changeTimeout)) << terminal.GetText();
+		EXPECT_TRUE(m_terminal.WaitForText("Closing log file\r\n", s_changeTimeout)) << m_terminal.GetText();
 		return;
 	}
-	ASSERT_TRUE(terminal.WaitForText("Closing log file\n", s_changeTimeout)) << terminal.GetText();
-	EXPECT_EQ(terminal.GetText(), ReadFileText(logPath));
+	ASSERT_TRUE(m_terminal.WaitForText("Closing log file\n", s_changeTimeout)) << m_terminal.GetText();
+	EXPECT_EQ(m_terminal.GetText(), ReadFileText(m_logPath));
 }
 
 TEST_F(LiveEcho, APausedTerminalHoldsUpNoFrameAndTheFileGetsEveryLineWhenCtrlCOrEscapeEndsTheRun)
 {
-	ASSERT_TRUE(terminal.Pause());
-	program.SetStandardStreams(terminal.GetChildEnd());
+	ASSERT_TRUE(m_terminal.Pause());
+	m_program->SetStandardStreams(m_terminal.GetChildEnd());
 	StartAndWaitForTheFirstFrame();
 	// A burst of presses: the title follows every change of mode, so frames keep coming
 	constexpr int roundCount = 10;
@@ -158,51 +131,51 @@ TEST_F(LiveEcho, APausedTerminalHoldsUpNoFrameAndTheFileGetsEveryLineWhenCtrlCOr
 	for (int round = 0; round < roundCount; ++round)
 	{
 		PressAndExpectMode('2', "Attacking");
-		ASSERT_TRUE(x11.TapKey('J', s_holdMilliseconds));
+		ASSERT_TRUE(m_x11.TapKey('J', HoldMilliseconds));
 		PressAndExpectMode('3', "In the air");
 		PressAndExpectMode('1', "Free");
 		expected.insert(expected.end(), { s_attacking, s_lightWaits, s_inTheAir, s_free });
 	}
-	EXPECT_EQ(terminal.GetText(), "");
+	EXPECT_EQ(m_terminal.GetText(), "");
 
 	// Ctrl-C (Escape for the Windows program) with the terminal still paused
 	const auto start = std::chrono::steady_clock::now();
 	if (IsUnderWine())
 	{
-		ASSERT_TRUE(x11.TapKey(s_escape));
+		ASSERT_TRUE(m_x11.TapKey(EscapeKey));
 	}
 	else
 	{
-		ASSERT_EQ(kill(program.GetProcessId(), SIGINT), 0);
+		ASSERT_EQ(kill(m_program->GetProcessId(), SIGINT), 0);
 	}
-	ASSERT_TRUE(program.WaitForExit(s_changeTimeout));
+	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
 	std::printf("the end, the terminal paused: %lld ms\n",
 		static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
 	if (IsUnderWine())
 	{
-		EXPECT_EQ(program.GetExitCode(), 0);
+		EXPECT_EQ(m_program->GetExitCode(), 0);
 	}
 	else
 	{
-		EXPECT_EQ(program.GetTerminatingSignal(), SIGINT);
-		EXPECT_EQ(program.GetStandardError(), "");
+		EXPECT_EQ(m_program->GetTerminatingSignal(), SIGINT);
+		EXPECT_EQ(m_program->GetStandardError(), "");
 	}
 
-	const auto log = ReadTextLines(logPath).value_or(std::vector<std::string>{});
+	const auto log = ReadTextLines(m_logPath).value_or(std::vector<std::string>{});
 	ExpectLinesInOrder(log, expected);
 	ASSERT_FALSE(log.empty());
 	EXPECT_EQ(log.back(), "Closing log file");
-	EXPECT_TRUE(terminal.Resume());
+	EXPECT_TRUE(m_terminal.Resume());
 }
 
 TEST_F(LiveEcho, WithAPipeForStandardOutputNothingIsEchoed)
 {
 	StartAndWaitForTheFirstFrame();
 	PressAndExpectMode('2', "Attacking");
-	ASSERT_TRUE(x11.TapKey(s_escape));
-	ASSERT_TRUE(program.WaitForExit(s_changeTimeout));
-	EXPECT_EQ(program.GetExitCode(), 0);
-	ExpectLinesInOrder(ReadTextLines(logPath).value_or(std::vector<std::string>{}), { s_attacking, "Closing log file" });
-	EXPECT_EQ(program.GetStandardOutput(), "");
-	EXPECT_EQ(terminal.GetText(), "");
+	ASSERT_TRUE(m_x11.TapKey(EscapeKey));
+	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
+	EXPECT_EQ(m_program->GetExitCode(), 0);
+	ExpectLinesInOrder(ReadTextLines(m_logPath).value_or(std::vector<std::string>{}), { s_attacking, "Closing log file" });
+	EXPECT_EQ(m_program->GetStandardOutput(), "");
+	EXPECT_EQ(m_terminal.GetText(), "");
 }

@@ -2,7 +2,7 @@
 // the program twice, at clearly different frame rates, and by the input buffer tool: the rules write
 // the same lines, in the same order, every time
 
-#include "tests/Support/EndToEnd.h"
+#include "tests/Support/EndToEndTest.h"
 #include "tests/Support/LogExpectations.h"
 
 #include <gmock/gmock.h>
@@ -21,13 +21,9 @@ namespace
 	using namespace quellon::TestSupport;
 	namespace fs = std::filesystem;
 
-	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
 	// Generous, for the sanitizer builds and a software renderer on a busy machine
-	constexpr std::uint32_t s_startTimeout = 30000;
 	constexpr std::uint32_t s_changeTimeout = 10000;
-	// Longer than one loop iteration of a software renderer on a busy machine, so no tap goes unseen
-	constexpr std::uint32_t s_holdMilliseconds = 400;
-	constexpr std::int32_t s_escape = 0x1B, s_return = 0x0D, s_space = 0x20, s_f5 = 0x74;
+	constexpr std::int32_t s_return = 0x0D, s_space = 0x20, s_f5 = 0x74;
 	constexpr const char* s_toolPath = QUELLON_INPUTBUFFER_TOOL;
 
 	// The table that F5 loads in the middle of the recording: a shorter window for the light attack
@@ -119,17 +115,11 @@ namespace
 		unsigned frameCount = 0;
 	};
 
-	class SessionEndToEnd : public testing::Test
+	// The working folder's data/ is the test's own
+	class SessionEndToEnd : public cEndToEndTest
 	{
 	protected:
-		static void SetUpTestSuite()
-		{
-			// Keys pressed through XTEST reach every program on a display, so this program gets a
-			// display of its own where no other suite's keys arrive
-			unsetenv("DISPLAY");
-			std::string error;
-			ASSERT_TRUE(EnsureDisplay(&error)) << error;
-		}
+		SessionEndToEnd() : cEndToEndTest({ .isDataLinked = false }) {}
 
 		// A working folder whose data/ has the shipped assets, and a folder of its own for the input
 		// table, so that F5 reloads a table that the test wrote
@@ -166,10 +156,10 @@ namespace
 			EXPECT_TRUE(program.Start(GetProgramPath(), folder.GetPath(), { "--replay", "recorded session.txt" })) << program.GetStartError();
 			// The status line says that it is a replay
 			cX11Session x11;
-			const tWindowId window = x11.WaitForWindowByClass(s_gameClass, s_startTimeout);
+			const tWindowId window = x11.WaitForWindowByClass(GameWindowClass, StartTimeoutMilliseconds);
 			EXPECT_NE(window, 0u) << program.GetStandardError();
 			EXPECT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").starts_with("Replay of recorded session.txt  |  Input Buffering  |  Mode: "); },
-				s_startTimeout))
+				StartTimeoutMilliseconds))
 				<< x11.GetTitle(window).value_or("(none)");
 
 			// It ends by itself after the last step
@@ -183,21 +173,17 @@ namespace
 
 		void Tap(const std::int32_t i_key)
 		{
-			ASSERT_TRUE(x11.TapKey(i_key, s_holdMilliseconds)) << i_key;
+			ASSERT_TRUE(m_x11.TapKey(i_key, HoldMilliseconds)) << i_key;
 		}
 
 		// Taps the key and waits until the mode in the title reads i_mode
 		void TapForMode(const std::int32_t i_key, const std::string& i_mode)
 		{
 			Tap(i_key);
-			EXPECT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").find("Mode: " + i_mode + "  (") != std::string::npos; },
+			EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").find("Mode: " + i_mode + "  (") != std::string::npos; },
 				s_changeTimeout))
-				<< x11.GetTitle(window).value_or("(none)");
+				<< m_x11.GetTitle(m_window).value_or("(none)");
 		}
-
-		cTemporaryDirectory directory;
-		cX11Session x11;
-		tWindowId window = 0;
 	};
 }
 
@@ -205,52 +191,48 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 {
 	// Record, with the shipped table, at a size whose frames stay shorter than a tap's hold also in a
 	// sanitizer build on a busy machine
-	ASSERT_TRUE(MakeWorkingFolder(directory.GetPath()));
-	ASSERT_TRUE(WriteTextFile(directory.GetPath() + "/settings.ini", "resolutionWidth = 320\nresolutionHeight = 240\n"));
+	ASSERT_TRUE(MakeWorkingFolder(GetDirectory()));
+	ASSERT_TRUE(WriteTextFile(GetDirectory() + "/settings.ini", "resolutionWidth = 320\nresolutionHeight = 240\n"));
+	ASSERT_TRUE(StartProgram(GetProgramPath(), { "--record", "session.txt" }));
+	ASSERT_TRUE(WaitForWindow());
+	ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
+	// Keys are read once the first status line is up
+	ASSERT_TRUE(WaitForTitleStart("Input Buffering"));
+
+	// Step run mode: a buffered attack is thrown away by the dodge that cuts in, and Enter ends the attack
+	TapForMode('2', "Attacking");
+	for (const std::int32_t key : { std::int32_t{ 'J' }, std::int32_t{ 'K' }, std::int32_t{ 'L' }, s_space, s_return })
 	{
-		cChildProcess program;
-		ASSERT_TRUE(program.Start(GetProgramPath(), directory.GetPath(), { "--record", "session.txt" })) << program.GetStartError();
-		window = x11.WaitForWindowByClass(s_gameClass, s_startTimeout);
-		ASSERT_NE(window, 0u) << program.GetStandardError();
-		ASSERT_TRUE(x11.FocusForKeys(window, s_startTimeout));
-		// Keys are read once the first status line is up
-		ASSERT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").starts_with("Input Buffering"); }, s_startTimeout));
-
-		// Step run mode: a buffered attack is thrown away by the dodge that cuts in, and Enter ends the attack
-		TapForMode('2', "Attacking");
-		for (const std::int32_t key : { std::int32_t{ 'J' }, std::int32_t{ 'K' }, std::int32_t{ 'L' }, s_space, s_return })
-		{
-			Tap(key);
-		}
-		// Live run mode in the air: the presses wait behind the landing and the heavy attack
-		TapForMode('T', "Attacking");
-		TapForMode('3', "In the air");
-		for (const std::int32_t key : { std::int32_t{ 'K' }, std::int32_t{ 'J' }, std::int32_t{ 'K' } })
-		{
-			Tap(key);
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-
-		// A new table on disk, written by the tool, and F5 loads it (a mode change after it shows that
-		// the key was read). Its light attack's window is shorter than the heavy attack that it waits
-		// behind, so it expires.
-		ASSERT_TRUE(WriteTextFile(directory.GetPath() + "/reloaded.txt", s_reloadedTable));
-		const auto written = RunProgram(s_toolPath, directory.GetPath(), s_changeTimeout, { "write", "reloaded.txt", "data/InputBuffers/combat.inputbuffer" });
-		ASSERT_EQ(written.exitCode, 0) << written.standardOutput << written.standardError;
-		Tap(s_f5);
-		TapForMode('3', "In the air");
-		Tap('K');
-		Tap('J');
-		std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-		TapForMode('1', "Free");
-		Tap('L');
-
-		Tap(s_escape);
-		ASSERT_TRUE(program.WaitForExit(s_changeTimeout));
-		EXPECT_EQ(program.GetExitCode(), 0) << program.GetStandardError();
+		Tap(key);
 	}
-	const auto recordedLog = ReadTextLines(directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
-	const auto sessionLines = ReadTextLines(directory.GetPath() + "/session.txt").value_or(std::vector<std::string>{});
+	// Live run mode in the air: the presses wait behind the landing and the heavy attack
+	TapForMode('T', "Attacking");
+	TapForMode('3', "In the air");
+	for (const std::int32_t key : { std::int32_t{ 'K' }, std::int32_t{ 'J' }, std::int32_t{ 'K' } })
+	{
+		Tap(key);
+	}
+	std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+
+	// A new table on disk, written by the tool, and F5 loads it (a mode change after it shows that
+	// the key was read). Its light attack's window is shorter than the heavy attack that it waits
+	// behind, so it expires.
+	ASSERT_TRUE(WriteTextFile(GetDirectory() + "/reloaded.txt", s_reloadedTable));
+	const auto written = RunProgram(s_toolPath, GetDirectory(), s_changeTimeout, { "write", "reloaded.txt", "data/InputBuffers/combat.inputbuffer" });
+	ASSERT_EQ(written.exitCode, 0) << written.standardOutput << written.standardError;
+	Tap(s_f5);
+	TapForMode('3', "In the air");
+	Tap('K');
+	Tap('J');
+	std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+	TapForMode('1', "Free");
+	Tap('L');
+
+	Tap(EscapeKey);
+	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
+	EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
+	const auto recordedLog = ReadLog();
+	const auto sessionLines = ReadTextLines(GetDirectory() + "/session.txt").value_or(std::vector<std::string>{});
 	ASSERT_FALSE(sessionLines.empty());
 	EXPECT_EQ(sessionLines.front(), "quellon session 1");
 	EXPECT_THAT(sessionLines, testing::Contains(testing::EndsWith(" reload")));
@@ -293,9 +275,9 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 	EXPECT_GT(quickRate, 2.0 * slowRate);
 
 	// The tool
-	fs::create_directory(directory.GetPath() + "/tool");
-	ASSERT_TRUE(WriteTextFile(directory.GetPath() + "/tool/session.txt", session));
-	const auto tool = RunProgram(s_toolPath, directory.GetPath() + "/tool", 60000, { "replay", "session.txt" });
+	fs::create_directory(GetDirectory() + "/tool");
+	ASSERT_TRUE(WriteTextFile(GetDirectory() + "/tool/session.txt", session));
+	const auto tool = RunProgram(s_toolPath, GetDirectory() + "/tool", 60000, { "replay", "session.txt" });
 	ASSERT_EQ(tool.exitCode, 0) << tool.standardError;
 	std::vector<std::string> transcript;
 	{
@@ -319,9 +301,9 @@ TEST_F(SessionEndToEnd, ABadCommandLineOrSessionFileFailsTheStartWithItsOneError
 	};
 	const std::string table = "table\ncapacity 5\nduplicates no\ninput LightAttack window 0.8 priority 1\ninput HeavyAttack window 1 priority 2\n"
 							  "input Dodge window 0.5 priority 3\ninput Jump window 1.5 priority 0\nend\n";
-	ASSERT_TRUE(WriteTextFile(directory.GetPath() + "/unknown key.txt", "quellon session 1\n" + table + "0 key 2\n3 key X\nsteps 9\n"));
-	ASSERT_TRUE(WriteTextFile(directory.GetPath() + "/truncated.txt", "quellon session 1\n" + table + "0 key 2\n3 key J\n"));
-	ASSERT_TRUE(LinkDataDirectory(directory.GetPath()));
+	ASSERT_TRUE(WriteTextFile(GetDirectory() + "/unknown key.txt", "quellon session 1\n" + table + "0 key 2\n3 key X\nsteps 9\n"));
+	ASSERT_TRUE(WriteTextFile(GetDirectory() + "/truncated.txt", "quellon session 1\n" + table + "0 key 2\n3 key J\n"));
+	ASSERT_TRUE(LinkDataDirectory(GetDirectory()));
 	const sCase cases[] = {
 		{ { "--recrod", "session.txt" }, "The command line has an unknown option \"--recrod\": the program takes --record FILE or --replay FILE" },
 		{ { "--replay" }, "The option --replay needs a file name after it" },
@@ -334,27 +316,27 @@ TEST_F(SessionEndToEnd, ABadCommandLineOrSessionFileFailsTheStartWithItsOneError
 	for (const auto& testCase : cases)
 	{
 		SCOPED_TRACE(testCase.arguments.front() + (testCase.arguments.size() > 1 ? " " + testCase.arguments[1] : ""));
-		std::filesystem::remove(directory.GetPath() + "/quellon.log");
+		std::filesystem::remove(GetDirectory() + "/quellon.log");
 		cChildProcess program;
-		ASSERT_TRUE(program.Start(GetProgramPath(), directory.GetPath(), testCase.arguments)) << program.GetStartError();
+		ASSERT_TRUE(program.Start(GetProgramPath(), GetDirectory(), testCase.arguments)) << program.GetStartError();
 		const auto processId = static_cast<std::uint32_t>(program.GetProcessId());
-		const tWindowId box = x11.WaitForWindow(
-			[&](const tWindowId i_window) { return (x11.GetTitle(i_window).value_or("") == "Message to User") && (x11.GetProcessId(i_window) == processId); },
-			s_startTimeout);
+		const tWindowId box = m_x11.WaitForWindow(
+			[&](const tWindowId i_window) { return (m_x11.GetTitle(i_window).value_or("") == "Message to User") && (m_x11.GetProcessId(i_window) == processId); },
+			StartTimeoutMilliseconds);
 		ASSERT_NE(box, 0u) << program.GetStandardError();
-		EXPECT_EQ(x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), failedStartText);
-		ASSERT_TRUE(x11.FocusForKeys(box, s_startTimeout));
-		ASSERT_TRUE(x11.TapKey(s_return, s_holdMilliseconds));
+		EXPECT_EQ(m_x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), failedStartText);
+		ASSERT_TRUE(m_x11.FocusForKeys(box, StartTimeoutMilliseconds));
+		ASSERT_TRUE(m_x11.TapKey(s_return, HoldMilliseconds));
 		// The clean-up after the box, in a sanitizer build on a busy machine
-		ASSERT_TRUE(program.WaitForExit(s_startTimeout));
+		ASSERT_TRUE(program.WaitForExit(StartTimeoutMilliseconds));
 		EXPECT_EQ(program.GetExitCode(), 1);
 
-		const auto log = ReadTextLines(directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+		const auto log = ReadLog();
 		EXPECT_THAT(log, testing::Contains(testing::HasSubstr(testCase.error)));
 		EXPECT_THAT(log, testing::Contains("Application initialization failed!"));
 		// Nothing was played or recorded
 		EXPECT_THAT(log, testing::Not(testing::Contains(testing::StartsWith("Mode: "))));
 		EXPECT_THAT(log, testing::Not(testing::Contains(testing::StartsWith("Playing the session"))));
-		EXPECT_FALSE(std::filesystem::exists(directory.GetPath() + "/session.txt"));
+		EXPECT_FALSE(std::filesystem::exists(GetDirectory() + "/session.txt"));
 	}
 }

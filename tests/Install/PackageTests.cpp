@@ -2,7 +2,7 @@
 // gets it: checked by lintian and desktop-file-validate, unpacked with dpkg -x into a scratch root,
 // and its launcher started by an ordinary user from an unrelated folder on an X display
 
-#include "tests/Support/EndToEnd.h"
+#include "tests/Support/EndToEndTest.h"
 #include "tests/Support/LogExpectations.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +21,9 @@ namespace
 	using namespace quellon::TestSupport;
 	namespace fs = std::filesystem;
 
-	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
 	// Generous, for a software renderer on a busy machine
-	constexpr std::uint32_t s_startTimeout = 30000;
 	constexpr std::uint32_t s_endTimeout = 15000;
 	constexpr std::uint32_t s_toolTimeout = 240000;
-	constexpr std::uint32_t s_holdMilliseconds = 400;
-	constexpr std::int32_t s_escape = 0x1B;
 	// Who runs the installed program when the tests run as root
 	constexpr unsigned s_userId = 65534;
 
@@ -51,28 +47,23 @@ namespace
 		std::vector<std::string> arguments;
 	};
 
-	class PackageTest : public ::testing::Test
+	// The working folder is a scratch folder that holds the unpacked package and the user's home
+	class PackageTest : public cEndToEndTest
 	{
 	protected:
-		static void SetUpTestSuite()
-		{
-			// Keys pressed through XTEST reach every program on a display: a display of its own
-			unsetenv("DISPLAY");
-			std::string error;
-			ASSERT_TRUE(EnsureDisplay(&error)) << error;
-		}
+		PackageTest() : cEndToEndTest({ .isDataLinked = false }) {}
 
 		void SetUp() override
 		{
+			ASSERT_NO_FATAL_FAILURE(cEndToEndTest::SetUp());
 			m_package = FindPackage();
 			ASSERT_FALSE(m_package.empty()) << "no quellon_*.deb in " << QUELLON_PACKAGE_DIR;
-			ASSERT_FALSE(m_scratch.GetPath().empty());
 			// The scratch folder is the test's; the user needs to reach the root and the home in it
-			ASSERT_EQ(chmod(m_scratch.GetPath().c_str(), 0755), 0);
-			m_root = m_scratch.GetPath() + "/root";
-			const auto unpacked = RunProgram("/usr/bin/dpkg-deb", m_scratch.GetPath(), s_toolTimeout, { "-x", m_package, m_root });
+			ASSERT_EQ(chmod(GetDirectory().c_str(), 0755), 0);
+			m_root = GetDirectory() + "/root";
+			const auto unpacked = RunProgram("/usr/bin/dpkg-deb", GetDirectory(), s_toolTimeout, { "-x", m_package, m_root });
 			ASSERT_EQ(unpacked.exitCode, 0) << unpacked.standardError;
-			m_home = m_scratch.GetPath() + "/home";
+			m_home = GetDirectory() + "/home";
 			ASSERT_TRUE(MakeUsersFolder(m_home, 0700));
 		}
 
@@ -118,43 +109,40 @@ namespace
 			const sCommand command = AsUser(Launcher(), { "HOME=" + m_home });
 			cChildProcess program;
 			ASSERT_TRUE(program.Start(command.path, "/", command.arguments)) << program.GetStartError();
-			cX11Session x11;
-			ASSERT_TRUE(x11.IsOpen());
-			const tWindowId window = x11.WaitForWindowByClass(s_gameClass, s_startTimeout);
+			const tWindowId window = m_x11.WaitForWindowByClass(GameWindowClass, StartTimeoutMilliseconds);
 			ASSERT_NE(window, 0u) << program.GetStandardError();
-			ASSERT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").rfind("Input Buffering", 0) == 0; }, s_startTimeout))
+			ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(window).value_or("").rfind("Input Buffering", 0) == 0; }, StartTimeoutMilliseconds))
 				<< program.GetStandardError();
 			if (o_width && o_height)
 			{
-				ASSERT_TRUE(x11.GetClientSize(window, *o_width, *o_height));
+				ASSERT_TRUE(m_x11.GetClientSize(window, *o_width, *o_height));
 			}
-			ASSERT_TRUE(x11.FocusForKeys(window));
+			ASSERT_TRUE(m_x11.FocusForKeys(window));
 			for (const auto& [key, title] : i_keys)
 			{
 				if (title.empty())
 				{
-					ASSERT_TRUE(x11.TapKey(key, s_holdMilliseconds));
+					ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
 					continue;
 				}
 				// Held until the title follows, as a player would: on a busy machine one frame can
 				// take longer than any fixed tap
-				ASSERT_TRUE(x11.PressKey(key));
-				const bool hasTitle = WaitUntil([&] { return x11.GetTitle(window).value_or("").find(title) != std::string::npos; }, s_endTimeout);
-				ASSERT_TRUE(x11.ReleaseKey(key));
-				EXPECT_TRUE(hasTitle) << "title: " << x11.GetTitle(window).value_or("(none)") << "\nexpected in it: " << title;
+				ASSERT_TRUE(m_x11.PressKey(key));
+				const bool hasTitle = WaitUntil([&] { return m_x11.GetTitle(window).value_or("").find(title) != std::string::npos; }, s_endTimeout);
+				ASSERT_TRUE(m_x11.ReleaseKey(key));
+				EXPECT_TRUE(hasTitle) << "title: " << m_x11.GetTitle(window).value_or("(none)") << "\nexpected in it: " << title;
 			}
-			ASSERT_TRUE(x11.TapKey(s_escape, s_holdMilliseconds));
+			ASSERT_TRUE(m_x11.TapKey(EscapeKey, HoldMilliseconds));
 			ASSERT_TRUE(program.WaitForExit(s_endTimeout));
 			EXPECT_EQ(program.GetExitCode(), 0) << program.GetStandardError();
 		}
 
-		cTemporaryDirectory m_scratch;
 		std::string m_package, m_root, m_home;
 	};
 
 	TEST_F(PackageTest, LintianFindsNoErrorsAndTheDependenciesAreTheBinariesOwn)
 	{
-		const auto lintian = RunProgram("/usr/bin/lintian", m_scratch.GetPath(), s_toolTimeout, { "--no-cfg", m_package });
+		const auto lintian = RunProgram("/usr/bin/lintian", GetDirectory(), s_toolTimeout, { "--no-cfg", m_package });
 		ASSERT_TRUE(lintian.isStarted) << lintian.startError;
 		// The warnings are for the record
 		std::printf("lintian:\n%s%s", lintian.standardOutput.c_str(), lintian.standardError.c_str());
@@ -162,7 +150,7 @@ namespace
 		EXPECT_EQ(lintian.exitCode, 0);
 
 		// dpkg-shlibdeps found what the program and the tool link
-		const auto fields = RunProgram("/usr/bin/dpkg-deb", m_scratch.GetPath(), s_toolTimeout, { "-f", m_package, "Package", "Depends" });
+		const auto fields = RunProgram("/usr/bin/dpkg-deb", GetDirectory(), s_toolTimeout, { "-f", m_package, "Package", "Depends" });
 		ASSERT_EQ(fields.exitCode, 0) << fields.standardError;
 		for (const char* const library : { "Package: quellon", "libc6", "libstdc++6", "libx11-6", "libglx0", "liblua5.4-0" })
 		{
@@ -173,7 +161,7 @@ namespace
 	TEST_F(PackageTest, TheDesktopEntryIsValidAndItsCommandAndIconsAreInstalled)
 	{
 		const std::string entry = m_root + "/usr/share/applications/quellon.desktop";
-		const auto validation = RunProgram("/usr/bin/desktop-file-validate", m_scratch.GetPath(), s_toolTimeout, { entry });
+		const auto validation = RunProgram("/usr/bin/desktop-file-validate", GetDirectory(), s_toolTimeout, { entry });
 		ASSERT_TRUE(validation.isStarted) << validation.startError;
 		EXPECT_EQ(validation.exitCode, 0);
 		EXPECT_EQ(validation.standardOutput + validation.standardError, "");

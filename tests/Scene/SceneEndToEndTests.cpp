@@ -3,7 +3,7 @@
 
 #include "Game/sCamera.h"
 #include "tests/Game/GameTestSupport.h"
-#include "tests/Support/EndToEnd.h"
+#include "tests/Support/EndToEndTest.h"
 
 #include <gmock/gmock.h>
 
@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,7 +26,6 @@ namespace quellon::SceneTests
 		using testing::Contains;
 		using testing::Not;
 
-		constexpr const char* GameClass = "Pelko's QUELLON Game Main Window Class";
 		constexpr std::int32_t Escape = 0x1B, Enter = 0x0D, Backspace = 0x08, Space = 0x20;
 		constexpr std::uint32_t StartTimeout = 20000, EndTimeout = 15000;
 		// The clear colour (0.08, 0.1, 0.16) as 8-bit channels
@@ -154,56 +152,32 @@ namespace quellon::SceneTests
 		// The front of the mode buttons, which stand behind their icons
 		constexpr float ButtonZ = -0.25f;
 
-		class SceneEndToEnd : public testing::Test
+		class SceneEndToEnd : public cEndToEndTest
 		{
 		protected:
-			static void SetUpTestSuite()
-			{
-				// Keys pressed through XTEST reach every program on a display, so this process gets a
-				// display of its own instead of sharing one with the suites that run at the same time
-				unsetenv("DISPLAY");
-				std::string error;
-				ASSERT_TRUE(EnsureDisplay(&error)) << error;
-			}
-
-			void TearDown() override
-			{
-				if (m_program->IsRunning())
-				{
-					m_program->Kill();
-				}
-			}
-
-			// A fresh working directory and program, for a test that starts the program more than once
-			void Renew()
-			{
-				TearDown();
-				m_program = std::make_unique<cChildProcess>();
-				m_directory = std::make_unique<cTemporaryDirectory>();
-			}
+			SceneEndToEnd() : cEndToEndTest({ .isDataLinked = false }) {}
 
 			// data/ as shipped, or a copy of it that the test may change
 			void UseData(const bool i_isCopy)
 			{
-				ASSERT_FALSE(m_directory->GetPath().empty());
+				ASSERT_FALSE(GetDirectory().empty());
 				if (i_isCopy)
 				{
 					std::filesystem::copy(GetSourceDirectory() + "/data", Data(), std::filesystem::copy_options::recursive);
 				}
 				else
 				{
-					ASSERT_TRUE(LinkDataDirectory(m_directory->GetPath()));
+					ASSERT_TRUE(LinkDataDirectory(GetDirectory()));
 				}
 			}
-			std::string Data() const { return m_directory->GetPath() + "/data"; }
+			std::string Data() const { return GetDirectory() + "/data"; }
 
 			// Starts the program and waits for its first status line and its first frames
 			void Start()
 			{
-				ASSERT_TRUE(m_program->Start(GetProgramPath(), m_directory->GetPath())) << m_program->GetStartError();
-				m_window = m_x11.WaitForWindowByClass(GameClass, StartTimeout);
-				ASSERT_NE(m_window, 0u) << m_program->GetStandardError();
-				ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").starts_with("Input Buffering"); }, StartTimeout));
+				ASSERT_TRUE(StartProgram());
+				ASSERT_TRUE(WaitForWindow(GameWindowClass, StartTimeout));
+				ASSERT_TRUE(WaitForTitleStart("Input Buffering", StartTimeout));
 				ASSERT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(m_window); }, StartTimeout));
 				ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeout));
 				std::uint32_t width = 0, height = 0;
@@ -236,7 +210,7 @@ namespace quellon::SceneTests
 				EXPECT_TRUE(m_x11.TapKey(Escape));
 				EXPECT_TRUE(m_program->WaitForExit(EndTimeout));
 				EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
-				return ReadTextLines(m_directory->GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+				return ReadLog();
 			}
 
 			const sImage& Capture()
@@ -338,10 +312,6 @@ namespace quellon::SceneTests
 				return extents;
 			}
 
-			std::unique_ptr<cTemporaryDirectory> m_directory = std::make_unique<cTemporaryDirectory>();
-			std::unique_ptr<cChildProcess> m_program = std::make_unique<cChildProcess>();
-			cX11Session m_x11;
-			tWindowId m_window = 0;
 			cProjection m_projection;
 			sImage m_image;
 		};
@@ -596,7 +566,7 @@ namespace quellon::SceneTests
 				{
 					ASSERT_TRUE(WriteTextFile(path, "#version 420\nvoid main() { this is not a shader }\n"));
 				}
-				ASSERT_TRUE(m_program->Start(GetProgramPath(), m_directory->GetPath())) << m_program->GetStartError();
+				ASSERT_TRUE(StartProgram());
 				const tWindowId box = m_x11.WaitForWindowByTitle("Message to User", StartTimeout);
 				ASSERT_NE(box, 0u) << m_program->GetStandardError();
 				EXPECT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(box); }, StartTimeout));
@@ -604,7 +574,7 @@ namespace quellon::SceneTests
 				ASSERT_TRUE(m_x11.TapKey(Enter));
 				ASSERT_TRUE(m_program->WaitForExit(EndTimeout));
 				EXPECT_EQ(m_program->GetExitCode(), 1);
-				const auto log = ReadTextLines(m_directory->GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+				const auto log = ReadLog();
 				EXPECT_THAT(log, Contains(testing::HasSubstr(c.shader)));
 				EXPECT_THAT(log, Contains("Pelko's QUELLON Game was cleaned up"));
 				EXPECT_THAT(log, Not(Contains(testing::HasSubstr("Not every shader was released"))));

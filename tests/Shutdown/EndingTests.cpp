@@ -2,7 +2,7 @@
 // SIGHUP), Ctrl-C twice, the display's X server killed, the program's connection killed (xkill).
 // Each must end within a second with the conventional status, no abort, and a log that holds every
 // line of the presses and ends as the ending says.
-#include "tests/Support/EndToEnd.h"
+#include "tests/Support/EndToEndTest.h"
 #include "tests/Support/LogExpectations.h"
 
 #include <gmock/gmock.h>
@@ -24,10 +24,6 @@ namespace
 	using namespace quellon::TestSupport;
 	using tClock = std::chrono::steady_clock;
 
-	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
-	constexpr const char* s_applicationClass = "Quellon Framework Test Application Window Class";
-	constexpr std::uint32_t s_startTimeout = 30000;
-	constexpr std::uint32_t s_holdMilliseconds = 400;
 	constexpr std::uint32_t s_endBoundMilliseconds = 1000;
 	// Only to collect a program that failed to end in time
 	constexpr std::uint32_t s_giveUpMilliseconds = 10000;
@@ -77,39 +73,7 @@ namespace
 		}
 	}
 
-	class EndingTest : public ::testing::TestWithParam<sEndingCase>
-	{
-	protected:
-		static void SetUpTestSuite()
-		{
-			// Keys through XTEST reach every program on a display: a display of this process's own.
-			// Once: the fixture serves two suites, and the second must keep the display of the first.
-			static const bool s_isDisplayCleared = [] { return unsetenv("DISPLAY") == 0; }();
-			ASSERT_TRUE(s_isDisplayCleared);
-			std::string error;
-			ASSERT_TRUE(EnsureDisplay(&error)) << error;
-		}
-		void SetUp() override
-		{
-			ASSERT_FALSE(m_directory.GetPath().empty());
-			ASSERT_TRUE(LinkDataDirectory(m_directory.GetPath()));
-		}
-		void TearDown() override
-		{
-			if (m_program.IsRunning())
-			{
-				m_program.Kill();
-			}
-		}
-
-		std::vector<std::string> ReadLog() const
-		{
-			return ReadTextLines(m_directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
-		}
-
-		cTemporaryDirectory m_directory;
-		cChildProcess m_program;
-	};
+	class EndingTest : public cEndToEndTest, public ::testing::WithParamInterface<sEndingCase> {};
 
 	TEST_P(EndingTest, EndsWithinASecondWithTheConventionalStatusAndAWholeLog)
 	{
@@ -130,22 +94,22 @@ namespace
 		}
 		std::optional<cX11Session> x11;
 		x11.emplace();
-		const bool isStarted = m_program.Start(GetProgramPath(), m_directory.GetPath());
+		const auto isStarted = StartProgram();
 		if (suiteDisplay)
 		{
 			setenv("DISPLAY", suiteDisplay->c_str(), 1);
 		}
 		ASSERT_TRUE(x11->IsOpen());
-		ASSERT_TRUE(isStarted) << m_program.GetStartError();
-		const auto window = x11->WaitForWindowByClass(s_gameClass, s_startTimeout);
-		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		ASSERT_TRUE(isStarted);
+		const auto window = x11->WaitForWindowByClass(GameWindowClass, StartTimeoutMilliseconds);
+		ASSERT_NE(window, 0u) << m_program->GetStandardError();
 		// The status line in the title says that the loop runs
-		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Free", 0) == 0; }, s_startTimeout));
-		ASSERT_TRUE(x11->TapKey('2', s_holdMilliseconds));
-		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Attacking", 0) == 0; }, s_startTimeout));
+		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Free", 0) == 0; }, StartTimeoutMilliseconds));
+		ASSERT_TRUE(x11->TapKey('2', HoldMilliseconds));
+		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Attacking", 0) == 0; }, StartTimeoutMilliseconds));
 		for (const std::int32_t key : { 'J', 'K', 'L' })
 		{
-			ASSERT_TRUE(x11->TapKey(key, s_holdMilliseconds));
+			ASSERT_TRUE(x11->TapKey(key, HoldMilliseconds));
 		}
 		// At least one more loop iteration after the last release
 		std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -155,12 +119,12 @@ namespace
 		switch (testCase.ending)
 		{
 		case eEnding::Signal:
-			ASSERT_EQ(kill(m_program.GetProcessId(), testCase.signal), 0);
+			ASSERT_EQ(kill(m_program->GetProcessId(), testCase.signal), 0);
 			break;
 		case eEnding::SignalTwice:
-			ASSERT_EQ(kill(m_program.GetProcessId(), testCase.signal), 0);
+			ASSERT_EQ(kill(m_program->GetProcessId(), testCase.signal), 0);
 			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-			ASSERT_EQ(kill(m_program.GetProcessId(), testCase.signal), 0);
+			ASSERT_EQ(kill(m_program->GetProcessId(), testCase.signal), 0);
 			break;
 		case eEnding::DisplayKilled:
 			// The test's own connection goes with the server
@@ -171,32 +135,32 @@ namespace
 			ASSERT_TRUE(x11->KillClient(window));
 			break;
 		}
-		const bool hasEnded = m_program.WaitForExit(s_giveUpMilliseconds);
+		const bool hasEnded = m_program->WaitForExit(s_giveUpMilliseconds);
 		const auto ended = tClock::now();
 		std::printf("%s: ended after %lld ms\n", testCase.name, Milliseconds(ended - requested));
 		ASSERT_TRUE(hasEnded) << "still running " << s_giveUpMilliseconds << " ms after the request";
 		EXPECT_LE(Milliseconds(ended - requested), s_endBoundMilliseconds);
 
-		ExpectNoSanitizerReport(m_program.GetStandardError());
+		ExpectNoSanitizerReport(m_program->GetStandardError());
 		const auto log = ReadLog();
 		ASSERT_FALSE(log.empty());
 		ExpectLinesInOrder(log, s_pressLines);
 		switch (testCase.ending)
 		{
 		case eEnding::Signal:
-			EXPECT_EQ(m_program.GetTerminatingSignal(), testCase.signal) << "exit code " << m_program.GetExitCode() << "\n" << m_program.GetStandardError();
+			EXPECT_EQ(m_program->GetTerminatingSignal(), testCase.signal) << "exit code " << m_program->GetExitCode() << "\n" << m_program->GetStandardError();
 			EXPECT_EQ(log.back(), "Closing log file");
 			// The same clean-up as the close box
 			ExpectLinesInOrder(log, { "Unregistered main window class", "Closing log file" });
 			break;
 		case eEnding::SignalTwice:
 			// However the two fell (one clean-up, or one cut short), the process ends by the signal
-			EXPECT_EQ(m_program.GetTerminatingSignal(), testCase.signal) << "exit code " << m_program.GetExitCode() << "\n" << m_program.GetStandardError();
+			EXPECT_EQ(m_program->GetTerminatingSignal(), testCase.signal) << "exit code " << m_program->GetExitCode() << "\n" << m_program->GetStandardError();
 			break;
 		case eEnding::DisplayKilled:
 		case eEnding::ClientKilled:
-			EXPECT_EQ(m_program.GetTerminatingSignal(), 0);
-			EXPECT_EQ(m_program.GetExitCode(), 1) << m_program.GetStandardError();
+			EXPECT_EQ(m_program->GetTerminatingSignal(), 0);
+			EXPECT_EQ(m_program->GetExitCode(), 1) << m_program->GetStandardError();
 			ASSERT_GE(log.size(), 2u);
 			EXPECT_EQ(log.back(), "Closing log file");
 			EXPECT_THAT(log[log.size() - 2], ::testing::StartsWith(s_lostDisplayStart));
@@ -224,27 +188,24 @@ namespace
 		{
 			GTEST_SKIP() << "signals to the Linux framework application";
 		}
-		cX11Session x11;
-		ASSERT_TRUE(x11.IsOpen());
-		ASSERT_TRUE(m_program.Start(QUELLON_FRAMEWORK_TEST_APPLICATION, m_directory.GetPath(), { "--slow-update", "2000" })) << m_program.GetStartError();
-		const auto window = x11.WaitForWindowByClass(s_applicationClass, s_startTimeout);
-		ASSERT_NE(window, 0u) << m_program.GetStandardError();
+		ASSERT_TRUE(StartProgram(QUELLON_FRAMEWORK_TEST_APPLICATION, { "--slow-update", "2000" }));
+		ASSERT_TRUE(WaitForWindow(ApplicationWindowClass));
 		// Start-up has ended once a frame shows the application's clear colour: on a busy machine the
 		// context alone can take longer than any fixed wait after the window appears
 		sImage image;
-		ASSERT_TRUE(WaitUntil([&] { return x11.IsWindowViewable(window) && x11.ReadPixels(window, image) && (image.CountPixelsNear({ 0, 128, 255 }, 2) > 0); }, s_startTimeout));
+		ASSERT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(m_window) && m_x11.ReadPixels(m_window, image) && (image.CountPixelsNear({ 0, 128, 255 }, 2) > 0); }, StartTimeoutMilliseconds));
 
-		ASSERT_EQ(kill(m_program.GetProcessId(), SIGINT), 0);
+		ASSERT_EQ(kill(m_program->GetProcessId(), SIGINT), 0);
 		std::this_thread::sleep_for(std::chrono::milliseconds(200));
 		const auto second = tClock::now();
-		ASSERT_EQ(kill(m_program.GetProcessId(), SIGINT), 0);
-		const bool hasEnded = m_program.WaitForExit(s_giveUpMilliseconds);
+		ASSERT_EQ(kill(m_program->GetProcessId(), SIGINT), 0);
+		const bool hasEnded = m_program->WaitForExit(s_giveUpMilliseconds);
 		const auto ended = tClock::now();
 		std::printf("second interrupt: ended after %lld ms\n", Milliseconds(ended - second));
 		ASSERT_TRUE(hasEnded);
 		EXPECT_LE(Milliseconds(ended - second), s_endBoundMilliseconds);
-		EXPECT_EQ(m_program.GetTerminatingSignal(), SIGINT) << m_program.GetStandardError();
-		ExpectNoSanitizerReport(m_program.GetStandardError());
+		EXPECT_EQ(m_program->GetTerminatingSignal(), SIGINT) << m_program->GetStandardError();
+		ExpectNoSanitizerReport(m_program->GetStandardError());
 
 		const auto log = ReadLog();
 		EXPECT_THAT(log, ::testing::Contains("The application was successfully initialized"));
@@ -261,26 +222,23 @@ namespace
 		{
 			GTEST_SKIP() << "the end of a Windows session: the Windows program under Wine";
 		}
-		cX11Session x11;
-		ASSERT_TRUE(x11.IsOpen());
-		ASSERT_TRUE(m_program.Start(GetProgramPath(), m_directory.GetPath())) << m_program.GetStartError();
-		const auto window = x11.WaitForWindowByClass(s_gameClass, s_startTimeout);
-		ASSERT_NE(window, 0u) << m_program.GetStandardError();
-		ASSERT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Free", 0) == 0; }, s_startTimeout));
-		ASSERT_TRUE(x11.FocusForKeys(window, s_startTimeout));
-		ASSERT_TRUE(x11.TapKey('2', s_holdMilliseconds));
-		ASSERT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Attacking", 0) == 0; }, s_startTimeout));
+		ASSERT_TRUE(StartProgram());
+		ASSERT_TRUE(WaitForWindow(GameWindowClass));
+		ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Free"));
+		ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
+		ASSERT_TRUE(m_x11.TapKey('2', HoldMilliseconds));
+		ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Attacking"));
 		for (const std::int32_t key : { 'J', 'K', 'L' })
 		{
-			ASSERT_TRUE(x11.TapKey(key, s_holdMilliseconds));
+			ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(300));
-		x11.ReleaseInput();
+		m_x11.ReleaseInput();
 
-		const auto session = RunProgram("/usr/bin/wineboot", m_directory.GetPath(), s_giveUpMilliseconds, { "--end-session" });
+		const auto session = RunProgram("/usr/bin/wineboot", GetDirectory(), s_giveUpMilliseconds, { "--end-session" });
 		ASSERT_TRUE(session.isStarted) << session.startError;
 		EXPECT_FALSE(session.isTimedOut);
-		ASSERT_TRUE(m_program.WaitForExit(s_giveUpMilliseconds));
+		ASSERT_TRUE(m_program->WaitForExit(s_giveUpMilliseconds));
 
 		const auto log = ReadLog();
 		ASSERT_FALSE(log.empty());

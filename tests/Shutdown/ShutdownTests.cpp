@@ -4,7 +4,7 @@
 // right exit code and a closed log. The time from the request to the window's end and to the
 // process's end is printed; the window must be gone within a second, and the process must end
 // within a bound that stays safe on a loaded machine.
-#include "tests/Support/EndToEnd.h"
+#include "tests/Support/EndToEndTest.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,10 @@ namespace
 	using namespace quellon::TestSupport;
 	using tClock = std::chrono::steady_clock;
 
-	constexpr const char* s_gameClass = "Pelko's QUELLON Game Main Window Class";
-	constexpr const char* s_applicationClass = "Quellon Framework Test Application Window Class";
-	constexpr std::uint32_t s_startTimeout = 30000;
 	// The process's own end: clean-up, the context and the log. Generous for sanitizer builds on a
 	// busy 2-core machine; the printed figures are the measurement.
 	constexpr std::uint32_t s_exitBoundMilliseconds = 5000;
 	constexpr std::uint32_t s_windowBoundMilliseconds = 1000;
-	constexpr std::int32_t s_escape = 0x1B;
 
 	enum class eEnding
 	{
@@ -52,27 +48,7 @@ namespace
 		*o_stream << i_case.name;
 	}
 
-	class ShutdownTest : public ::testing::TestWithParam<sShutdownCase>
-	{
-	protected:
-		static void SetUpTestSuite()
-		{
-			// Keys through XTEST reach every program on a display: a display of this process's own
-			unsetenv("DISPLAY");
-			std::string error;
-			ASSERT_TRUE(EnsureDisplay(&error)) << error;
-		}
-		void SetUp() override
-		{
-			ASSERT_FALSE(m_directory.GetPath().empty());
-			ASSERT_TRUE(LinkDataDirectory(m_directory.GetPath()));
-			ASSERT_TRUE(m_x11.IsOpen());
-		}
-
-		cTemporaryDirectory m_directory;
-		cX11Session m_x11;
-		cChildProcess m_program;
-	};
+	class ShutdownTest : public cEndToEndTest, public ::testing::WithParamInterface<sShutdownCase> {};
 
 	long long Milliseconds(const tClock::duration i_duration)
 	{
@@ -83,20 +59,19 @@ namespace
 	{
 		const auto& testCase = GetParam();
 		const std::string program = testCase.isGame ? GetProgramPath() : std::string(QUELLON_FRAMEWORK_TEST_APPLICATION);
-		ASSERT_TRUE(m_program.Start(program, m_directory.GetPath(), testCase.arguments)) << m_program.GetStartError();
-		const auto window = m_x11.WaitForWindowByClass(testCase.isGame ? s_gameClass : s_applicationClass, s_startTimeout);
-		ASSERT_NE(window, 0u) << m_program.GetStandardError();
-		ASSERT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(window); }, s_startTimeout));
+		ASSERT_TRUE(StartProgram(program, testCase.arguments));
+		ASSERT_TRUE(WaitForWindow(testCase.isGame ? GameWindowClass : ApplicationWindowClass));
+		ASSERT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(m_window); }, StartTimeoutMilliseconds));
 		if (testCase.isGame)
 		{
 			// The status line in the title says that the loop runs
-			ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(window).value_or("").rfind("Input Buffering", 0) == 0; }, s_startTimeout));
+			ASSERT_TRUE(WaitForTitleStart("Input Buffering"));
 		}
 		else
 		{
 			// A frame has been drawn, so the loop and the renderer both run
 			sImage image;
-			ASSERT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(window, image) && image.CountPixelsNear({ 0, 128, 255 }, 2) > 0; }, s_startTimeout));
+			ASSERT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(m_window, image) && image.CountPixelsNear({ 0, 128, 255 }, 2) > 0; }, StartTimeoutMilliseconds));
 		}
 		WaitUntil([] { return false; }, testCase.settleMilliseconds);
 
@@ -105,10 +80,10 @@ namespace
 		switch (testCase.ending)
 		{
 		case eEnding::CloseBox:
-			ASSERT_TRUE(m_x11.SendCloseRequest(window));
+			ASSERT_TRUE(m_x11.SendCloseRequest(m_window));
 			break;
 		case eEnding::EscapeHeld:
-			heldKey = s_escape;
+			heldKey = EscapeKey;
 			break;
 		case eEnding::XHeld:
 			heldKey = 'X';
@@ -118,9 +93,9 @@ namespace
 		{
 			ASSERT_TRUE(m_x11.PressKey(heldKey));
 		}
-		const bool isWindowGone = WaitUntil([&] { return !m_x11.WindowExists(window); }, s_exitBoundMilliseconds, 5);
+		const bool isWindowGone = WaitUntil([&] { return !m_x11.WindowExists(m_window); }, s_exitBoundMilliseconds, 5);
 		const auto windowGone = tClock::now();
-		const bool hasEnded = m_program.WaitForExit(s_exitBoundMilliseconds);
+		const bool hasEnded = m_program->WaitForExit(s_exitBoundMilliseconds);
 		const auto ended = tClock::now();
 		if (heldKey != 0)
 		{
@@ -131,8 +106,8 @@ namespace
 		ASSERT_TRUE(isWindowGone);
 		EXPECT_LE(Milliseconds(windowGone - requested), s_windowBoundMilliseconds);
 		ASSERT_TRUE(hasEnded) << "still running " << s_exitBoundMilliseconds << " ms after the request";
-		EXPECT_EQ(m_program.GetExitCode(), testCase.exitCode) << m_program.GetStandardError();
-		const auto log = ReadTextLines(m_directory.GetPath() + "/quellon.log").value_or(std::vector<std::string>{});
+		EXPECT_EQ(m_program->GetExitCode(), testCase.exitCode) << m_program->GetStandardError();
+		const auto log = ReadLog();
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "Closing log file");
 	}

@@ -4,26 +4,27 @@
 // user would: on an X display, with real key presses, reading back the window, the log and the exit
 // code. Link quellon_test_support; it needs no engine library, so it goes with either backend.
 //
-// A typical end-to-end test:
+// A typical end-to-end test, on the fixture that gives each test process a display of its own and
+// each test a fresh working folder that sees the source tree's data/ (EndToEndTest.h, which brings
+// this header along; the tools that drive the program without GoogleTest include this one alone):
 //
 //     using namespace quellon::TestSupport;
-//     ASSERT_TRUE(EnsureDisplay());                        // Xvfb of its own when DISPLAY is unset
-//     cTemporaryDirectory directory;                        // fresh working directory ...
-//     ASSERT_TRUE(LinkDataDirectory(directory.GetPath()));  // ... that sees the source tree's data/
-//     cChildProcess program;
-//     ASSERT_TRUE(program.Start(GetProgramPath(), directory.GetPath()));
-//     cX11Session x11;
-//     const tWindowId window = x11.WaitForWindowByClass("Pelko's QUELLON Game Main Window Class", 10000);
-//     ASSERT_NE(window, 0u);
-//     x11.TapKey('J');
-//     EXPECT_TRUE(WaitUntil([&] { return x11.GetTitle(window).value_or("").find("Mode: Free") != std::string::npos; }, 5000));
-//     sImage image;
-//     ASSERT_TRUE(x11.ReadPixels(window, image));
-//     SavePng(image, directory.GetPath() + "/frame.png");
-//     x11.TapKey(0x1B);                                      // Escape
-//     ASSERT_TRUE(program.WaitForExit(10000));
-//     EXPECT_EQ(program.GetExitCode(), 0);
-//     const auto log = ReadTextLines(directory.GetPath() + "/quellon.log");
+//     class GameTest : public cEndToEndTest {};
+//
+//     TEST_F(GameTest, JIsALightAttack)
+//     {
+//         ASSERT_TRUE(StartProgram());                          // the game, in GetDirectory()
+//         ASSERT_TRUE(WaitForWindow());                         // m_window: the game's main window
+//         m_x11.TapKey('J', HoldMilliseconds);
+//         EXPECT_TRUE(WaitForTitleStart("Input Buffering"));
+//         sImage image;
+//         ASSERT_TRUE(m_x11.ReadPixels(m_window, image));
+//         SavePng(image, GetDirectory() + "/frame.png");
+//         m_x11.TapKey(EscapeKey);
+//         ASSERT_TRUE(m_program->WaitForExit(10000));
+//         EXPECT_EQ(m_program->GetExitCode(), 0);
+//         const auto log = ReadLog();                           // quellon.log's lines
+//     }
 //
 // Every wait takes a time-out in milliseconds, so a broken program fails a test instead of hanging it.
 #include "tests/Support/ChildProcess.h"

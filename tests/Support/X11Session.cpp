@@ -67,6 +67,34 @@ namespace quellon::TestSupport
 			}
 		}
 
+		// A window's property as Xlib hands it over (up to i_maximumLength 32-bit units), freed with the object
+		struct sProperty
+		{
+			sProperty(Display* const i_display, const Window i_window, const std::string& i_name, const long i_maximumLength)
+			{
+				Atom type = None;
+				unsigned long remaining = 0;
+				const Atom property = XInternAtom(i_display, i_name.c_str(), False);
+				isFound = (XGetWindowProperty(i_display, i_window, property, 0, i_maximumLength, False, AnyPropertyType, &type, &format, &count,
+							   &remaining, &data) == Success)
+					&& (type != None);
+			}
+			~sProperty()
+			{
+				if (data)
+				{
+					XFree(data);
+				}
+			}
+			sProperty(const sProperty&) = delete;
+			sProperty& operator=(const sProperty&) = delete;
+
+			bool isFound = false;
+			int format = 0;
+			unsigned long count = 0;
+			unsigned char* data = nullptr;
+		};
+
 		int HandleError(Display* const i_display, XErrorEvent* const i_event)
 		{
 			{
@@ -409,30 +437,12 @@ namespace quellon::TestSupport
 		{
 			return std::nullopt;
 		}
-		Atom type = None;
-		int format = 0;
-		unsigned long count = 0, remaining = 0;
-		unsigned char* data = nullptr;
-		const Atom property = XInternAtom(m_connection->display, i_name.c_str(), False);
-		if ((XGetWindowProperty(m_connection->display, i_window, property, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count,
-				 &remaining, &data) != Success) || (type == None))
+		const sProperty property(m_connection->display, i_window, i_name, 1 << 20);
+		if (!property.isFound || (property.format != 8) || !property.data)
 		{
-			if (data)
-			{
-				XFree(data);
-			}
 			return std::nullopt;
 		}
-		std::optional<std::string> result;
-		if ((format == 8) && data)
-		{
-			result = std::string(reinterpret_cast<const char*>(data), count);
-		}
-		if (data)
-		{
-			XFree(data);
-		}
-		return result;
+		return std::string(reinterpret_cast<const char*>(property.data), property.count);
 	}
 
 	std::optional<std::vector<std::uint32_t>> cX11Session::Get32BitProperty(const tWindowId i_window, const std::string& i_name) const
@@ -441,34 +451,17 @@ namespace quellon::TestSupport
 		{
 			return std::nullopt;
 		}
-		Atom type = None;
-		int format = 0;
-		unsigned long count = 0, remaining = 0;
-		unsigned char* data = nullptr;
-		const Atom property = XInternAtom(m_connection->display, i_name.c_str(), False);
-		if ((XGetWindowProperty(m_connection->display, i_window, property, 0, 1 << 24, False, AnyPropertyType, &type, &format, &count,
-				 &remaining, &data) != Success) || (type == None))
+		const sProperty property(m_connection->display, i_window, i_name, 1 << 24);
+		if (!property.isFound || (property.format != 32) || !property.data)
 		{
-			if (data)
-			{
-				XFree(data);
-			}
 			return std::nullopt;
 		}
-		std::optional<std::vector<std::uint32_t>> result;
-		if ((format == 32) && data)
+		// Xlib hands 32-bit items over as (sign-extended) longs
+		const auto* const values = reinterpret_cast<const long*>(property.data);
+		std::vector<std::uint32_t> result;
+		for (unsigned long i = 0; i < property.count; ++i)
 		{
-			// Xlib hands 32-bit items over as (sign-extended) longs
-			const auto* const values = reinterpret_cast<const long*>(data);
-			result.emplace();
-			for (unsigned long i = 0; i < count; ++i)
-			{
-				result->push_back(static_cast<std::uint32_t>(values[i] & 0xFFFFFFFFl));
-			}
-		}
-		if (data)
-		{
-			XFree(data);
+			result.push_back(static_cast<std::uint32_t>(values[i] & 0xFFFFFFFFl));
 		}
 		return result;
 	}
