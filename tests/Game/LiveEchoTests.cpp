@@ -36,21 +36,6 @@ namespace
 		return IsUnderWine() ? i_line.substr(0, 60) : (i_line + "\n");
 	}
 
-	std::string ReadFileText(const std::string& i_path)
-	{
-		std::string text;
-		if (std::FILE* const file = std::fopen(i_path.c_str(), "rb"))
-		{
-			char buffer[4096];
-			for (std::size_t count; (count = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
-			{
-				text.append(buffer, count);
-			}
-			std::fclose(file);
-		}
-		return text;
-	}
-
 	class LiveEcho : public testing::Test
 	{
 	protected:
@@ -110,7 +95,7 @@ namespace
 			// runtime under Wine had it in the file already)
 			if (!IsUnderWine())
 			{
-				EXPECT_EQ(ReadFileText(logPath).find(i_line), std::string::npos);
+				EXPECT_EQ(ReadWholeText(logPath).find(i_line), std::string::npos);
 			}
 			EXPECT_TRUE(x11.ReleaseKey(i_key));
 			return std::chrono::duration_cast<std::chrono::milliseconds>(shown - start).count();
@@ -144,7 +129,7 @@ TEST_F(LiveEcho, EachRuleLineIsOnTheTerminalWhileTheKeyIsDownAndBeforeTheFileHas
 		return;
 	}
 	ASSERT_TRUE(terminal.WaitForText("Closing log file\n", s_changeTimeout)) << terminal.GetText();
-	EXPECT_EQ(terminal.GetText(), ReadFileText(logPath));
+	EXPECT_EQ(terminal.GetText(), ReadWholeText(logPath));
 }
 
 TEST_F(LiveEcho, APausedTerminalHoldsUpNoFrameAndTheFileGetsEveryLineWhenCtrlCOrEscapeEndsTheRun)
