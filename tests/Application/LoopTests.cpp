@@ -2,7 +2,7 @@
 // thread waits for a frame. The main thread's side takes the frames the way the renderer does.
 #include "cTestApplication.h"
 
-#include "../Foundation/TestDirectory.h"
+#include "tests/Foundation/TestDirectory.h"
 #include "Engine/Application/ApplicationLoop.h"
 #include "Engine/Application/Time.h"
 #include "Engine/Foundation/Log.h"

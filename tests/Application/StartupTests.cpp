@@ -2,7 +2,7 @@
 // makes, and the clean-up, on the test backend (which has no OpenGL, so the renderer's start fails)
 #include "cTestApplication.h"
 
-#include "../Foundation/TestDirectory.h"
+#include "tests/Foundation/TestDirectory.h"
 #include "Engine/Application/Run.h"
 #include "Engine/Application/Time.h"
 #include "Engine/Foundation/Log.h"

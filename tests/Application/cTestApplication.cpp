@@ -5,7 +5,6 @@
 #include "Engine/Platform/Window.h"
 
 #include <algorithm>
-#include <fstream>
 
 std::vector<quellon::Tests::sIteration> quellon::Tests::cTestApplication::GetIterations() const
 {
@@ -141,17 +140,6 @@ quellon::cResultCode quellon::Tests::cTestApplication::CleanUp()
 	++cleanUpCount;
 	hadWindowAtCleanUp = Platform::Test::GetWindowState(GetMainWindow(), windowAtCleanUp);
 	return cleanUpResult;
-}
-
-std::vector<std::string> quellon::Tests::ReadLogLines()
-{
-	std::vector<std::string> lines;
-	std::ifstream file("quellon.log");
-	for (std::string line; std::getline(file, line);)
-	{
-		lines.push_back(line);
-	}
-	return lines;
 }
 
 bool quellon::Tests::HasLineStartingWith(const std::vector<std::string>& i_lines, const std::string& i_start)

@@ -97,8 +97,6 @@ namespace quellon::Tests
 		bool m_isBlockingThreadReleased = false;
 	};
 
-	// The lines of quellon.log in the current directory
-	std::vector<std::string> ReadLogLines();
 	// Whether one of the lines starts with the text
 	bool HasLineStartingWith(const std::vector<std::string>& i_lines, const std::string& i_start);
 	// Index of the first line starting with the text, or -1

@@ -42,7 +42,7 @@ namespace quellon::Tests
 				return found->second;
 			}
 			std::string reason;
-			const auto mesh = ParseMesh(ReadBytes(SourcePath("data/Meshes/" + i_mesh + ".mesh")), reason);
+			const auto mesh = ParseMesh(ReadFileBytes(SourcePath("data/Meshes/" + i_mesh + ".mesh")), reason);
 			EXPECT_TRUE(mesh) << i_mesh << ": " << reason;
 			return cache[i_mesh] = mesh ? GetBounds(*mesh) : sBounds{ { 0, 0, 0 }, { 0, 0, 0 } };
 		}

@@ -10,18 +10,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 namespace quellon::Tests
 {
 	namespace
 	{
-		void WriteBytes(const std::filesystem::path& i_path, const std::vector<std::uint8_t>& i_bytes)
-		{
-			std::ofstream file(i_path, std::ios::binary | std::ios::trunc);
-			file.write(reinterpret_cast<const char*>(i_bytes.data()), static_cast<std::streamsize>(i_bytes.size()));
-		}
-
 		void PutU32(std::vector<std::uint8_t>& io_bytes, const std::size_t i_offset, const std::uint32_t i_value)
 		{
 			for (std::size_t i = 0; i < 4; ++i)
@@ -89,15 +82,15 @@ namespace quellon::Tests
 		{
 			SCOPED_TRACE(c.name);
 			cTemporaryDirectory directory;
-			WriteBytes(directory.Get() / "bad.ico", c.bytes);
-			const std::filesystem::path output = directory.Get() / "Icons.cpp";
-			const std::filesystem::path messages = directory.Get() / "messages.txt";
-			const std::string command = std::string("\"") + QUELLON_CMAKE_COMMAND + "\" -DICON_FILE=" + (directory.Get() / "bad.ico").string()
+			WriteFileBytes(directory.GetFolder() / "bad.ico", c.bytes);
+			const std::filesystem::path output = directory.GetFolder() / "Icons.cpp";
+			const std::filesystem::path messages = directory.GetFolder() / "messages.txt";
+			const std::string command = std::string("\"") + QUELLON_CMAKE_COMMAND + "\" -DICON_FILE=" + (directory.GetFolder() / "bad.ico").string()
 				+ " -DOUTPUT=" + output.string() + " -P \"" + SourcePath("Game/Resources/IconTables.cmake").string() + "\" >" + messages.string() + " 2>&1";
 			EXPECT_NE(std::system(command.c_str()), 0);
 			// CMake wraps its messages: every run of white space counts as one space
 			std::string said;
-			for (const std::uint8_t byte : ReadBytes(messages))
+			for (const std::uint8_t byte : ReadFileBytes(messages))
 			{
 				const bool isSpace = (byte == ' ') || (byte == '\n');
 				if (!isSpace || (!said.empty() && said.back() != ' '))
@@ -107,7 +100,7 @@ namespace quellon::Tests
 			}
 			EXPECT_NE(said.find(std::string("can't be read: ") + c.reason), std::string::npos) << said;
 			EXPECT_FALSE(std::filesystem::exists(output));
-			EXPECT_FALSE(std::filesystem::exists(directory.Get() / "Icons.cpp.new"));
+			EXPECT_FALSE(std::filesystem::exists(directory.GetFolder() / "Icons.cpp.new"));
 		}
 	}
 }

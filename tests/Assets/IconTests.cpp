@@ -134,7 +134,7 @@ namespace quellon::Tests
 
 	TEST(ProgramIcon, TheIcoFileHoldsTheSameImagesAsTheTables)
 	{
-		const std::vector<std::uint8_t> ico = ReadBytes(SourcePath("data/Icons/quellon.ico"));
+		const std::vector<std::uint8_t> ico = ReadFileBytes(SourcePath("data/Icons/quellon.ico"));
 		ASSERT_GE(ico.size(), 6u);
 		EXPECT_EQ(ReadU16(ico, 0), 0u);
 		EXPECT_EQ(ReadU16(ico, 2), 1u);    // an icon, not a cursor

@@ -17,7 +17,7 @@ namespace quellon::Tests
 		sMeshFile LoadCommitted(const std::string& i_name)
 		{
 			std::string reason;
-			const auto mesh = ParseMesh(ReadBytes(SourcePath("data/Meshes/" + i_name + ".mesh")), reason);
+			const auto mesh = ParseMesh(ReadFileBytes(SourcePath("data/Meshes/" + i_name + ".mesh")), reason);
 			if (!mesh)
 			{
 				ADD_FAILURE() << i_name << ".mesh: " << reason;

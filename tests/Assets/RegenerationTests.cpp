@@ -18,12 +18,12 @@ namespace quellon::Tests
 	{
 		cTemporaryDirectory directory;
 		std::string error;
-		ASSERT_TRUE(MeshGen::WriteBoardMeshes(directory.Get(), error)) << error;
+		ASSERT_TRUE(MeshGen::WriteBoardMeshes(directory.GetFolder(), error)) << error;
 
 		for (const std::string& name : BoardMeshNames())
 		{
-			const auto generated = ReadBytes(directory.Get() / (name + ".mesh"));
-			const auto committed = ReadBytes(SourcePath("data/Meshes/" + name + ".mesh"));
+			const auto generated = ReadFileBytes(directory.GetFolder() / (name + ".mesh"));
+			const auto committed = ReadFileBytes(SourcePath("data/Meshes/" + name + ".mesh"));
 			ASSERT_FALSE(generated.empty()) << name;
 			EXPECT_EQ(generated.size(), committed.size()) << name << ": run the quellon_assets target and commit the result";
 			EXPECT_TRUE(generated == committed) << name << ": run the quellon_assets target and commit the result";
@@ -57,11 +57,11 @@ namespace quellon::Tests
 	{
 		cTemporaryDirectory directory;
 		std::string error;
-		ASSERT_TRUE(IconGen::WriteIconFile(directory.Get() / "quellon.ico", error)) << error;
+		ASSERT_TRUE(IconGen::WriteIconFile(directory.GetFolder() / "quellon.ico", error)) << error;
 
-		const auto generated = ReadBytes(directory.Get() / "quellon.ico");
+		const auto generated = ReadFileBytes(directory.GetFolder() / "quellon.ico");
 		ASSERT_FALSE(generated.empty());
-		EXPECT_TRUE(generated == ReadBytes(SourcePath("data/Icons/quellon.ico"))) << "data/Icons/quellon.ico: run the quellon_assets target and commit the result";
+		EXPECT_TRUE(generated == ReadFileBytes(SourcePath("data/Icons/quellon.ico"))) << "data/Icons/quellon.ico: run the quellon_assets target and commit the result";
 	}
 
 	// The build makes the program's tables from the committed .ico file: they hold exactly what the

@@ -3,7 +3,7 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
 #include "PlatformTexts.h"
-#include "TestDirectory.h"
+#include "tests/Foundation/TestDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace
 	std::string ReadLogAfterCleanUp()
 	{
 		static_cast<void>(Log::CleanUp());
-		return Tests::ReadWholeFile("quellon.log");
+		return Tests::ReadLog();
 	}
 
 	TEST(Event, AnAutomaticResetEventReleasesExactlyOneOfTwoWaiters)

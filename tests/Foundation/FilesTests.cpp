@@ -1,7 +1,7 @@
 #include "Engine/Foundation/Files.h"
 
 #include "Engine/Platform/PlatformName.h"
-#include "TestDirectory.h"
+#include "tests/Foundation/TestDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace
 		{
 			contents.push_back(static_cast<char>(i * 7));
 		}
-		Tests::WriteWholeFile("data.bin", contents);
+		TestSupport::WriteTextFile("data.bin", contents);
 		sDataBuffer buffer;
 		std::string errorMessage = "untouched";
 		ASSERT_EQ(Files::LoadWholeFile("data.bin", buffer, &errorMessage), ResultCodes::Success);
@@ -39,7 +39,7 @@ namespace
 	TEST(LoadWholeFile, AnEmptyFileLoadsWithSizeZero)
 	{
 		const cTestDirectory directory;
-		Tests::WriteWholeFile("empty.txt", "");
+		TestSupport::WriteTextFile("empty.txt", "");
 		std::uint8_t notOwned = 0;
 		sDataBuffer buffer{ &notOwned, 99 };    // previous contents are overwritten, not freed
 		EXPECT_EQ(Files::LoadWholeFile("empty.txt", buffer), ResultCodes::Success);
@@ -54,12 +54,12 @@ namespace
 	TEST(LoadWholeFile, FailuresNameTheFileAndTheReason)
 	{
 		const cTestDirectory directory;
-		Tests::WriteWholeFile("plain.txt", "text");
+		TestSupport::WriteTextFile("plain.txt", "text");
 		std::filesystem::create_directory("folder");
 		std::filesystem::create_symlink("loop-b", "loop-a");
 		std::filesystem::create_symlink("loop-a", "loop-b");
 		// Sparse, so it takes no room on the disk
-		Tests::WriteWholeFile("huge.bin", "");
+		TestSupport::WriteTextFile("huge.bin", "");
 		std::filesystem::resize_file("huge.bin", 0x100000000ull);
 
 		struct sCase

@@ -33,21 +33,6 @@ namespace
 		return lines;
 	}
 
-	std::string ReadFileText(const std::string& i_path)
-	{
-		std::string text;
-		if (std::FILE* const file = std::fopen(i_path.c_str(), "rb"))
-		{
-			char buffer[4096];
-			for (std::size_t count; (count = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
-			{
-				text.append(buffer, count);
-			}
-			std::fclose(file);
-		}
-		return text;
-	}
-
 	// The helper, its standard output the terminal, its standard input a pipe the test writes to
 	class LogEcho : public testing::Test
 	{
@@ -93,7 +78,7 @@ namespace
 
 		bool WaitForTheFileToHold(const std::string& i_line) const
 		{
-			return WaitUntil([&] { return ReadFileText(logPath).find(i_line + "\n") != std::string::npos; }, s_timeout);
+			return WaitUntil([&] { return ReadWholeText(logPath).find(i_line + "\n") != std::string::npos; }, s_timeout);
 		}
 
 		cPseudoTerminal terminal;
@@ -121,14 +106,14 @@ TEST_F(LogEcho, EveryLineReachesAReadingTerminalBeforeTheFileHasIt)
 	Start(50);
 	// The line waits in the file's buffer (a message does not flush) but is on the terminal already
 	ASSERT_TRUE(terminal.WaitForText("Waiting for the test\n", s_timeout)) << terminal.GetText();
-	EXPECT_EQ(ReadFileText(logPath).find("Waiting for the test"), std::string::npos);
+	EXPECT_EQ(ReadWholeText(logPath).find("Waiting for the test"), std::string::npos);
 	LetGoAndWaitForTheEnd();
 
 	// Exactly the file's lines, LF only, nothing else
 	ASSERT_TRUE(terminal.WaitForText("Closing log file\n", s_timeout)) << terminal.GetText();
 	const auto file = ReadTextLines(logPath).value_or(std::vector<std::string>{});
 	EXPECT_EQ(file, ExpectedFileLines(50));
-	EXPECT_EQ(terminal.GetText(), ReadFileText(logPath));
+	EXPECT_EQ(terminal.GetText(), ReadWholeText(logPath));
 }
 
 TEST_F(LogEcho, APausedTerminalHoldsUpNoLineAndTheFileKeepsEveryOneWhileTheTerminalIsToldWhatItMissed)

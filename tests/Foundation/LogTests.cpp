@@ -1,7 +1,7 @@
 #include "Engine/Foundation/Log.h"
 
 #include "PlatformTexts.h"
-#include "TestDirectory.h"
+#include "tests/Foundation/TestDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@ namespace
 {
 	using namespace quellon;
 	using Tests::cTestDirectory;
-	using Tests::ReadWholeFile;
+	using Tests::ReadLog;
 
 	// Everything after the first line of a log that was re-opened in a fresh directory
 	std::string ReadAfterReopenLine()
 	{
-		const std::string contents = ReadWholeFile("quellon.log");
+		const std::string contents = ReadLog();
 		const std::string reopened = Tests::WithLogLineEnds("Re-opened log file\n");
 		EXPECT_EQ(contents.substr(0, reopened.size()), reopened);
 		return contents.substr(std::min(contents.size(), reopened.size()));
@@ -33,9 +33,9 @@ namespace
 	TEST(Log, FirstUseOfAProcessTruncatesAndStartsWithTheOpenedLine)
 	{
 		const cTestDirectory directory;
-		Tests::WriteWholeFile("quellon.log", "left over from an earlier run\nand more\n");
+		TestSupport::WriteTextFile("quellon.log", "left over from an earlier run\nand more\n");
 		ASSERT_EQ(RunHelper("first"), 0);
-		EXPECT_EQ(ReadWholeFile("quellon.log"), Tests::WithLogLineEnds("Opened log file \"quellon.log\"\nMain ran\nClosing log file\n"));
+		EXPECT_EQ(ReadLog(), Tests::WithLogLineEnds("Opened log file \"quellon.log\"\nMain ran\nClosing log file\n"));
 	}
 
 	TEST(Log, ExitHandlersStillReachTheFileAfterCleanUpAndAfterTheStreamWasDestroyed)
@@ -45,7 +45,7 @@ namespace
 #ifdef _WIN32
 		// MinGW runs destructor functions before the exit handlers, so there the helper's late
 		// message comes first, while the stream still exists
-		EXPECT_EQ(ReadWholeFile("quellon.log"),
+		EXPECT_EQ(ReadLog(),
 			Tests::WithLogLineEnds("Opened log file \"quellon.log\"\n"
 								   "Main ran\n"
 								   "Closing log file\n"
@@ -54,7 +54,7 @@ namespace
 								   "An exit handler logged\n"
 								   "Closing log file\n"));
 #else
-		EXPECT_EQ(ReadWholeFile("quellon.log"),
+		EXPECT_EQ(ReadLog(),
 			Tests::WithLogLineEnds("Opened log file \"quellon.log\"\n"
 								   "Main ran\n"
 								   "Closing log file\n"
@@ -70,13 +70,13 @@ namespace
 	TEST(Log, WriteAfterCleanUpAppendsAndCleanUpOfAClosedLogWritesNothing)
 	{
 		const cTestDirectory directory;
-		Tests::WriteWholeFile("quellon.log", "kept\n");
+		TestSupport::WriteTextFile("quellon.log", "kept\n");
 		EXPECT_EQ(Log::Message("one %d", 1), ResultCodes::Success);
 		EXPECT_EQ(Log::CleanUp(), ResultCodes::Success);
 		EXPECT_EQ(Log::CleanUp(), ResultCodes::Success);
 		EXPECT_EQ(Log::Message("two\tand a tab"), ResultCodes::Success);
 		EXPECT_EQ(Log::CleanUp(), ResultCodes::Success);
-		EXPECT_EQ(ReadWholeFile("quellon.log"),
+		EXPECT_EQ(ReadLog(),
 			"kept\n" + Tests::WithLogLineEnds("Re-opened log file\none 1\nClosing log file\nRe-opened log file\ntwo\tand a tab\nClosing log file\n"));
 	}
 
@@ -85,7 +85,7 @@ namespace
 		const cTestDirectory directory;
 		EXPECT_EQ(Log::Error("Something failed: %s", "the reason"), ResultCodes::Success);
 		// Read while the log is still open
-		EXPECT_EQ(ReadWholeFile("quellon.log"), Tests::WithLogLineEnds("Re-opened log file\nSomething failed: the reason\n"));
+		EXPECT_EQ(ReadLog(), Tests::WithLogLineEnds("Re-opened log file\nSomething failed: the reason\n"));
 	}
 
 	TEST(Log, MessagesOf511CharactersFitAndLongerOnesAreCutWithANote)

@@ -1,7 +1,7 @@
 #include "Engine/Foundation/Log.h"
 
 #include "PlatformTexts.h"
-#include "TestDirectory.h"
+#include "tests/Foundation/TestDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ namespace
 		second.join();
 		ASSERT_EQ(Log::CleanUp(), ResultCodes::Success);
 
-		std::istringstream contents(Tests::WithoutLogLineEnds(Tests::ReadWholeFile("quellon.log")));
+		std::istringstream contents(Tests::WithoutLogLineEnds(Tests::ReadLog()));
 		std::string line;
 		std::getline(contents, line);
 		EXPECT_EQ(line, "Re-opened log file");

@@ -1,47 +1,34 @@
-#include "TestDirectory.h"
+#include "tests/Foundation/TestDirectory.h"
 
 #include "Engine/Foundation/Log.h"
 
-#include <atomic>
-#include <chrono>
-#include <fstream>
-#include <sstream>
-
-quellon::Tests::cTestDirectory::cTestDirectory()
+quellon::Tests::cTestDirectory::cTestDirectory(const eLog i_log)
 {
-	static std::atomic<unsigned> s_counter{ 0 };
-	const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-	m_path = std::filesystem::temp_directory_path() /
-		("quellon-test-" + std::to_string(stamp) + "-" + std::to_string(s_counter++));
-	std::filesystem::create_directories(m_path);
 	m_previous = std::filesystem::current_path();
 	static_cast<void>(Log::CleanUp());
-	std::filesystem::current_path(m_path);
-	// Every test starts the same way, whether or not it is the first of its process to log: the
-	// log has been opened before and is closed now, so the next line re-opens it in this directory
+	std::filesystem::current_path(GetFolder());
 	static_cast<void>(Log::Initialize());
-	static_cast<void>(Log::CleanUp());
-	std::filesystem::remove("quellon.log");
+	if (i_log == eLog::OpenedByTheNextLine)
+	{
+		// Every test starts the same way, whether or not it is the first of its process to log:
+		// the log has been opened before and is closed now, so the next line re-opens it here
+		static_cast<void>(Log::CleanUp());
+		std::filesystem::remove("quellon.log");
+	}
 }
 
 quellon::Tests::cTestDirectory::~cTestDirectory()
 {
 	static_cast<void>(Log::CleanUp());
 	std::filesystem::current_path(m_previous);
-	std::error_code ignored;
-	std::filesystem::remove_all(m_path, ignored);
 }
 
-std::string quellon::Tests::ReadWholeFile(const std::filesystem::path& i_path)
+std::string quellon::Tests::ReadLog()
 {
-	std::ifstream file(i_path, std::ios::binary);
-	std::ostringstream contents;
-	contents << file.rdbuf();
-	return contents.str();
+	return TestSupport::ReadWholeText("quellon.log");
 }
 
-void quellon::Tests::WriteWholeFile(const std::filesystem::path& i_path, const std::string& i_contents)
+std::vector<std::string> quellon::Tests::ReadLogLines()
 {
-	std::ofstream file(i_path, std::ios::binary | std::ios::trunc);
-	file << i_contents;
+	return TestSupport::ReadTextLines("quellon.log").value_or(std::vector<std::string>{});
 }

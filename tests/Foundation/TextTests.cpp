@@ -4,7 +4,7 @@
 #include "Engine/Foundation/System.h"
 #include "Engine/Platform/ErrorText.h"
 #include "PlatformTexts.h"
-#include "TestDirectory.h"
+#include "tests/Foundation/TestDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ namespace
 		static_cast<void>(Log::CleanUp());
 		// The system's text for an unusable argument ("Invalid argument" on Linux)
 		const std::string invalidArgument = System::GetLastErrorText(Platform::GetInvalidArgumentError());
-		EXPECT_EQ(Tests::ReadWholeFile("quellon.log"),
+		EXPECT_EQ(Tests::ReadLog(),
 			Tests::WithLogLineEnds("Re-opened log file\n" QUELLON_PLATFORM_NAME
 								   " couldn't calculate how many code units are required to convert a UTF-8 string to UTF-16: " +
 				invalidArgument + "\n\tThe UTF-8 string is:\n(null)\n" QUELLON_PLATFORM_NAME

@@ -3,7 +3,7 @@
 #include "Engine/Foundation/Log.h"
 #include "Engine/Platform/Threads.h"
 #include "PlatformTexts.h"
-#include "TestDirectory.h"
+#include "tests/Foundation/TestDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ namespace
 		EXPECT_EQ(thread.WaitForExit(5000), ResultCodes::Success);
 		EXPECT_EQ(runs, 2);
 		static_cast<void>(Log::CleanUp());
-		EXPECT_EQ(Tests::ReadWholeFile("quellon.log"),
+		EXPECT_EQ(Tests::ReadLog(),
 			Tests::WithLogLineEnds("Re-opened log file\nAn attempt was made to start a thread that was already running\nClosing log file\n"));
 	}
 

@@ -1,7 +1,7 @@
 #include "Engine/Foundation/UserMessage.h"
 
 #include "Engine/Platform/Test/TestPlatform.h"
-#include "TestDirectory.h"
+#include "tests/Foundation/TestDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -73,7 +73,7 @@ namespace quellon::GameTests
 
 			void LoadTable(const std::vector<sInputSpec>& i_inputs)
 			{
-				WriteBytes(directory / "controls.inputbuffer", MakeTableBytes(5, false, i_inputs));
+				WriteFileBytes(directory / "controls.inputbuffer", MakeTableBytes(5, false, i_inputs));
 				static_cast<void>(game.LoadInputTable("controls.inputbuffer"));
 				TakeLogLines();
 			}

@@ -2,49 +2,26 @@
 
 #include "Engine/Foundation/Log.h"
 
-#include <atomic>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 namespace quellon::GameTests
 {
 	void cInTemporaryDirectory::SetUp()
 	{
-		static std::atomic<unsigned> s_counter = 0;
-		static const unsigned s_processTag = std::random_device{}();
-		const auto* const info = testing::UnitTest::GetInstance()->current_test_info();
-		directory = std::filesystem::temp_directory_path()
-			/ ("quellon-game-" + std::to_string(s_processTag) + "-" + std::to_string(s_counter++) + "-" + std::string(info->name()).substr(0, 40));
-		std::filesystem::remove_all(directory);
-		std::filesystem::create_directories(directory);
-		previousDirectory = std::filesystem::current_path();
-		// A log left open by an earlier test would keep writing into that test's directory
-		static_cast<void>(Log::CleanUp());
-		std::filesystem::current_path(directory);
+		m_directory.emplace(Tests::cTestDirectory::eLog::OpenedNow);
+		directory = m_directory->GetFolder();
 		ASSERT_TRUE(Log::Initialize().IsSuccess());
 	}
 
 	void cInTemporaryDirectory::TearDown()
 	{
-		static_cast<void>(Log::CleanUp());
-		std::filesystem::current_path(previousDirectory);
-		std::error_code error;
-		std::filesystem::remove_all(directory, error);
+		m_directory.reset();
 	}
 
 	std::vector<std::string> cInTemporaryDirectory::TakeLogLines()
 	{
 		static_cast<void>(Log::CleanUp());
-		std::vector<std::string> lines;
-		{
-			std::ifstream file(directory / "quellon.log");
-			for (std::string line; std::getline(file, line);)
-			{
-				lines.push_back(line);
-			}
-		}
+		std::vector<std::string> lines = Tests::ReadLogLines();
 		std::filesystem::remove(directory / "quellon.log");
 		if (!lines.empty() && (lines.front().starts_with("Opened log file") || lines.front().starts_with("Re-opened log file")))
 		{
@@ -96,18 +73,5 @@ namespace quellon::GameTests
 			names += '\0';
 		}
 		return MakeFileBytes(i_capacity, i_areDuplicatesAllowed ? 1 : 0, static_cast<std::uint8_t>(i_inputs.size()), records, names);
-	}
-
-	void WriteBytes(const std::filesystem::path& i_path, const std::vector<std::uint8_t>& i_bytes)
-	{
-		std::filesystem::create_directories(i_path.parent_path());
-		std::ofstream file(i_path, std::ios::binary | std::ios::trunc);
-		file.write(reinterpret_cast<const char*>(i_bytes.data()), static_cast<std::streamsize>(i_bytes.size()));
-	}
-
-	std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& i_path)
-	{
-		std::ifstream file(i_path, std::ios::binary);
-		return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
 	}
 }

@@ -3,10 +3,14 @@
 // What the game's tests share: a fresh working directory with its own quellon.log, the lines
 // logged since the last look, and input buffer files built byte by byte.
 
+#include "tests/Foundation/TestDirectory.h"
+#include "tests/Support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +29,7 @@ namespace quellon::GameTests
 		std::filesystem::path directory;
 
 	private:
-		std::filesystem::path previousDirectory;
+		std::optional<Tests::cTestDirectory> m_directory;
 	};
 
 	// One record as the file stores it
@@ -49,6 +53,8 @@ namespace quellon::GameTests
 	};
 	std::vector<std::uint8_t> MakeTableBytes(std::uint8_t i_capacity, bool i_areDuplicatesAllowed, const std::vector<sInputSpec>& i_inputs);
 
-	void WriteBytes(const std::filesystem::path& i_path, const std::vector<std::uint8_t>& i_bytes);
-	std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& i_path);
+	using TestSupport::ReadFileBytes;
+	using TestSupport::ReadWholeText;
+	using TestSupport::WriteFileBytes;
+	using TestSupport::WriteTextFile;
 }

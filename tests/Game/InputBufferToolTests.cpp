@@ -7,7 +7,6 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace quellon::GameTests
@@ -31,20 +30,13 @@ namespace quellon::GameTests
 				const std::string command = "cd " + Quoted(directory / "work") + " && '" + QUELLON_INPUTBUFFER_TOOL + "' " + i_arguments
 					+ " > ../tool-output.txt " + (o_errors != nullptr ? "2> ../tool-errors.txt" : "2>&1");
 				const int status = std::system(command.c_str());
-				o_output = ReadText(directory / "tool-output.txt");
+				o_output = ReadWholeText(directory / "tool-output.txt");
 				if (o_errors != nullptr)
 				{
-					*o_errors = ReadText(directory / "tool-errors.txt");
+					*o_errors = ReadWholeText(directory / "tool-errors.txt");
 				}
 				// The shell's wait status: the exit code sits in the second byte
 				return (status == -1) ? -1 : ((status >> 8) & 0xFF);
-			}
-			static std::string ReadText(const std::filesystem::path& i_path)
-			{
-				std::ifstream file(i_path, std::ios::binary);
-				std::stringstream text;
-				text << file.rdbuf();
-				return text.str();
 			}
 			// A file in the tool's working folder
 			std::filesystem::path Work(const char* i_name) const { return directory / "work" / i_name; }
@@ -66,9 +58,9 @@ namespace quellon::GameTests
 	{
 		std::string output;
 		ASSERT_EQ(Run("write " + Quoted(s_shippedSource) + " rebuilt.inputbuffer", output), 0) << output;
-		const auto rebuilt = ReadBytes(Work("rebuilt.inputbuffer"));
+		const auto rebuilt = ReadFileBytes(Work("rebuilt.inputbuffer"));
 		EXPECT_FALSE(rebuilt.empty());
-		EXPECT_EQ(rebuilt, ReadBytes(s_shippedFile)) << "data/InputBuffers/combat.inputbuffer is stale: rebuild it with quellon-inputbuffer write";
+		EXPECT_EQ(rebuilt, ReadFileBytes(s_shippedFile)) << "data/InputBuffers/combat.inputbuffer is stale: rebuild it with quellon-inputbuffer write";
 
 		EXPECT_EQ(Run("check " + Quoted(s_shippedFile), output), 0);
 		EXPECT_EQ(output, s_shippedFile.string() + " is a valid input buffer file with 4 inputs\n");
@@ -80,7 +72,7 @@ namespace quellon::GameTests
 
 	TEST_F(InputBufferCommand, CheckAndPrintFailWithTheGamesOwnMessages)
 	{
-		WriteBytes(Work("short.inputbuffer"), { 1, 2, 3 });
+		WriteFileBytes(Work("short.inputbuffer"), { 1, 2, 3 });
 		std::string output;
 		EXPECT_EQ(Run("check short.inputbuffer", output), 1);
 		EXPECT_EQ(output, "The input buffer file short.inputbuffer is only 3 bytes, which is too small to be an input buffer\n");
@@ -99,8 +91,8 @@ namespace quellon::GameTests
 	TEST_F(InputBufferCommand, WrittenFilesLoadWithTheirValues)
 	{
 		std::filesystem::create_directories(directory / "work");
-		std::ofstream(Work("source.txt")) << "# a comment\n\ncapacity 255\nduplicates yes   # trailing comment\n"
-			"input A window 0 priority -32768\ninput Bee window 1.25 priority 32767\n";
+		ASSERT_TRUE(WriteTextFile(Work("source.txt"), "# a comment\n\ncapacity 255\nduplicates yes   # trailing comment\n"
+			"input A window 0 priority -32768\ninput Bee window 1.25 priority 32767\n"));
 		std::string output;
 		ASSERT_EQ(Run("write source.txt out.inputbuffer", output), 0) << output;
 		cInputBuffer table;
@@ -170,20 +162,18 @@ namespace quellon::GameTests
 	{
 		std::string output, errors;
 		ASSERT_EQ(Run("replay " + Quoted(s_handWrittenSession), output, &errors), 0) << errors;
-		EXPECT_EQ(output, ReadText(s_handWrittenTranscript));
+		EXPECT_EQ(output, ReadWholeText(s_handWrittenTranscript));
 		EXPECT_EQ(errors, "");
 		EXPECT_FALSE(std::filesystem::exists(Work("quellon.log")));
 
 		// Its start table is the shipped one
-		std::ifstream session(s_handWrittenSession);
-		std::stringstream text;
-		text << session.rdbuf();
-		std::string table = text.str().substr(text.str().find("\ntable\n") + 7);
+		const std::string text = ReadWholeText(s_handWrittenSession);
+		std::string table = text.substr(text.find("\ntable\n") + 7);
 		table = table.substr(0, table.find("end\n"));
 		InputTableSource::sSource fromSession, shipped;
 		std::string message;
 		ASSERT_TRUE(InputTableSource::ParseSource(table, fromSession, message)) << message;
-		ASSERT_TRUE(InputTableSource::ParseSource(ReadText(s_shippedSource), shipped, message)) << message;
+		ASSERT_TRUE(InputTableSource::ParseSource(ReadWholeText(s_shippedSource), shipped, message)) << message;
 		EXPECT_EQ(fromSession, shipped);
 
 		EXPECT_EQ(Run("replay " + Quoted(s_handWrittenSession) + " --expect " + Quoted(s_handWrittenTranscript), output, &errors), 0);
@@ -195,7 +185,7 @@ namespace quellon::GameTests
 	{
 		std::vector<std::string> lines;
 		{
-			std::istringstream text(ReadText(s_handWrittenTranscript));
+			std::istringstream text(ReadWholeText(s_handWrittenTranscript));
 			for (std::string line; std::getline(text, line);)
 			{
 				lines.push_back(line);
@@ -236,7 +226,7 @@ namespace quellon::GameTests
 		for (const auto& testCase : cases)
 		{
 			SCOPED_TRACE(testCase.name);
-			std::ofstream(Work("expected.txt"), std::ios::binary | std::ios::trunc) << testCase.text;
+			ASSERT_TRUE(WriteTextFile(Work("expected.txt"), testCase.text));
 			std::string output, errors;
 			EXPECT_EQ(Run("replay " + Quoted(s_handWrittenSession) + " --expect expected.txt", output, &errors), testCase.name[0] == 'C' ? 0 : 1);
 			EXPECT_EQ(output, testCase.output);
@@ -246,7 +236,7 @@ namespace quellon::GameTests
 
 	TEST_F(ReplayCommand, ABadSessionGivesOneClearErrorAndRunsNothing)
 	{
-		const std::string start = ReadText(s_handWrittenSession).substr(0, ReadText(s_handWrittenSession).find("\nend\n") + 5);
+		const std::string start = ReadWholeText(s_handWrittenSession).substr(0, ReadWholeText(s_handWrittenSession).find("\nend\n") + 5);
 		std::filesystem::create_directories(directory / "work");
 		const struct
 		{
@@ -265,7 +255,7 @@ namespace quellon::GameTests
 		for (const auto& testCase : cases)
 		{
 			SCOPED_TRACE(testCase.name);
-			std::ofstream(Work("s.session"), std::ios::binary | std::ios::trunc) << testCase.text;
+			ASSERT_TRUE(WriteTextFile(Work("s.session"), testCase.text));
 			std::string output, errors;
 			EXPECT_EQ(Run("replay s.session", output, &errors), 1);
 			EXPECT_EQ(errors, testCase.error + "\n");
@@ -276,9 +266,7 @@ namespace quellon::GameTests
 		}
 
 		// 100 MB, sparse: refused by its size before it is read
-		{
-			std::ofstream(Work("huge.session"), std::ios::binary) << start;
-		}
+		ASSERT_TRUE(WriteTextFile(Work("huge.session"), start));
 		std::filesystem::resize_file(Work("huge.session"), 100u << 20);
 		std::string output, errors;
 		EXPECT_EQ(Run("replay huge.session", output, &errors), 1);

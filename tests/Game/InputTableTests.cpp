@@ -23,7 +23,7 @@ namespace quellon::GameTests
 			// Loads the bytes from a file named like the game's, so messages carry a path to compare
 			cResultCode LoadBytes(cInputBuffer& io_table, const std::vector<std::uint8_t>& i_bytes, const char* i_path = "table.inputbuffer")
 			{
-				WriteBytes(directory / i_path, i_bytes);
+				WriteFileBytes(directory / i_path, i_bytes);
 				return io_table.Load(i_path);
 			}
 		};
@@ -225,7 +225,7 @@ namespace quellon::GameTests
 
 	TEST_F(InputTable, AfterARejectedFileTheGameHasNoInputsAndItsPressesDoNothing)
 	{
-		WriteBytes(directory / "data/InputBuffers/combat.inputbuffer", MakeTableBytes(0, false, { { "LightAttack" }, { "HeavyAttack" }, { "Dodge" }, { "Jump" } }));
+		WriteFileBytes(directory / "data/InputBuffers/combat.inputbuffer", MakeTableBytes(0, false, { { "LightAttack" }, { "HeavyAttack" }, { "Dodge" }, { "Jump" } }));
 		cRules rules;
 		EXPECT_EQ(rules.LoadInputTable(), ResultCodes::InvalidFile);
 		for (const auto input : { rules.GetLightAttackInput(), rules.GetHeavyAttackInput(), rules.GetDodgeInput(), rules.GetJumpInput() })
@@ -249,7 +249,7 @@ namespace quellon::GameTests
 
 	TEST_F(InputTable, TheGameResolvesItsFourInputsByNameAndReportsAMissingOne)
 	{
-		WriteBytes(directory / "data/InputBuffers/combat.inputbuffer",
+		WriteFileBytes(directory / "data/InputBuffers/combat.inputbuffer",
 			MakeTableBytes(5, false, { { "Spare" }, { "Dodge" }, { "HeavyAttack" }, { "LightAttack" } }));
 		cRules rules;
 		EXPECT_TRUE(rules.LoadInputTable().IsSuccess());

@@ -32,21 +32,6 @@ namespace
 		return IsUnderWine() ? i_line.substr(0, 60) : (i_line + "\n");
 	}
 
-	std::string ReadFileText(const std::string& i_path)
-	{
-		std::string text;
-		if (std::FILE* const file = std::fopen(i_path.c_str(), "rb"))
-		{
-			char buffer[4096];
-			for (std::size_t count; (count = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
-			{
-				text.append(buffer, count);
-			}
-			std::fclose(file);
-		}
-		return text;
-	}
-
 	class LiveEcho : public cEndToEndTest
 	{
 	protected:
@@ -87,7 +72,7 @@ namespace
 			// runtime under Wine had it in the file already)
 			if (!IsUnderWine())
 			{
-				EXPECT_EQ(ReadFileText(m_logPath).find(i_line), std::string::npos);
+				EXPECT_EQ(ReadWholeText(m_logPath).find(i_line), std::string::npos);
 			}
 			EXPECT_TRUE(m_x11.ReleaseKey(i_key));
 			return std::chrono::duration_cast<std::chrono::milliseconds>(shown - start).count();
@@ -117,7 +102,7 @@ TEST_F(LiveEcho, EachRuleLineIsOnTheTerminalWhileTheKeyIsDownAndBeforeTheFileHas
 		return;
 	}
 	ASSERT_TRUE(m_terminal.WaitForText("Closing log file\n", s_changeTimeout)) << m_terminal.GetText();
-	EXPECT_EQ(m_terminal.GetText(), ReadFileText(m_logPath));
+	EXPECT_EQ(m_terminal.GetText(), ReadWholeText(m_logPath));
 }
 
 TEST_F(LiveEcho, APausedTerminalHoldsUpNoFrameAndTheFileGetsEveryLineWhenCtrlCOrEscapeEndsTheRun)

@@ -35,7 +35,7 @@ namespace quellon::GameTests
 		protected:
 			void Load(const sTable& i_table = {})
 			{
-				WriteBytes(directory / "rules.inputbuffer",
+				WriteFileBytes(directory / "rules.inputbuffer",
 					MakeTableBytes(i_table.capacity, i_table.areDuplicatesAllowed,
 						{ { "LightAttack", i_table.lightWindow, 1 }, { "HeavyAttack", i_table.heavyWindow, 2 }, { "Dodge", i_table.dodgeWindow, 3 },
 							{ "Jump", i_table.jumpWindow, 1 } }));
@@ -481,7 +481,7 @@ namespace quellon::GameTests
 
 			void WriteTable(const char* i_name, const std::uint8_t i_capacity, const std::vector<sInputSpec>& i_inputs)
 			{
-				WriteBytes(directory / i_name, MakeTableBytes(i_capacity, false, i_inputs));
+				WriteFileBytes(directory / i_name, MakeTableBytes(i_capacity, false, i_inputs));
 			}
 
 			void Keys(std::initializer_list<eControlKey> i_keys)
@@ -540,7 +540,7 @@ namespace quellon::GameTests
 	TEST_F(RulesByKey, AReloadThatTheLoaderRefusesLeavesTheRunningTableAndPressesAsTheyWere)
 	{
 		const std::vector<std::uint8_t> noInputs = MakeFileBytes(6, 0, 0, {}, std::string("\0", 1));
-		WriteBytes(directory / "broken.inputbuffer", noInputs);
+		WriteFileBytes(directory / "broken.inputbuffer", noInputs);
 		struct sCase
 		{
 			const char* path;

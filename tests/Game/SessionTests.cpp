@@ -11,7 +11,6 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
-#include <fstream>
 
 namespace quellon::GameTests
 {
@@ -28,8 +27,7 @@ namespace quellon::GameTests
 		protected:
 			void WriteText(const char* i_name, const std::string& i_text)
 			{
-				std::ofstream file(directory / i_name, std::ios::binary | std::ios::trunc);
-				file << i_text;
+				ASSERT_TRUE(WriteTextFile(directory / i_name, i_text));
 			}
 
 			sSession session;
@@ -113,10 +111,7 @@ namespace quellon::GameTests
 	{
 		std::filesystem::create_directory(directory / "folder");
 		// Sparse: 100 MB that take no room on the disk
-		{
-			std::ofstream file(directory / "huge.session", std::ios::binary);
-			file << "quellon session 1\n";
-		}
+		ASSERT_TRUE(WriteTextFile(directory / "huge.session", "quellon session 1\n"));
 		std::filesystem::resize_file(directory / "huge.session", 100'000'000);
 		const struct
 		{
@@ -144,10 +139,10 @@ namespace quellon::GameTests
 			void SetUp() override
 			{
 				cInTemporaryDirectory::SetUp();
-				WriteBytes(directory / "start.inputbuffer",
+				WriteFileBytes(directory / "start.inputbuffer",
 					MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 1.5f, 0 } }));
 				// Windows that only their exact digits give back
-				WriteBytes(directory / "tuned.inputbuffer",
+				WriteFileBytes(directory / "tuned.inputbuffer",
 					MakeTableBytes(6, true, { { "LightAttack", 0.1f, 1 }, { "HeavyAttack", 1.0e-7f, 2 }, { "Dodge", 0.3333333432674408f, 3 }, { "Jump", 3.4e38f, -7 } }));
 				ASSERT_TRUE(live.LoadInputTable("start.inputbuffer").IsSuccess());
 				ASSERT_TRUE(recorder.Start("run.session", live.GetInputBuffer()).IsSuccess());
@@ -177,8 +172,7 @@ namespace quellon::GameTests
 
 			std::string ReadText(const char* i_name)
 			{
-				std::ifstream file(directory / i_name, std::ios::binary);
-				return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+				return ReadWholeText(directory / i_name);
 			}
 
 			cRules live;
@@ -289,7 +283,7 @@ namespace quellon::GameTests
 
 	TEST_F(RecordedRun, ATableThatTheTextCannotHoldStopsTheRecordingWithAnError)
 	{
-		WriteBytes(directory / "spaced.inputbuffer", MakeTableBytes(5, false, { { "Light Attack", 1.0f, 1 } }));
+		WriteFileBytes(directory / "spaced.inputbuffer", MakeTableBytes(5, false, { { "Light Attack", 1.0f, 1 } }));
 		Reload("spaced.inputbuffer");
 		EXPECT_FALSE(recorder.IsRecording());
 		EXPECT_THAT(TakeLogLines(), testing::Contains("The session file run.session can't hold the input table in its text form; the rest of the session isn't recorded"));

@@ -53,7 +53,7 @@ namespace
 
 		cMesh* LoadMesh(const std::string& i_name, const std::string& i_bytes)
 		{
-			WriteFile(i_name, i_bytes);
+			WriteTextFile(i_name, i_bytes);
 			cMesh* mesh = nullptr;
 			EXPECT_EQ(cMesh::Load(i_name.c_str(), mesh), ResultCodes::Success) << ReadLog();
 			return mesh;

@@ -1,72 +1,19 @@
 #include "GraphicsTestSupport.h"
 
-#include "Engine/Foundation/Log.h"
 #include "Engine/Platform/Window.h"
 
 #include <GL/gl.h>
 
-#include <atomic>
-#include <chrono>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 namespace quellon::Tests
 {
 	cGraphicsTestDirectory::cGraphicsTestDirectory()
+		: cTestDirectory(eLog::OpenedNow)
 	{
-		static std::atomic<unsigned> s_counter{ 0 };
-		const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-		m_path = std::filesystem::temp_directory_path() / ("quellon-graphics-test-" + std::to_string(stamp) + "-" + std::to_string(s_counter++));
-		std::filesystem::create_directories(m_path / "data");
-		std::filesystem::copy(std::filesystem::path(QUELLON_SOURCE_DIR) / "tests/Graphics/fixtures/Shaders", m_path / "data/Shaders",
+		std::filesystem::create_directory("data");
+		std::filesystem::copy(std::filesystem::path(QUELLON_SOURCE_DIR) / "tests/Graphics/fixtures/Shaders", "data/Shaders",
 			std::filesystem::copy_options::recursive);
-		m_previous = std::filesystem::current_path();
-		static_cast<void>(Log::CleanUp());
-		std::filesystem::current_path(m_path);
-		static_cast<void>(Log::Initialize());
-	}
-
-	cGraphicsTestDirectory::~cGraphicsTestDirectory()
-	{
-		static_cast<void>(Log::CleanUp());
-		std::filesystem::current_path(m_previous);
-		std::error_code ignored;
-		std::filesystem::remove_all(m_path, ignored);
-	}
-
-	std::string ReadLog()
-	{
-		return ReadTextFile("quellon.log");
-	}
-
-	std::string ReadTextFile(const std::filesystem::path& i_path)
-	{
-		std::ifstream file(i_path, std::ios::binary);
-		std::ostringstream contents;
-		contents << file.rdbuf();
-		return contents.str();
-	}
-
-	std::vector<std::string> ReadLogLines()
-	{
-		std::vector<std::string> lines;
-		std::istringstream log(ReadLog());
-		for (std::string line; std::getline(log, line);)
-		{
-			lines.push_back(line);
-		}
-		return lines;
-	}
-
-	void WriteFile(const std::filesystem::path& i_path, const std::string& i_bytes)
-	{
-		if (i_path.has_parent_path())
-		{
-			std::filesystem::create_directories(i_path.parent_path());
-		}
-		std::ofstream file(i_path, std::ios::binary | std::ios::trunc);
-		file << i_bytes;
 	}
 
 	std::string MakeMeshBytes(const std::vector<Graphics::cMesh::sVertex>& i_vertices, const std::vector<std::uint16_t>& i_indices)

@@ -4,6 +4,7 @@
 #include "Engine/Math/cMatrix4x4.h"
 #include "Engine/Math/sVector3.h"
 #include "Engine/Platform/Types.h"
+#include "tests/Foundation/TestDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,15 @@
 
 namespace quellon::Tests
 {
-	// A fresh temporary directory that is the current directory while the object lives, with the
-	// shader fixtures copied to data/Shaders/, and the log reopened there
-	class cGraphicsTestDirectory
+	// A test directory with the shader fixtures copied to data/Shaders/, and the log open in it
+	class cGraphicsTestDirectory : public cTestDirectory
 	{
 	public:
 		cGraphicsTestDirectory();
-		~cGraphicsTestDirectory();
-		cGraphicsTestDirectory(const cGraphicsTestDirectory&) = delete;
-		cGraphicsTestDirectory& operator=(const cGraphicsTestDirectory&) = delete;
-
-	private:
-		std::filesystem::path m_path, m_previous;
 	};
 
-	std::string ReadLog();
-	std::string ReadTextFile(const std::filesystem::path& i_path);
-	std::vector<std::string> ReadLogLines();
-	void WriteFile(const std::filesystem::path& i_path, const std::string& i_bytes);
+	using TestSupport::ReadWholeText;
+	using TestSupport::WriteTextFile;
 
 	// The bytes of a mesh file with these vertices and indices
 	std::string MakeMeshBytes(const std::vector<Graphics::cMesh::sVertex>& i_vertices, const std::vector<std::uint16_t>& i_indices);

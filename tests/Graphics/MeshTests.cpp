@@ -143,7 +143,7 @@ namespace
 			const std::string path = std::string("meshes/") + testCase.name + ".mesh";
 			if (testCase.bytes)
 			{
-				WriteFile(path, *testCase.bytes);
+				WriteTextFile(path, *testCase.bytes);
 			}
 			Graphics::cMesh* mesh = nullptr;
 			EXPECT_EQ(Graphics::cMesh::Load(path.c_str(), mesh), testCase.expectedResult);
@@ -181,7 +181,7 @@ namespace
 		const auto isVertexArray = reinterpret_cast<PFNGLISVERTEXARRAYPROC>(Platform::GetGlProcAddress("glIsVertexArray"));
 		const auto isBuffer = reinterpret_cast<PFNGLISBUFFERPROC>(Platform::GetGlProcAddress("glIsBuffer"));
 		ASSERT_TRUE(isVertexArray && isBuffer);
-		WriteFile("triangle.mesh", MakeMeshBytes(triangle, { 0, 1, 2 }));
+		WriteTextFile("triangle.mesh", MakeMeshBytes(triangle, { 0, 1, 2 }));
 
 		Graphics::cMesh* first = nullptr;
 		Graphics::cMesh* second = nullptr;
@@ -220,7 +220,7 @@ namespace
 			{ "vertices", 1, 1, 1, "OpenGL failed to allocate the vertex buffer: invalid value" },
 			{ "indices", 2, 1, 2, "OpenGL failed to allocate the index buffer: invalid value" },
 		};
-		WriteFile("triangle.mesh", MakeMeshBytes(triangle, { 0, 1, 2 }));
+		WriteTextFile("triangle.mesh", MakeMeshBytes(triangle, { 0, 1, 2 }));
 		for (const auto& testCase : cases)
 		{
 			SCOPED_TRACE(testCase.name);

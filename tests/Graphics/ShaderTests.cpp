@@ -90,8 +90,8 @@ namespace
 		// The driver keeps compiled shaders in a cache and skips the compile (and its warnings) for a
 		// source that it has seen before, so this source is new in every run
 		const std::string path = "data/Shaders/Fragment/warning.shader";
-		const std::string source = ReadTextFile(path) + "// " + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "\n";
-		WriteFile(path, source);
+		const std::string source = ReadWholeText(path) + "// " + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "\n";
+		WriteTextFile(path, source);
 
 		// First make sure that the source really warns on this driver
 		const GLuint probe = Graphics::glCreateShader(GL_FRAGMENT_SHADER);

@@ -296,7 +296,7 @@ namespace
 		}
 
 		// Others may not write while the file is read: a file that is open for writing can't be read
-		Tests::WriteWholeFile("written.txt", "abc");
+		TestSupport::WriteTextFile("written.txt", "abc");
 		{
 			std::FILE* const writer = std::fopen("written.txt", "ab");
 			ASSERT_NE(writer, nullptr);
@@ -311,7 +311,7 @@ namespace
 		buffer.Free();
 
 		// Paths are UTF-8
-		Tests::WriteWholeFile(std::filesystem::u8path("gr\xC3\xBC\xC3\x9F" "e.txt"), "hello");
+		TestSupport::WriteTextFile(std::filesystem::u8path("gr\xC3\xBC\xC3\x9F" "e.txt"), "hello");
 		ASSERT_EQ(Files::LoadWholeFile("gr\xC3\xBC\xC3\x9F" "e.txt", buffer), ResultCodes::Success);
 		EXPECT_EQ(buffer.size, 5u);
 		buffer.Free();
@@ -395,7 +395,7 @@ namespace
 		Graphics::sInitializationParameters parameters;
 		parameters.mainWindow = window;
 		parameters.instance = windowClass.instance;
-		ASSERT_EQ(Graphics::Initialize(parameters), ResultCodes::Success) << Tests::ReadWholeFile("quellon.log");
+		ASSERT_EQ(Graphics::Initialize(parameters), ResultCodes::Success) << Tests::ReadLog();
 		const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
 		EXPECT_EQ(version.rfind("4.", 0), 0u) << version;
 		GLint profile = 0;
@@ -417,11 +417,11 @@ namespace
 		EXPECT_NEAR(pixel[1], 128, 1);
 		EXPECT_EQ(pixel[2], 0);
 
-		EXPECT_EQ(Graphics::CleanUp(), ResultCodes::Success) << Tests::ReadWholeFile("quellon.log");
+		EXPECT_EQ(Graphics::CleanUp(), ResultCodes::Success) << Tests::ReadLog();
 		EXPECT_TRUE(Platform::DestroyWindow(window));
 		PumpMessages();
 		EXPECT_TRUE(Platform::UnregisterWindowClass(atom, windowClass.instance));
-		const std::string log = Tests::ReadWholeFile("quellon.log");
+		const std::string log = Tests::ReadLog();
 		EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 		EXPECT_EQ(log.find("couldn't"), std::string::npos) << log;
 	}

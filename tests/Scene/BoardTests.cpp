@@ -52,7 +52,7 @@ namespace quellon::SceneTests
 			// Priorities: Dodge 3 > HeavyAttack 2 > LightAttack 1 = Jump 1
 			void LoadTable(const std::uint8_t i_capacity, const bool i_areDuplicatesAllowed, const float i_lightWindow = 5.0f)
 			{
-				GameTests::WriteBytes(directory / "board.inputbuffer",
+				GameTests::WriteFileBytes(directory / "board.inputbuffer",
 					GameTests::MakeTableBytes(i_capacity, i_areDuplicatesAllowed,
 						{ { "LightAttack", i_lightWindow, 1 }, { "HeavyAttack", 5.0f, 2 }, { "Dodge", 5.0f, 3 }, { "Jump", 5.0f, 1 } }));
 				ASSERT_TRUE(game.LoadInputTable("board.inputbuffer").IsSuccess());
@@ -362,14 +362,14 @@ namespace quellon::SceneTests
 			EXPECT_EQ(board.GetShownSlotCount(), 5u);
 			EXPECT_EQ(board.GetShownWaitingPressCount(), 1u);
 
-			GameTests::WriteBytes(directory / "broken.inputbuffer", { 1, 2, 3 });
+			GameTests::WriteFileBytes(directory / "broken.inputbuffer", { 1, 2, 3 });
 			EXPECT_TRUE(game.GetRules().Reload("broken.inputbuffer").IsFailure());
 			game.Refresh();
 			EXPECT_EQ(board.GetShownSlotCount(), 5u);
 			EXPECT_EQ(board.GetShownWaitingPressCount(), 1u);
 			EXPECT_EQ(board.GetShownPressedCount(), 1u);
 
-			GameTests::WriteBytes(directory / "tuned.inputbuffer",
+			GameTests::WriteFileBytes(directory / "tuned.inputbuffer",
 				GameTests::MakeTableBytes(7, false, { { "LightAttack", 1.0f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 1.0f, 3 }, { "Jump", 1.0f, 1 } }));
 			ASSERT_TRUE(game.GetRules().Reload("tuned.inputbuffer").IsSuccess());
 			game.Refresh();

@@ -423,7 +423,7 @@ namespace quellon::SceneTests
 		{
 			// A jump with a long window, so that a loaded machine still sees it sink
 			UseData(true);
-			GameTests::WriteBytes(Data() + "/InputBuffers/combat.inputbuffer",
+			GameTests::WriteFileBytes(Data() + "/InputBuffers/combat.inputbuffer",
 				GameTests::MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 3.0f, 0 } }));
 			Start();
 			// Step run mode with expiry on: the jump waits for Enter while its window runs out
@@ -497,7 +497,7 @@ namespace quellon::SceneTests
 				SCOPED_TRACE(capacity);
 				Renew();
 				UseData(true);
-				GameTests::WriteBytes(Data() + "/InputBuffers/combat.inputbuffer",
+				GameTests::WriteFileBytes(Data() + "/InputBuffers/combat.inputbuffer",
 					GameTests::MakeTableBytes(static_cast<std::uint8_t>(capacity), true,
 						{ { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 1.5f, 0 } }));
 				Start();
@@ -513,7 +513,7 @@ namespace quellon::SceneTests
 		TEST_F(SceneEndToEnd, F5ReloadsTheTableAndTheSlotFramesFollowItsCapacityUnlessTheLoaderRefusesIt)
 		{
 			const auto writeTable = [&](const std::uint8_t i_capacity) {
-				GameTests::WriteBytes(Data() + "/InputBuffers/combat.inputbuffer",
+				GameTests::WriteFileBytes(Data() + "/InputBuffers/combat.inputbuffer",
 					GameTests::MakeTableBytes(i_capacity, true, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 1.5f, 0 } }));
 			};
 			const auto framesShown = [&](const sImage& i_image) {
@@ -530,7 +530,7 @@ namespace quellon::SceneTests
 			EXPECT_EQ(framesShown(Capture()), 3);
 
 			// A file that the loader refuses leaves the running table and the board as they were
-			GameTests::WriteBytes(Data() + "/InputBuffers/combat.inputbuffer", { 'n', 'o', 't', ' ', 'a', ' ', 't', 'a', 'b', 'l', 'e' });
+			GameTests::WriteFileBytes(Data() + "/InputBuffers/combat.inputbuffer", { 'n', 'o', 't', ' ', 'a', ' ', 't', 'a', 'b', 'l', 'e' });
 			// Held longer than a slow frame of the full-size board in a sanitizer build on a busy machine
 			ASSERT_TRUE(m_x11.TapKey(0x74, 400));
 			Pause(500);

@@ -283,7 +283,7 @@ namespace quellon::SceneTests
 		TEST_F(SceneFrame, AFullBoardIsFortyTwoDraws)
 		{
 			StartGame();
-			GameTests::WriteBytes(directory / "full.inputbuffer",
+			GameTests::WriteFileBytes(directory / "full.inputbuffer",
 				GameTests::MakeTableBytes(8, true, { { "LightAttack", 5.0f, 1 }, { "HeavyAttack", 5.0f, 2 }, { "Dodge", 5.0f, 3 }, { "Jump", 5.0f, 0 } }));
 			ASSERT_TRUE(game->LoadInputTable("full.inputbuffer").IsSuccess());
 			game->GetRules().SetMode(cPelkoGame::eMode::Attacking);
@@ -356,7 +356,7 @@ namespace quellon::SceneTests
 			{
 				SCOPED_TRACE(shader);
 				const std::filesystem::path path = directory / "data/Shaders/Fragment" / shader;
-				const std::string source = Tests::ReadTextFile(path);
+				const std::string source = TestSupport::ReadWholeText(path);
 				std::filesystem::remove(path);
 				TakeLogLines();
 
@@ -368,7 +368,7 @@ namespace quellon::SceneTests
 				StopGame();
 				EXPECT_TRUE(Graphics::GetRegisteredShaders().empty());
 
-				Tests::WriteFile(path, source);
+				TestSupport::WriteTextFile(path, source);
 				game = std::make_unique<cDrivenGame>();
 			}
 		}

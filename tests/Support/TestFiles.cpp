@@ -1,11 +1,11 @@
 #include "tests/Support/TestFiles.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <unistd.h>
 
 namespace quellon::TestSupport
 {
@@ -32,20 +32,34 @@ namespace quellon::TestSupport
 
 	cTemporaryDirectory::cTemporaryDirectory()
 	{
-		const char* const base = std::getenv("TMPDIR");
-		std::string pattern = std::string((base && (base[0] != '\0')) ? base : "/tmp") + "/quellon-test-XXXXXX";
-		if (mkdtemp(pattern.data()))
+		std::error_code error;
+		const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+		if (error)
 		{
-			m_path = pattern;
+			return;
+		}
+		// Test programs run side by side: a name that another process took first is passed over,
+		// since only a directory this call made itself is fresh
+		static std::atomic<unsigned> s_counter{ 0 };
+		const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+		for (int attempt = 0; attempt < 100; ++attempt)
+		{
+			const std::filesystem::path folder = base / ("quellon-test-" + std::to_string(stamp) + "-" + std::to_string(s_counter++));
+			if (std::filesystem::create_directory(folder, error))
+			{
+				m_folder = folder;
+				m_path = folder.string();
+				return;
+			}
 		}
 	}
 
 	cTemporaryDirectory::~cTemporaryDirectory()
 	{
-		if (!m_path.empty())
+		if (!m_folder.empty())
 		{
 			std::error_code error;
-			std::filesystem::remove_all(m_path, error);
+			std::filesystem::remove_all(m_folder, error);
 		}
 	}
 
@@ -61,7 +75,21 @@ namespace quellon::TestSupport
 		return !error;
 	}
 
-	std::optional<std::vector<std::string>> ReadTextLines(const std::string& i_path)
+	std::string ReadWholeText(const std::filesystem::path& i_path)
+	{
+		std::ifstream stream(i_path, std::ios::binary);
+		std::ostringstream contents;
+		contents << stream.rdbuf();
+		return contents.str();
+	}
+
+	std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& i_path)
+	{
+		std::ifstream stream(i_path, std::ios::binary);
+		return { std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>() };
+	}
+
+	std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& i_path)
 	{
 		std::ifstream stream(i_path, std::ios::binary);
 		if (!stream)
@@ -85,11 +113,29 @@ namespace quellon::TestSupport
 		return lines;
 	}
 
-	bool WriteTextFile(const std::string& i_path, const std::string& i_contents)
+	namespace
 	{
-		std::ofstream stream(i_path, std::ios::binary | std::ios::trunc);
-		stream << i_contents;
-		stream.close();
-		return !stream.fail();
+		bool WriteWholeFile(const std::filesystem::path& i_path, const char* const i_data, const std::size_t i_size)
+		{
+			if (i_path.has_parent_path())
+			{
+				std::error_code ignored;
+				std::filesystem::create_directories(i_path.parent_path(), ignored);
+			}
+			std::ofstream stream(i_path, std::ios::binary | std::ios::trunc);
+			stream.write(i_data, static_cast<std::streamsize>(i_size));
+			stream.close();
+			return !stream.fail();
+		}
+	}
+
+	bool WriteTextFile(const std::filesystem::path& i_path, const std::string& i_contents)
+	{
+		return WriteWholeFile(i_path, i_contents.data(), i_contents.size());
+	}
+
+	bool WriteFileBytes(const std::filesystem::path& i_path, const std::vector<std::uint8_t>& i_bytes)
+	{
+		return WriteWholeFile(i_path, reinterpret_cast<const char*>(i_bytes.data()), i_bytes.size());
 	}
 }

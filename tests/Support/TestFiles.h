@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +20,10 @@ namespace quellon::TestSupport
 	// The source tree (QUELLON_SOURCE_DIR), where data/ lives
 	std::string GetSourceDirectory();
 
-	// A fresh, empty directory under $TMPDIR (or /tmp), removed with everything in it when the object
-	// goes. Tests that write files (quellon.log lands in the working directory) run in one.
+	// A fresh, empty directory in the system's temporary folder ($TMPDIR, or /tmp; Windows' own),
+	// removed with everything in it when the object goes. Tests that write files (quellon.log lands
+	// in the working directory) run in one; cTestDirectory (tests/Foundation) also makes it the
+	// current directory.
 	class cTemporaryDirectory
 	{
 	public:
@@ -30,8 +34,10 @@ namespace quellon::TestSupport
 
 		// Empty when the directory couldn't be made
 		const std::string& GetPath() const { return m_path; }
+		const std::filesystem::path& GetFolder() const { return m_folder; }
 
 	private:
+		std::filesystem::path m_folder;
 		std::string m_path;
 	};
 
@@ -39,7 +45,12 @@ namespace quellon::TestSupport
 	// assets; under Wine, to the programs' folder's own data/ when it has one (an unpacked Windows zip)
 	bool LinkDataDirectory(const std::string& i_directory);
 
-	// A text file's lines without their line ends ("\n" or "\r\n"); nothing when it can't be read
-	std::optional<std::vector<std::string>> ReadTextLines(const std::string& i_path);
-	bool WriteTextFile(const std::string& i_path, const std::string& i_contents);
+	// Whole files, byte for byte: the readers give nothing (or empty) when the file can't be read;
+	// the writers make missing parent folders and replace what was there
+	std::string ReadWholeText(const std::filesystem::path& i_path);
+	std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& i_path);
+	// A text file's lines without their line ends ("\n" or "\r\n")
+	std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& i_path);
+	bool WriteTextFile(const std::filesystem::path& i_path, const std::string& i_contents);
+	bool WriteFileBytes(const std::filesystem::path& i_path, const std::vector<std::uint8_t>& i_bytes);
 }
