@@ -24,6 +24,7 @@ namespace quellon::PlatformTests::Backend
 		std::uint32_t classNotFound = 0;    // CreateWindow's, for a class that isn't registered
 		std::uint32_t classHasWindows = 0;
 		std::uint32_t invalidWindowHandle = 0;
+		std::uint32_t destroyingNoWindow = 0;    // DestroyWindow's, for a handle that names no window
 		std::uint32_t notTheWindowsThread = 0;
 	};
 	const sErrors& GetErrors();

@@ -24,7 +24,7 @@ namespace quellon::PlatformTests::Backend
 	{
 		// The X11 backend's codes
 		static const sErrors s_errors{ EINVAL, Platform::ErrorCodes::ClassAlreadyExists, Platform::ErrorCodes::ClassDoesNotExist,
-			Platform::ErrorCodes::ClassDoesNotExist, Platform::ErrorCodes::ClassHasWindows, Platform::ErrorCodes::InvalidWindowHandle, EACCES };
+			Platform::ErrorCodes::ClassDoesNotExist, Platform::ErrorCodes::ClassHasWindows, Platform::ErrorCodes::InvalidWindowHandle, Platform::ErrorCodes::InvalidWindowHandle, EACCES };
 		return s_errors;
 	}
 

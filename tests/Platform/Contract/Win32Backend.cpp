@@ -19,8 +19,11 @@ namespace quellon::PlatformTests::Backend
 
 	const sErrors& GetErrors()
 	{
-		static const sErrors s_errors{ ERROR_INVALID_PARAMETER, ERROR_CLASS_ALREADY_EXISTS, ERROR_CLASS_DOES_NOT_EXIST, ERROR_CANNOT_FIND_WND_CLASS,
-			ERROR_CLASS_HAS_WINDOWS, ERROR_INVALID_WINDOW_HANDLE, ERROR_ACCESS_DENIED };
+		// As Wine reports them: a class that CreateWindow can't find is one that doesn't exist
+		// (Windows: ERROR_CANNOT_FIND_WND_CLASS), and destroying no window is denied (Windows:
+		// ERROR_INVALID_WINDOW_HANDLE)
+		static const sErrors s_errors{ ERROR_INVALID_PARAMETER, ERROR_CLASS_ALREADY_EXISTS, ERROR_CLASS_DOES_NOT_EXIST, ERROR_CLASS_DOES_NOT_EXIST,
+			ERROR_CLASS_HAS_WINDOWS, ERROR_INVALID_WINDOW_HANDLE, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED };
 		return s_errors;
 	}
 

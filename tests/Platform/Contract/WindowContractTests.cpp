@@ -145,8 +145,8 @@ namespace quellon::PlatformTests
 		sRecorder& recorder = NewRecorder();
 		const tWindow window = CreateTestWindow(recorder);
 		ASSERT_NE(window, nullptr);
-		SetLastError(0);
 		EXPECT_EQ(SetWindowUserData(window, nullptr), &recorder);
+		SetLastError(0);
 		EXPECT_EQ(SetWindowUserData(window, &s_marker), nullptr);
 		EXPECT_EQ(GetLastError(), 0u);
 		EXPECT_EQ(GetWindowUserData(window), &s_marker);
@@ -182,7 +182,8 @@ namespace quellon::PlatformTests
 			expectInvalid(GetWindowRect(handle, rect), "GetWindowRect");
 			expectInvalid(GetClientRect(handle, rect), "GetClientRect");
 			expectInvalid(MoveWindow(handle, 0, 0, 100, 100, true), "MoveWindow");
-			expectInvalid(DestroyWindow(handle), "DestroyWindow");
+			EXPECT_FALSE(DestroyWindow(handle));
+			EXPECT_EQ(GetLastError(), Backend::GetErrors().destroyingNoWindow);
 			expectInvalid(SetWindowUserData(handle, &recorder) != nullptr, "SetWindowUserData");
 			expectInvalid(GetWindowUserData(handle) != nullptr, "GetWindowUserData");
 			expectInvalid(SendMessage(handle, 0x0400, 0, 0) != 0, "SendMessage");

@@ -31,7 +31,7 @@ namespace quellon::PlatformTests::Backend
 	const sErrors& GetErrors()
 	{
 		static const sErrors s_errors{ EINVAL, Platform::ErrorCodes::ClassAlreadyExists, Platform::ErrorCodes::ClassDoesNotExist,
-			Platform::ErrorCodes::ClassDoesNotExist, Platform::ErrorCodes::ClassHasWindows, Platform::ErrorCodes::InvalidWindowHandle, EACCES };
+			Platform::ErrorCodes::ClassDoesNotExist, Platform::ErrorCodes::ClassHasWindows, Platform::ErrorCodes::InvalidWindowHandle, Platform::ErrorCodes::InvalidWindowHandle, EACCES };
 		return s_errors;
 	}
 
