@@ -66,8 +66,9 @@ namespace quellon::PlatformTests
 		const tWindow window = CreateTestWindow(recorder);
 		ASSERT_NE(window, nullptr);
 
-		Sync::cEvent answered, closed;
+		Sync::cEvent answered, firstWaitOver, closed;
 		ASSERT_TRUE(answered.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled).IsSuccess());
+		ASSERT_TRUE(firstWaitOver.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled).IsSuccess());
 		ASSERT_TRUE(closed.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled).IsSuccess());
 		std::atomic<std::intptr_t> reply{ -1 }, closeReply{ -1 }, lateReply{ -1 };
 		std::atomic<std::uint32_t> lateError{ 0 };
@@ -76,6 +77,8 @@ namespace quellon::PlatformTests
 			std::this_thread::sleep_for(std::chrono::milliseconds(100));
 			reply = SendMessage(window, 0x0400, 1, 2);
 			answered.Signal();
+			// Not while the first wait still dispatches: it would run the Close too
+			firstWaitOver.Wait(10000);
 			// As iApplication::Exit does: a synchronous Close
 			closeReply = SendMessage(window, Messages::Close, 0, 0);
 			closed.Signal();
@@ -84,6 +87,7 @@ namespace quellon::PlatformTests
 		});
 		EXPECT_TRUE(answered.WaitWhileHandlingSentMessages(10000).IsSuccess());
 		EXPECT_EQ(reply.load(), 42);
+		firstWaitOver.Signal();
 		// Handling the Close destroyed the window and posted the quit, which ends the wait early
 		const auto start = std::chrono::steady_clock::now();
 		const cResultCode waitResult = closed.WaitWhileHandlingSentMessages(10000);
