@@ -28,6 +28,8 @@ namespace quellon::PlatformTests::Backend
 		std::uint32_t notTheWindowsThread = 0;
 	};
 	const sErrors& GetErrors();
+	// The platform layer's own codes and errno values, which the X11 backend and the test backend give
+	const sErrors& GetOwnErrorCodes();
 
 	// Whether a handle that FindWindowByClass gave is the thread's own, which ForgetFoundWindow
 	// ends, rather than the window's handle itself

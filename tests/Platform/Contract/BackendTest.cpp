@@ -1,5 +1,6 @@
 #include "tests/Platform/Contract/BackendTest.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -68,6 +69,14 @@ namespace quellon::PlatformTests
 		default:
 			return recorder->reply;
 		}
+	}
+
+	const Backend::sErrors& Backend::GetOwnErrorCodes()
+	{
+		static const sErrors s_errors{ EINVAL, Platform::ErrorCodes::ClassAlreadyExists, Platform::ErrorCodes::ClassDoesNotExist,
+			Platform::ErrorCodes::ClassDoesNotExist, Platform::ErrorCodes::ClassHasWindows, Platform::ErrorCodes::InvalidWindowHandle,
+			Platform::ErrorCodes::InvalidWindowHandle, EACCES };
+		return s_errors;
 	}
 
 	void cBackendTest::SetUpTestSuite()

@@ -5,7 +5,6 @@
 #include "Engine/Platform/Test/TestPlatform.h"
 #include "Engine/Platform/Time.h"
 
-#include <cerrno>
 
 namespace quellon::PlatformTests::Backend
 {
@@ -22,10 +21,7 @@ namespace quellon::PlatformTests::Backend
 
 	const sErrors& GetErrors()
 	{
-		// The X11 backend's codes
-		static const sErrors s_errors{ EINVAL, Platform::ErrorCodes::ClassAlreadyExists, Platform::ErrorCodes::ClassDoesNotExist,
-			Platform::ErrorCodes::ClassDoesNotExist, Platform::ErrorCodes::ClassHasWindows, Platform::ErrorCodes::InvalidWindowHandle, Platform::ErrorCodes::InvalidWindowHandle, EACCES };
-		return s_errors;
+		return GetOwnErrorCodes();
 	}
 
 	bool AreFoundWindowsHandlesOfTheirOwn()

@@ -4,7 +4,6 @@
 #include "Engine/Platform/X11/X11Internal.h"
 #include "tests/Support/EndToEnd.h"
 
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -30,9 +29,7 @@ namespace quellon::PlatformTests::Backend
 
 	const sErrors& GetErrors()
 	{
-		static const sErrors s_errors{ EINVAL, Platform::ErrorCodes::ClassAlreadyExists, Platform::ErrorCodes::ClassDoesNotExist,
-			Platform::ErrorCodes::ClassDoesNotExist, Platform::ErrorCodes::ClassHasWindows, Platform::ErrorCodes::InvalidWindowHandle, Platform::ErrorCodes::InvalidWindowHandle, EACCES };
-		return s_errors;
+		return GetOwnErrorCodes();
 	}
 
 	bool AreFoundWindowsHandlesOfTheirOwn()
