@@ -155,6 +155,10 @@ namespace quellon::PlatformTests
 
 		ASSERT_TRUE(isTitleSet);
 		EXPECT_NE(outcome.found, nullptr);
+		if (!Backend::AreFoundWindowsHandlesOfTheirOwn())
+		{
+			EXPECT_EQ(outcome.found, window);
+		}
 		EXPECT_EQ(outcome.foundAgain, outcome.found);
 		EXPECT_EQ(outcome.missing, nullptr);
 		EXPECT_TRUE(outcome.isSet);
