@@ -1,9 +1,10 @@
 // The message box on the display: found by its caption, read through its properties, closed by keys or a click
-#include "tests/Platform/X11TestFixture.h"
+#include "tests/Platform/Contract/BackendTest.h"
 
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/MessageBox.h"
 #include "Engine/Platform/X11/X11Internal.h"
+#include "tests/Support/EndToEnd.h"
 
 #include <atomic>
 #include <functional>
@@ -76,7 +77,7 @@ namespace quellon::PlatformTests
 		ClickOnOk,
 		CloseBox,
 	};
-	class MessageBoxTests : public cX11Test, public ::testing::WithParamInterface<eCloseBy> {};
+	class MessageBoxTests : public cBackendTest, public ::testing::WithParamInterface<eCloseBy> {};
 
 	TEST_P(MessageBoxTests, ShowsTheTextOwnedByTheWindowAndReturnsWhenClosed)
 	{
@@ -129,7 +130,7 @@ namespace quellon::PlatformTests
 	INSTANTIATE_TEST_SUITE_P(CloseBy, MessageBoxTests,
 		::testing::Values(eCloseBy::Return, eCloseBy::Escape, eCloseBy::ClickOnOk, eCloseBy::CloseBox));
 
-	class MessageBoxLayoutTests : public cX11Test {};
+	class MessageBoxLayoutTests : public cBackendTest {};
 
 	TEST_F(MessageBoxLayoutTests, LongLinesWrapAndLineBreaksMakeLines)
 	{

@@ -1,9 +1,10 @@
 // Without a display: every call that needs one fails with NoDisplay, and a message box goes to
 // standard error
-#include "tests/Platform/X11TestFixture.h"
+#include "tests/Platform/Contract/BackendTest.h"
 
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/MessageBox.h"
+#include "tests/Support/EndToEnd.h"
 
 #include <cstdlib>
 #include <thread>
@@ -12,7 +13,7 @@ namespace quellon::PlatformTests
 {
 	using namespace Platform;
 
-	class NoDisplayTests : public cX11Test
+	class NoDisplayTests : public cBackendTest
 	{
 	protected:
 		// Runs the function on a fresh thread (which has no connection yet) while DISPLAY is unset

@@ -1,9 +1,9 @@
-// The Win32 backend on a real Windows (or Wine on an X display): windows and their procedure, the
-// message queue, sends between threads while a thread waits, the title with a time-out, files and
-// error texts, and a real OpenGL 4.2 core context drawing a frame
+// What only the Win32 backend does, on a real Windows (or Wine on an X display): the system's own
+// messages around creation, the title's time-out while the window's thread is busy, files that
+// another program writes, the box after a destroyed window's quit, error texts, and a real OpenGL
+// 4.2 core context drawing a frame (the contract in Contract/ holds for it as for every backend)
 #include "Engine/Foundation/Files.h"
 #include "Engine/Foundation/Log.h"
-#include "Engine/Foundation/Sync/cEvent.h"
 #include "Engine/Foundation/System.h"
 #include "Engine/Graphics/Graphics.h"
 #include "Engine/Platform/ErrorText.h"
@@ -12,7 +12,6 @@
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/OpenGlHeaders.h"
 #include "Engine/Platform/Threads.h"
-#include "Engine/Platform/Time.h"
 #include "Engine/Platform/Window.h"
 #include "tests/Foundation/TestDirectory.h"
 
@@ -134,7 +133,7 @@ namespace
 		Platform::tWindow m_window = nullptr;
 	};
 
-	TEST_F(Win32WindowTest, TheProcedureSeesCreationFirstAndDestructionLastAndTheClientAreaGetsTheAskedSize)
+	TEST_F(Win32WindowTest, TheSizeLimitsComeBeforeCreationAndTheDefaultCreationKeepsTheTitle)
 	{
 		// Windows asks for the size limits (WM_GETMINMAXINFO) before it creates anything
 		const auto creation = std::find_if(s_seen.begin(), s_seen.end(), [](const sSeen& i_seen) { return i_seen.message == Platform::Messages::NcCreate; });
@@ -144,116 +143,14 @@ namespace
 		EXPECT_EQ(creation->thread, Platform::GetCurrentThreadId());
 		// The default handling of the creation got Windows' own record, with the title in it
 		EXPECT_EQ(GetTitle(m_window), L"Win32 backend test");
-
-		// The way the main window sizes itself: whatever the frame adds stays
-		Platform::sRect outer, client;
-		ASSERT_TRUE(Platform::GetWindowRect(m_window, outer));
-		ASSERT_TRUE(Platform::GetClientRect(m_window, client));
-		EXPECT_EQ(client.left, 0);
-		EXPECT_EQ(client.top, 0);
-		for (const auto& [width, height] : { std::pair{ 800, 600 }, std::pair{ 1280, 960 }, std::pair{ 333, 77 } })
-		{
-			ASSERT_TRUE(Platform::GetWindowRect(m_window, outer));
-			ASSERT_TRUE(Platform::GetClientRect(m_window, client));
-			const std::int32_t outerWidth = (outer.right - outer.left) - client.right + width;
-			const std::int32_t outerHeight = (outer.bottom - outer.top) - client.bottom + height;
-			ASSERT_TRUE(Platform::MoveWindow(m_window, outer.left, outer.top, outerWidth, outerHeight, true));
-			ASSERT_TRUE(Platform::GetClientRect(m_window, client));
-			EXPECT_EQ(client.right, width);
-			EXPECT_EQ(client.bottom, height);
-		}
-
-		// User data: a previous value of 0 is told apart from a failure by the last error
-		Platform::SetLastError(0);
-		EXPECT_EQ(Platform::SetWindowUserData(m_window, reinterpret_cast<void*>(std::intptr_t{ 7 })), nullptr);
-		EXPECT_EQ(Platform::GetLastError(), 0u);
-		EXPECT_EQ(Platform::GetWindowUserData(m_window), reinterpret_cast<void*>(std::intptr_t{ 7 }));
-		EXPECT_EQ(Platform::SendMessage(m_window, s_userMessage, 0, 0), 42);
-
-		const Platform::tWindow destroyed = m_window;
-		ASSERT_TRUE(Platform::DestroyWindow(m_window));
-		m_window = nullptr;
-		EXPECT_EQ(s_seen.back().message, Platform::Messages::NcDestroy);
-		// The procedure posted Quit with the user data as its code
-		EXPECT_TRUE(Platform::IsQuitPending());
-		Platform::sMessage message;
-		ASSERT_TRUE(Platform::PeekMessage(message));
-		EXPECT_EQ(message.message, Platform::Messages::Quit);
-		EXPECT_EQ(message.wParam, 7u);
-		EXPECT_FALSE(Platform::IsQuitPending());
-		// A window that is gone: sends fail, and so does a second destruction
-		EXPECT_EQ(Platform::SendMessage(destroyed, s_userMessage, 0, 0), 0);
-		EXPECT_FALSE(Platform::DestroyWindow(destroyed));
-		EXPECT_EQ(Platform::FindWindowByClass(m_className.c_str()), nullptr);
 	}
 
-	TEST_F(Win32WindowTest, AClassCanBeRegisteredOnceAndUnregisteredOnlyWithoutWindows)
-	{
-		Platform::sWindowClass windowClass;
-		windowClass.className = m_className.c_str();
-		windowClass.procedure = RecordingProcedure;
-		windowClass.instance = Platform::GetProgramInstance();
-		EXPECT_EQ(Platform::RegisterWindowClass(windowClass), 0u);
-		EXPECT_NE(Platform::GetLastError(), 0u);
-		EXPECT_FALSE(Platform::UnregisterWindowClass(m_class, Platform::GetProgramInstance())) << "the class still has a window";
-		EXPECT_NE(Platform::GetLastError(), 0u);
-	}
-
-	TEST_F(Win32WindowTest, ACloseSentFromAnotherThreadRunsHereWhileThisThreadWaitsAndEndsTheWait)
-	{
-		Platform::SetWindowUserData(m_window, reinterpret_cast<void*>(std::intptr_t{ 3 }));
-		Sync::cEvent neverSignaled;
-		ASSERT_EQ(neverSignaled.Create(Sync::eResetType::Automatic, Sync::eInitialState::NonSignaled), ResultCodes::Success);
-		std::atomic<std::intptr_t> sendResult{ -1 };
-		const Platform::tWindow window = m_window;
-		std::thread sender([&] {
-			std::this_thread::sleep_for(std::chrono::milliseconds(100));
-			// What iApplication::Exit does: synchronous, returns once this thread handled it
-			sendResult = Platform::SendMessage(window, Platform::Messages::Close, 0, 0);
-		});
-		const auto start = std::chrono::steady_clock::now();
-		// The send is answered inside the wait; the Quit that the destruction posted ends the wait
-		EXPECT_EQ(neverSignaled.WaitWhileHandlingSentMessages(10000), ResultCodes::TimedOut);
-		EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-		sender.join();
-		EXPECT_EQ(sendResult.load(), 0);
-		m_window = nullptr;
-		ASSERT_FALSE(s_seen.empty());
-		EXPECT_EQ(s_seen.back().message, Platform::Messages::NcDestroy);
-		for (const auto& seen : s_seen)
-		{
-			EXPECT_EQ(seen.thread, Platform::GetCurrentThreadId()) << "message " << seen.message;
-		}
-		Platform::sMessage message;
-		ASSERT_TRUE(Platform::PeekMessage(message));
-		EXPECT_EQ(message.message, Platform::Messages::Quit);
-		EXPECT_EQ(message.wParam, 3u);
-	}
-
-	TEST_F(Win32WindowTest, TheTitleIsSetFromAnotherThreadOrGivenUpAfterTheTimeOut)
+	TEST_F(Win32WindowTest, TheTitleFromAnotherThreadIsGivenUpAfterTheTimeOutWhileThisThreadDoesNotPump)
 	{
 		const Platform::tWindow window = m_window;
-		const std::string className = m_className;
-		// While this thread pumps, the title arrives
-		std::atomic<bool> found{ false }, set{ false }, done{ false };
-		std::thread setter([&] {
-			const Platform::tWindow foundWindow = Platform::FindWindowByClass(className.c_str());
-			found = (foundWindow == window);
-			set = Platform::SetWindowTextWithTimeout(foundWindow, "Mode: Free | Enter: ends the attack", 2000);
-			Platform::ForgetFoundWindow(foundWindow);
-			done = true;
-		});
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-		while (!done && (std::chrono::steady_clock::now() < deadline))
-		{
-			PumpMessages();
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-		setter.join();
-		EXPECT_TRUE(found);
-		EXPECT_TRUE(set);
+		ASSERT_TRUE(Platform::SetWindowTextWithTimeout(window, "Mode: Free | Enter: ends the attack", 2000));
 		EXPECT_EQ(GetTitle(m_window), L"Mode: Free | Enter: ends the attack");
-
+		std::atomic<bool> set{ true };
 		// While this thread does not pump, the setter gives up after its time-out
 		std::chrono::steady_clock::duration took{};
 		std::thread busy([&] {
@@ -269,7 +166,7 @@ namespace
 		EXPECT_EQ(GetTitle(m_window), L"Mode: Free | Enter: ends the attack");
 	}
 
-	TEST(Win32FilesTest, MissingFilesAndFoldersAreMissingAndAFileBeingWrittenIsAFailure)
+	TEST(Win32FilesTest, MissingFilesAndFoldersHaveTheirOwnCodesAndAFileBeingWrittenIsAFailure)
 	{
 		Tests::cTestDirectory directory;
 		struct sCase
@@ -282,17 +179,7 @@ namespace
 		{
 			SCOPED_TRACE(testCase.path);
 			EXPECT_EQ(Platform::OpenFileForReading(testCase.path), Platform::InvalidFile);
-			const std::uint32_t error = Platform::GetLastError();
-			EXPECT_EQ(error, testCase.error);
-			EXPECT_TRUE(Platform::IsFileMissingError(error));
-			Files::sDataBuffer buffer;
-			std::string message;
-			EXPECT_EQ(Files::LoadWholeFile(testCase.path, buffer, &message), ResultCodes::FileMissing);
-			const std::string start = std::string("Windows failed to open the file \"") + testCase.path + "\" for reading: ";
-			EXPECT_EQ(message.rfind(start, 0), 0u) << message;
-			EXPECT_GT(message.size(), start.size()) << "the system's text follows";
-			EXPECT_NE(message.back(), '\n');
-			EXPECT_NE(message.back(), '\r');
+			EXPECT_EQ(Platform::GetLastError(), testCase.error);
 		}
 
 		// Others may not write while the file is read: a file that is open for writing can't be read
@@ -308,12 +195,6 @@ namespace
 		Files::sDataBuffer buffer;
 		ASSERT_EQ(Files::LoadWholeFile("written.txt", buffer), ResultCodes::Success);
 		EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data), buffer.size), "abc");
-		buffer.Free();
-
-		// Paths are UTF-8
-		TestSupport::WriteTextFile(std::filesystem::u8path("gr\xC3\xBC\xC3\x9F" "e.txt"), "hello");
-		ASSERT_EQ(Files::LoadWholeFile("gr\xC3\xBC\xC3\x9F" "e.txt", buffer), ResultCodes::Success);
-		EXPECT_EQ(buffer.size, 5u);
 		buffer.Free();
 	}
 
@@ -364,18 +245,6 @@ namespace
 		EXPECT_EQ(missing.find_first_of("\r\n"), std::string::npos) << missing;
 		// A code with the customer bit that the platform layer doesn't use
 		EXPECT_EQ(System::GetLastErrorText(0x2000ABCDu), "Windows System Code 536914893 (no text description exists)");
-	}
-
-	TEST(Win32CounterTest, TheCounterHasAFrequencyAndNeverGoesBack)
-	{
-		std::uint64_t frequency = 0, first = 0, second = 0;
-		ASSERT_TRUE(Platform::QueryPerformanceFrequency(frequency));
-		EXPECT_GT(frequency, 0u);
-		ASSERT_TRUE(Platform::QueryPerformanceCounter(first));
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-		ASSERT_TRUE(Platform::QueryPerformanceCounter(second));
-		// At least 15 ms passed, at the counter's own frequency
-		EXPECT_GE(second - first, frequency * 15 / 1000);
 	}
 
 	TEST(Win32OpenGlTest, TheRendererGetsA42CoreContextOnAShownWindowAndPresentsTheClearColor)

@@ -3,6 +3,8 @@
 #include "Engine/Platform/Test/TestState.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 
 namespace
 {
@@ -30,6 +32,13 @@ namespace
 	{
 		const auto found = std::find_if(s_classes.begin(), s_classes.end(), [i_atom](const sClass& i_class) { return i_class.atom == i_atom; });
 		return (found != s_classes.end()) ? &*found : nullptr;
+	}
+
+	// Class names are compared without regard to case, as the real backends do
+	bool IsSameClassName(const std::string& i_a, const std::string& i_b)
+	{
+		return std::equal(i_a.begin(), i_a.end(), i_b.begin(), i_b.end(), [](const char i_x, const char i_y)
+			{ return std::tolower(static_cast<unsigned char>(i_x)) == std::tolower(static_cast<unsigned char>(i_y)); });
 	}
 
 	void SetClientSizeFromOuter(quellon::Platform::sWindow& io_window)
@@ -67,10 +76,15 @@ quellon::Platform::tAtom quellon::Platform::RegisterWindowClass(const sWindowCla
 	{
 		return 0;
 	}
+	if ((i_class.className == nullptr) || (i_class.className[0] == '\0') || (i_class.procedure == nullptr))
+	{
+		SetLastError(EINVAL);
+		return 0;
+	}
 	std::lock_guard lock(Test::GetLock());
-	const std::string name = (i_class.className != nullptr) ? i_class.className : "";
+	const std::string name = i_class.className;
 	const bool exists = std::any_of(s_classes.begin(), s_classes.end(),
-		[&name, &i_class](const sClass& i_existing) { return (i_existing.name == name) && (i_existing.instance == i_class.instance); });
+		[&name, &i_class](const sClass& i_existing) { return IsSameClassName(i_existing.name, name) && (i_existing.instance == i_class.instance); });
 	if (exists)
 	{
 		SetLastError(ErrorCodes::ClassAlreadyExists);
@@ -137,13 +151,21 @@ quellon::Platform::tWindow quellon::Platform::CreateWindow(const tAtom i_class, 
 		window = newWindow.get();
 		s_windows.push_back(std::move(newWindow));
 	}
+	// An earlier failure must not pass for the reason why the procedure refused the window
+	SetLastError(0);
 	sCreateStruct createStruct;
 	createStruct.creationParameter = i_creationParameter;
 	if (window->procedure(window, Messages::NcCreate, 0, reinterpret_cast<std::intptr_t>(&createStruct)) == 0)
 	{
-		// The procedure refused the window; its own last error stays
-		std::lock_guard lock(Test::GetLock());
-		window->isAlive = false;
+		// The procedure refused the window: its own last error stays, and as with any destroyed
+		// window it sees NcDestroy last
+		const std::uint32_t error = (GetLastError() != 0) ? GetLastError() : static_cast<std::uint32_t>(ECANCELED);
+		window->procedure(window, Messages::NcDestroy, 0, 0);
+		{
+			std::lock_guard lock(Test::GetLock());
+			window->isAlive = false;
+		}
+		SetLastError(error);
 		return nullptr;
 	}
 	return window;
@@ -162,6 +184,12 @@ bool quellon::Platform::DestroyWindow(const tWindow i_window)
 		if ((window == nullptr) || window->isBeingDestroyed)
 		{
 			SetLastError(ErrorCodes::InvalidWindowHandle);
+			return false;
+		}
+		// Only the window's own thread may destroy it
+		if (window->ownerThread != GetCurrentThreadId())
+		{
+			SetLastError(EACCES);
 			return false;
 		}
 		window->isBeingDestroyed = true;

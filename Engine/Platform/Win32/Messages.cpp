@@ -66,10 +66,16 @@ quellon::Platform::tWindow quellon::Platform::FindWindowByClass(const char* cons
 
 bool quellon::Platform::SetWindowTextWithTimeout(const tWindow i_window, const char* const i_text, const std::uint32_t i_timeoutMilliseconds)
 {
+	// The text is UTF-8: the ANSI call would read it in the system's code page
+	std::wstring text;
+	if (!Win32::ToWide(i_text, text))
+	{
+		return false;
+	}
 	// A busy or hung window thread delays the title, but never blocks the caller for long
 	DWORD_PTR result = 0;
-	return ::SendMessageTimeoutA(Win32::ToHandle(i_window), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(i_text), SMTO_ABORTIFHUNG, i_timeoutMilliseconds,
-			   &result) != 0;
+	return ::SendMessageTimeoutW(Win32::ToHandle(i_window), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+			   i_timeoutMilliseconds, &result) != 0;
 }
 
 void quellon::Platform::ForgetFoundWindow(tWindow)

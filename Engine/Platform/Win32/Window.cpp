@@ -69,7 +69,7 @@ namespace
 quellon::Platform::tAtom quellon::Platform::RegisterWindowClass(const sWindowClass& i_class)
 {
 	QUELLON_INJECT_FAULT("RegisterWindowClass", ERROR_NOT_ENOUGH_MEMORY, 0);
-	if (!i_class.className || !i_class.procedure)
+	if (!i_class.className || (i_class.className[0] == '\0') || !i_class.procedure)
 	{
 		::SetLastError(ERROR_INVALID_PARAMETER);
 		return 0;
@@ -151,8 +151,16 @@ quellon::Platform::tWindow quellon::Platform::CreateWindow(const tAtom i_class, 
 		style = WS_POPUP | WS_MINIMIZE;
 		break;
 	}
-	return Win32::ToWindow(::CreateWindowExW(extendedStyle, MAKEINTATOM(i_class), title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-		CW_USEDEFAULT, nullptr, nullptr, static_cast<HINSTANCE>(i_instance), i_creationParameter));
+	// An earlier failure must not pass for the reason why the procedure refused the window, and a
+	// refusal that gave none still fails with one
+	::SetLastError(0);
+	const HWND window = ::CreateWindowExW(extendedStyle, MAKEINTATOM(i_class), title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+		CW_USEDEFAULT, nullptr, nullptr, static_cast<HINSTANCE>(i_instance), i_creationParameter);
+	if (!window && (::GetLastError() == 0))
+	{
+		::SetLastError(ERROR_CANCELLED);
+	}
+	return Win32::ToWindow(window);
 }
 
 bool quellon::Platform::DestroyWindow(const tWindow i_window)

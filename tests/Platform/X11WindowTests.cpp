@@ -1,208 +1,44 @@
-// Window classes and windows of the X11 backend, checked against what the X server holds
-#include "tests/Platform/X11TestFixture.h"
+// The X11 backend's windows, checked against what the X server holds
+#include "tests/Platform/Contract/BackendTest.h"
 
 #include "Engine/Platform/Resources.h"
 #include "Engine/Platform/X11/X11Internal.h"
+#include "tests/Support/EndToEnd.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
-#include <thread>
 
 namespace quellon::PlatformTests
 {
 	using namespace Platform;
 	using TestSupport::cX11Session;
 
-	namespace
+	class X11WindowTests : public cBackendTest {};
+
+	TEST_F(X11WindowTests, TheXWindowLivesExactlyAsLongAsItsHandle)
 	{
-		int s_marker = 0;
-		std::intptr_t StoreUserDataOnTheWrongHandle(tWindow, const std::uint32_t i_message, std::uintptr_t, std::intptr_t)
-		{
-			if (i_message != Messages::NcCreate)
-			{
-				return 0;
-			}
-			SetLastError(0);
-			if (!SetWindowUserData(reinterpret_cast<tWindow>(std::uintptr_t{ 0x44 }), &s_marker) && (GetLastError() != 0))
-			{
-				return 0;
-			}
-			return 1;
-		}
-	}
-
-	class WindowClassTests : public cX11Test {};
-	class WindowTests : public cX11Test {};
-
-	TEST_F(WindowClassTests, RegistrationRefusesDuplicatesAndBadClasses)
-	{
-		ASSERT_NE(RegisterTestClass(), 0);
-
-		struct sCase
-		{
-			const char* what;
-			const char* name;
-			tWindowProcedure procedure;
-			std::uint32_t error;
-		};
-		const std::string otherCase = [this]
-		{
-			std::string name = m_className;
-			name[0] = 'Q';    // "quellon ..." with another case is the same class
-			return name;
-		}();
-		const sCase cases[] = {
-			{ "the same name", m_className.c_str(), &RecordingProcedure, ErrorCodes::ClassAlreadyExists },
-			{ "the name in another case", otherCase.c_str(), &RecordingProcedure, ErrorCodes::ClassAlreadyExists },
-			{ "no name", nullptr, &RecordingProcedure, EINVAL },
-			{ "an empty name", "", &RecordingProcedure, EINVAL },
-			{ "no procedure", "quellon test class without procedure", nullptr, EINVAL },
-		};
-		for (const sCase& testCase : cases)
-		{
-			sWindowClass windowClass;
-			windowClass.className = testCase.name;
-			windowClass.procedure = testCase.procedure;
-			windowClass.instance = GetProgramInstance();
-			SetLastError(0);
-			EXPECT_EQ(RegisterWindowClass(windowClass), 0) << testCase.what;
-			EXPECT_EQ(GetLastError(), testCase.error) << testCase.what;
-		}
-	}
-
-	TEST_F(WindowClassTests, UnregistrationNeedsTheInstanceAndNoWindows)
-	{
-		const tAtom atom = RegisterTestClass();
-		ASSERT_NE(atom, 0);
 		sRecorder& recorder = NewRecorder();
 		const tWindow window = CreateTestWindow(recorder);
 		ASSERT_NE(window, nullptr);
-
-		int otherInstance = 0;
-		EXPECT_FALSE(UnregisterWindowClass(atom, &otherInstance));
-		EXPECT_EQ(GetLastError(), ErrorCodes::ClassDoesNotExist);
-		EXPECT_FALSE(UnregisterWindowClass(atom, GetProgramInstance()));
-		EXPECT_EQ(GetLastError(), ErrorCodes::ClassHasWindows);
-
-		ASSERT_TRUE(DestroyWindow(window));
-		EXPECT_TRUE(UnregisterWindowClass(atom, GetProgramInstance()));
-		m_class = 0;
-		EXPECT_FALSE(UnregisterWindowClass(atom, GetProgramInstance()));
-		EXPECT_EQ(GetLastError(), ErrorCodes::ClassDoesNotExist);
-		EXPECT_EQ(CreateWindow(atom, "gone", eWindowStyle::Main, GetProgramInstance(), &recorder), nullptr);
-		EXPECT_EQ(GetLastError(), ErrorCodes::ClassDoesNotExist);
-
-		// The name is free again
-		EXPECT_NE(RegisterTestClass(), 0);
-	}
-
-	TEST_F(WindowTests, CreationAndDestructionReachTheProcedureInOrder)
-	{
-		sRecorder& recorder = NewRecorder();
-		recorder.exitCode = 7;
-		const tWindow window = CreateTestWindow(recorder);
-		ASSERT_NE(window, nullptr);
-		// NcCreate came before CreateWindow returned, with the creation parameter
-		EXPECT_EQ(recorder.GetMessages(), std::vector<std::uint32_t>{ Messages::NcCreate });
-		EXPECT_EQ(recorder.window, window);
-		EXPECT_EQ(GetWindowUserData(window), &recorder);
-
 		const ::Window native = X11::GetNativeWindow(window);
 		cX11Session x11;
 		ASSERT_TRUE(x11.WindowExists(native));
-
 		ASSERT_TRUE(DestroyWindow(window));
-		EXPECT_EQ(recorder.GetMessages(), (std::vector<std::uint32_t>{ Messages::NcCreate, Messages::Destroy, Messages::NcDestroy }));
-		for (const sRecorder::sSeen& seen : recorder.seen)
-		{
-			EXPECT_EQ(seen.thread, GetCurrentThreadId());
-			// The user data is there up to and including NcDestroy
-			if (seen.message != Messages::NcCreate)
-			{
-				EXPECT_EQ(seen.userData, &recorder);
-			}
-		}
 		EXPECT_FALSE(x11.WindowExists(native));
-		// NcDestroy's quit, with the recorder's code
-		sMessage message;
-		ASSERT_TRUE(PeekMessage(message));
-		EXPECT_EQ(message.message, Messages::Quit);
-		EXPECT_EQ(message.wParam, 7u);
-	}
 
-	TEST_F(WindowTests, StaleAndMadeUpHandlesFailCleanly)
-	{
-		sRecorder& recorder = NewRecorder();
-		const tWindow destroyed = CreateTestWindow(recorder);
-		ASSERT_NE(destroyed, nullptr);
-		ASSERT_TRUE(DestroyWindow(destroyed));
-		// A new window must not answer to the old handle
-		sRecorder& second = NewRecorder();
-		const tWindow live = CreateTestWindow(second);
-		ASSERT_NE(live, nullptr);
-		EXPECT_NE(live, destroyed);
-
-		const tWindow handles[] = { destroyed, nullptr, reinterpret_cast<tWindow>(std::uintptr_t{ 0x1234 }),
-			reinterpret_cast<tWindow>(&recorder) };
+		// Stale and made-up handles name no X window
+		const tWindow handles[] = { window, nullptr, reinterpret_cast<tWindow>(std::uintptr_t{ 0x1234 }), reinterpret_cast<tWindow>(&recorder) };
 		for (const tWindow handle : handles)
 		{
-			sRect rect;
-			const auto expectInvalid = [&](const bool i_succeeded, const char* const i_call)
-			{
-				EXPECT_FALSE(i_succeeded) << i_call;
-				EXPECT_EQ(GetLastError(), ErrorCodes::InvalidWindowHandle) << i_call;
-				SetLastError(0);
-			};
-			expectInvalid(GetWindowRect(handle, rect), "GetWindowRect");
-			expectInvalid(GetClientRect(handle, rect), "GetClientRect");
-			expectInvalid(MoveWindow(handle, 0, 0, 100, 100, true), "MoveWindow");
-			expectInvalid(DestroyWindow(handle), "DestroyWindow");
-			expectInvalid(SetWindowUserData(handle, &recorder) != nullptr, "SetWindowUserData");
-			expectInvalid(GetWindowUserData(handle) != nullptr, "GetWindowUserData");
-			expectInvalid(SendMessage(handle, 0x0400, 0, 0) != 0, "SendMessage");
-			expectInvalid(SetWindowTextWithTimeout(handle, "x", 100), "SetWindowTextWithTimeout");
 			EXPECT_EQ(X11::GetNativeWindow(handle), 0u);
-			ShowWindow(handle, ShowNormal);
 		}
-		EXPECT_EQ(second.GetMessages(), std::vector<std::uint32_t>{ Messages::NcCreate });
-		EXPECT_TRUE(DestroyWindow(live));
-	}
 
-	TEST_F(WindowTests, RefusedCreationLeavesNoWindow)
-	{
-		sRecorder& recorder = NewRecorder();
-		recorder.refuseCreation = true;
-		recorder.postQuitOnNcDestroy = false;
-		ASSERT_NE(RegisterTestClass(), 0);
-		SetLastError(0);
-		EXPECT_EQ(CreateWindow(m_class, "refused", eWindowStyle::Main, GetProgramInstance(), &recorder), nullptr);
-		EXPECT_NE(GetLastError(), 0u);
-		EXPECT_EQ(recorder.GetMessages(), (std::vector<std::uint32_t>{ Messages::NcCreate, Messages::NcDestroy }));
-
-		cX11Session x11;
+		// A refused creation leaves no X window behind
+		sRecorder& refused = NewRecorder();
+		refused.refuseCreation = true;
+		refused.postQuitOnNcDestroy = false;
+		EXPECT_EQ(CreateTestWindow(refused), nullptr);
 		EXPECT_EQ(x11.FindWindowByClass(m_className), 0u);
-		EXPECT_EQ(FindWindowByClass(m_className.c_str()), nullptr);
-		// Nothing of the window is left to keep the class
-		EXPECT_TRUE(UnregisterWindowClass(m_class, GetProgramInstance()));
-		m_class = 0;
-	}
-
-	TEST_F(WindowTests, FailingToStoreUserDataFailsTheCreation)
-	{
-		// A procedure that stores its data on a handle that isn't the window's: the store fails,
-		// and so does the creation, with the store's error
-		ASSERT_NE(RegisterTestClass(), 0);
-		sWindowClass windowClass;
-		const std::string name = m_className + " (user data)";
-		windowClass.className = name.c_str();
-		windowClass.procedure = &StoreUserDataOnTheWrongHandle;
-		windowClass.instance = GetProgramInstance();
-		const tAtom atom = RegisterWindowClass(windowClass);
-		ASSERT_NE(atom, 0);
-		EXPECT_EQ(CreateWindow(atom, "no data", eWindowStyle::Main, GetProgramInstance(), nullptr), nullptr);
-		EXPECT_EQ(GetLastError(), ErrorCodes::InvalidWindowHandle);
-		EXPECT_TRUE(UnregisterWindowClass(atom, GetProgramInstance()));
 	}
 
 	// WM_NORMAL_HINTS flags: a position given by the user, by the program
@@ -214,9 +50,9 @@ namespace quellon::PlatformTests
 		std::int32_t width, height;
 		std::vector<std::uint32_t> frameExtents;    // left, right, top, bottom as a window manager sets them; empty: none
 	};
-	class WindowSizeTests : public cX11Test, public ::testing::WithParamInterface<sSizeCase> {};
+	class X11WindowSizeTests : public cBackendTest, public ::testing::WithParamInterface<sSizeCase> {};
 
-	TEST_P(WindowSizeTests, ClientAreaIsExactlyTheRequestedSize)
+	TEST_P(X11WindowSizeTests, ClientAreaIsExactlyTheRequestedSize)
 	{
 		const sSizeCase& size = GetParam();
 		sRecorder& recorder = NewRecorder();
@@ -274,10 +110,10 @@ namespace quellon::PlatformTests
 		EXPECT_TRUE(DestroyWindow(window));
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeTests,
+	INSTANTIATE_TEST_SUITE_P(Sizes, X11WindowSizeTests,
 		::testing::Values(sSizeCase{ 1280, 960, {} }, sSizeCase{ 333, 217, {} }, sSizeCase{ 1280, 960, { 4, 6, 24, 3 } }));
 
-	TEST_F(WindowTests, AMoveElsewhereAsksForItsPositionInTheHints)
+	TEST_F(X11WindowTests, AMoveElsewhereAsksForItsPositionInTheHints)
 	{
 		sRecorder& recorder = NewRecorder();
 		const tWindow window = CreateTestWindow(recorder);
@@ -304,7 +140,7 @@ namespace quellon::PlatformTests
 		EXPECT_TRUE(DestroyWindow(window));
 	}
 
-	TEST_F(WindowTests, MainStyleIsFindableFixedAndTitled)
+	TEST_F(X11WindowTests, MainStyleIsFindableFixedAndTitled)
 	{
 		sRecorder& recorder = NewRecorder();
 		ASSERT_NE(RegisterTestClass(), 0);
@@ -339,7 +175,7 @@ namespace quellon::PlatformTests
 		EXPECT_TRUE(DestroyWindow(window));
 	}
 
-	TEST_F(WindowTests, HiddenStyleIsNeverShown)
+	TEST_F(X11WindowTests, HiddenStyleIsNeverShown)
 	{
 		sRecorder& recorder = NewRecorder();
 		const tWindow window = CreateTestWindow(recorder, eWindowStyle::Hidden);
@@ -352,7 +188,7 @@ namespace quellon::PlatformTests
 		EXPECT_TRUE(DestroyWindow(window));
 	}
 
-	TEST_F(WindowTests, IconsComeFromTheClassesIconGroup)
+	TEST_F(X11WindowTests, IconsComeFromTheClassesIconGroup)
 	{
 		static const std::uint32_t small[] = { 0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF };
 		static const std::uint32_t wide[] = { 0xFF0000FF, 0xFF00FF00, 0xFFFF0000 };
@@ -389,7 +225,7 @@ namespace quellon::PlatformTests
 		SetIconResources(nullptr, 0);
 	}
 
-	TEST_F(WindowTests, XErrorsFailTheCallInsteadOfEndingTheProcess)
+	TEST_F(X11WindowTests, XErrorsFailTheCallInsteadOfEndingTheProcess)
 	{
 		sRecorder& recorder = NewRecorder();
 		const tWindow window = CreateTestWindow(recorder);
@@ -408,23 +244,5 @@ namespace quellon::PlatformTests
 		// The handle itself is still the program's to destroy
 		EXPECT_TRUE(DestroyWindow(window));
 		EXPECT_EQ(recorder.GetMessages().back(), Messages::NcDestroy);
-	}
-
-	TEST_F(WindowTests, OnlyTheWindowsThreadDestroysIt)
-	{
-		sRecorder& recorder = NewRecorder();
-		const tWindow window = CreateTestWindow(recorder);
-		ASSERT_NE(window, nullptr);
-		bool destroyed = true;
-		std::uint32_t error = 0;
-		std::thread other([&] {
-			destroyed = DestroyWindow(window);
-			error = GetLastError();
-		});
-		other.join();
-		EXPECT_FALSE(destroyed);
-		EXPECT_EQ(error, static_cast<std::uint32_t>(EACCES));
-		EXPECT_EQ(recorder.GetMessages(), std::vector<std::uint32_t>{ Messages::NcCreate });
-		EXPECT_TRUE(DestroyWindow(window));
 	}
 }

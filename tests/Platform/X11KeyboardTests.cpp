@@ -1,7 +1,8 @@
-// The keyboard state follows keys pressed for the whole system (through XTEST), on any thread
-#include "tests/Platform/X11TestFixture.h"
+// The X11 backend's keyboard: refused codes, and readings of the whole keyboard that serve a thread's polls
+#include "tests/Platform/Contract/BackendTest.h"
 
 #include "Engine/Platform/Keyboard.h"
+#include "tests/Support/EndToEnd.h"
 
 #include <cerrno>
 #include <thread>
@@ -10,7 +11,7 @@ namespace quellon::PlatformTests
 {
 	using namespace Platform;
 
-	class KeyboardTests : public cX11Test
+	class X11KeyboardTests : public cBackendTest
 	{
 	protected:
 		void TearDown() override
@@ -21,44 +22,14 @@ namespace quellon::PlatformTests
 			{
 				m_x11.ReleaseKey(key);
 			}
-			cX11Test::TearDown();
+			cBackendTest::TearDown();
 		}
 
 		TestSupport::cX11Session m_x11;
 	};
 
-	// The keys the game polls, and the ends of the digit and letter ranges
-	const std::int32_t s_keys[] = { VirtualKeys::Back, VirtualKeys::Return, VirtualKeys::Escape, VirtualKeys::Space, VirtualKeys::F5,
-		'0', '1', '9', 'A', 'E', 'J', 'K', 'L', 'T', 'Z' };
-
-	TEST_F(KeyboardTests, KeysReadDownWhilePressedOnEveryThread)
+	TEST_F(X11KeyboardTests, CodesWithoutAKeyAreRefused)
 	{
-		ASSERT_TRUE(m_x11.IsOpen());
-		for (const std::int32_t key : s_keys)
-		{
-			ASSERT_TRUE(m_x11.PressKey(key)) << key;
-			EXPECT_EQ(GetAsyncKeyState(key), 0x8000) << key;
-			// Another key stays up
-			const std::int32_t other = (key == 'K') ? 'J' : 'K';
-			EXPECT_EQ(GetAsyncKeyState(other), 0) << key;
-			std::uint16_t onLoopThread = 0;
-			std::thread loopThread([&] { onLoopThread = GetAsyncKeyState(key); });
-			loopThread.join();
-			EXPECT_EQ(onLoopThread, 0x8000) << key;
-
-			ASSERT_TRUE(m_x11.ReleaseKey(key)) << key;
-			EXPECT_EQ(GetAsyncKeyState(key), 0) << key;
-		}
-	}
-
-	TEST_F(KeyboardTests, CodesWithoutAKeyAreNeverDown)
-	{
-		ASSERT_TRUE(m_x11.PressKey('J'));
-		ASSERT_TRUE(m_x11.PressKey(VirtualKeys::Return));
-		for (const std::int32_t code : { 0x07, 0xFF })
-		{
-			EXPECT_EQ(GetAsyncKeyState(code), 0) << code;
-		}
 		for (const std::int32_t code : { -1, 0, 0x100 })
 		{
 			SetLastError(0);
@@ -68,7 +39,7 @@ namespace quellon::PlatformTests
 	}
 
 	// A reading serves the thread's following polls until it reads again; other threads still ask the server
-	TEST_F(KeyboardTests, AReadingAnswersTheThreadsPollsUntilTheNextReading)
+	TEST_F(X11KeyboardTests, AReadingAnswersTheThreadsPollsUntilTheNextReading)
 	{
 		ASSERT_TRUE(m_x11.IsOpen());
 		std::uint16_t whileRead[4] = {};

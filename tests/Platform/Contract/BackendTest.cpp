@@ -1,7 +1,7 @@
-#include "tests/Platform/X11TestFixture.h"
+#include "tests/Platform/Contract/BackendTest.h"
 
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 namespace quellon::PlatformTests
@@ -20,6 +20,10 @@ namespace quellon::PlatformTests
 	std::intptr_t RecordingProcedure(const Platform::tWindow i_window, const std::uint32_t i_message, const std::uintptr_t i_wParam,
 		const std::intptr_t i_lParam)
 	{
+		if (Backend::IsSystemMessage(i_message))
+		{
+			return Platform::DefaultWindowProcedure(i_window, i_message, i_wParam, i_lParam);
+		}
 		sRecorder* recorder = nullptr;
 		if (i_message == Platform::Messages::NcCreate)
 		{
@@ -67,26 +71,34 @@ namespace quellon::PlatformTests
 		}
 	}
 
-	void cX11Test::SetUpTestSuite()
+	const Backend::sErrors& Backend::GetOwnErrorCodes()
 	{
-		std::string error;
-		ASSERT_TRUE(TestSupport::EnsureDisplay(&error)) << error;
+		static const sErrors s_errors{ EINVAL, Platform::ErrorCodes::ClassAlreadyExists, Platform::ErrorCodes::ClassDoesNotExist,
+			Platform::ErrorCodes::ClassDoesNotExist, Platform::ErrorCodes::ClassHasWindows, Platform::ErrorCodes::InvalidWindowHandle,
+			Platform::ErrorCodes::InvalidWindowHandle, EACCES };
+		return s_errors;
 	}
 
-	void cX11Test::SetUp()
+	void cBackendTest::SetUpTestSuite()
 	{
 		std::string error;
-		ASSERT_TRUE(TestSupport::EnsureDisplay(&error)) << error;
+		ASSERT_TRUE(Backend::SetUp(error)) << error;
+	}
+
+	void cBackendTest::SetUp()
+	{
+		std::string error;
+		ASSERT_TRUE(Backend::SetUp(error)) << error;
 		// Anything that logs writes quellon.log into the working directory: a fresh one per test
-		m_directory = std::make_unique<TestSupport::cTemporaryDirectory>();
-		ASSERT_FALSE(m_directory->GetPath().empty());
-		m_previousDirectory = std::filesystem::current_path().string();
-		std::filesystem::current_path(m_directory->GetPath());
+		m_directory = std::make_unique<Tests::cTestDirectory>();
+		// Windows are found by class across the whole display (or Wine session), where other test
+		// programs run at the same time: the class is named after the program's own test and process
 		const auto* const test = ::testing::UnitTest::GetInstance()->current_test_info();
-		m_className = std::string("quellon test ") + test->test_suite_name() + "." + test->name();
+		m_className = std::string("quellon test ") + test->test_suite_name() + "." + test->name() + " "
+			+ std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
 	}
 
-	void cX11Test::TearDown()
+	void cBackendTest::TearDown()
 	{
 		// Leftovers of a failed test: windows still open and posted quits
 		for (const auto& recorder : m_recorders)
@@ -105,21 +117,18 @@ namespace quellon::PlatformTests
 		{
 			Platform::UnregisterWindowClass(m_class, Platform::GetProgramInstance());
 		}
-		if (!m_previousDirectory.empty())
-		{
-			std::filesystem::current_path(m_previousDirectory);
-		}
 		m_directory.reset();
 		m_recorders.clear();
+		Backend::TearDown();
 	}
 
-	sRecorder& cX11Test::NewRecorder()
+	sRecorder& cBackendTest::NewRecorder()
 	{
 		m_recorders.push_back(std::make_unique<sRecorder>());
 		return *m_recorders.back();
 	}
 
-	Platform::tAtom cX11Test::RegisterTestClass(const std::uint16_t* const i_icon)
+	Platform::tAtom cBackendTest::RegisterTestClass(const std::uint16_t* const i_icon)
 	{
 		Platform::sWindowClass windowClass;
 		windowClass.className = m_className.c_str();
@@ -131,7 +140,7 @@ namespace quellon::PlatformTests
 		return m_class;
 	}
 
-	Platform::tWindow cX11Test::CreateTestWindow(sRecorder& io_recorder, const Platform::eWindowStyle i_style)
+	Platform::tWindow cBackendTest::CreateTestWindow(sRecorder& io_recorder, const Platform::eWindowStyle i_style)
 	{
 		if ((m_class == 0) && (RegisterTestClass() == 0))
 		{
@@ -140,7 +149,7 @@ namespace quellon::PlatformTests
 		return Platform::CreateWindow(m_class, "quellon test window", i_style, Platform::GetProgramInstance(), &io_recorder);
 	}
 
-	std::vector<Platform::sMessage> cX11Test::PumpMessages(const std::uint32_t i_milliseconds)
+	std::vector<Platform::sMessage> cBackendTest::PumpMessages(const std::uint32_t i_milliseconds)
 	{
 		std::vector<Platform::sMessage> messages;
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(i_milliseconds);
@@ -149,7 +158,10 @@ namespace quellon::PlatformTests
 			Platform::sMessage message;
 			if (Platform::PeekMessage(message))
 			{
-				messages.push_back(message);
+				if ((message.message == Platform::Messages::Quit) || !Backend::IsSystemMessage(message.message))
+				{
+					messages.push_back(message);
+				}
 				Platform::TranslateMessage(message);
 				Platform::DispatchMessage(message);
 				if (message.message == Platform::Messages::Quit)

@@ -1,5 +1,4 @@
-// The counter and the icon resource table
-#include "Engine/Platform/Resources.h"
+// The counter on Linux: the monotonic clock itself
 #include "Engine/Platform/Time.h"
 
 #include <gtest/gtest.h>
@@ -32,19 +31,5 @@ namespace quellon::PlatformTests
 		EXPECT_LE(before, first);
 		EXPECT_GE(second - first, 20'000'000u);
 		EXPECT_LE(second, after);
-	}
-
-	TEST(ResourceTests, IconGroupsAreFoundByIdentifier)
-	{
-		static const std::uint32_t pixels[] = { 0xFF000000 };
-		static const sIconImage images[] = { { 1, 1, pixels } };
-		static const sIconGroup groups[] = { { 101, images, 1 }, { 104, images, 1 } };
-		EXPECT_EQ(FindIconResource(101), nullptr);
-		SetIconResources(groups, 2);
-		EXPECT_EQ(FindIconResource(101), &groups[0]);
-		EXPECT_EQ(FindIconResource(104), &groups[1]);
-		EXPECT_EQ(FindIconResource(102), nullptr);
-		SetIconResources(nullptr, 5);
-		EXPECT_EQ(FindIconResource(101), nullptr);
 	}
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-// What the X11 backend's tests share: a display, a working directory of their own, and a window
-// class whose procedure records what it sees.
+// What the backend contract's cases share: the backend set up for each case, a working directory
+// of its own, and a window class whose procedure records what it sees.
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/Window.h"
-#include "tests/Support/EndToEnd.h"
+#include "tests/Foundation/TestDirectory.h"
+#include "tests/Platform/Contract/Backend.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,13 @@ namespace quellon::PlatformTests
 		std::vector<std::uint32_t> GetMessages();
 	};
 
+	// Records every message but the system's own (Backend::IsSystemMessage)
 	std::intptr_t RecordingProcedure(Platform::tWindow i_window, std::uint32_t i_message, std::uintptr_t i_wParam, std::intptr_t i_lParam);
 
-	class cX11Test : public ::testing::Test
+	class cBackendTest : public ::testing::Test
 	{
 	protected:
+		// Also before the fixture's members are made, for members that need the backend (a display)
 		static void SetUpTestSuite();
 		void SetUp() override;
 		void TearDown() override;
@@ -51,13 +54,13 @@ namespace quellon::PlatformTests
 		// A recorder that lives until TearDown has destroyed whatever windows a failed test left
 		sRecorder& NewRecorder();
 		Platform::tWindow CreateTestWindow(sRecorder& io_recorder, Platform::eWindowStyle i_style = Platform::eWindowStyle::Main);
-		// Pumps this thread's messages for a while, dispatching them, until a Quit came
+		// Pumps this thread's messages for a while, dispatching them, until a Quit came; returns
+		// them without the system's own
 		std::vector<Platform::sMessage> PumpMessages(std::uint32_t i_milliseconds);
 
 		std::string m_className;
 		Platform::tAtom m_class = 0;
 		std::vector<std::unique_ptr<sRecorder>> m_recorders;
-		std::unique_ptr<TestSupport::cTemporaryDirectory> m_directory;
-		std::string m_previousDirectory;
+		std::unique_ptr<Tests::cTestDirectory> m_directory;
 	};
 }

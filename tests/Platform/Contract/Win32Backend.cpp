@@ -1,0 +1,72 @@
+// The contract's view of the Win32 backend: the system's own error codes and messages
+#include "tests/Platform/Contract/Backend.h"
+
+#include "Engine/Platform/Messages.h"
+#include "Engine/Platform/Window.h"
+#include "Engine/Platform/Win32/Win32Internal.h"
+
+#include <chrono>
+#include <thread>
+
+namespace quellon::PlatformTests::Backend
+{
+	bool SetUp(std::string&)
+	{
+		return true;
+	}
+
+	void TearDown() {}
+
+	const sErrors& GetErrors()
+	{
+		// As Wine reports them: a class that CreateWindow can't find is one that doesn't exist
+		// (Windows: ERROR_CANNOT_FIND_WND_CLASS), and destroying no window is denied (Windows:
+		// ERROR_INVALID_WINDOW_HANDLE)
+		static const sErrors s_errors{ ERROR_INVALID_PARAMETER, ERROR_CLASS_ALREADY_EXISTS, ERROR_CLASS_DOES_NOT_EXIST, ERROR_CLASS_DOES_NOT_EXIST,
+			ERROR_CLASS_HAS_WINDOWS, ERROR_INVALID_WINDOW_HANDLE, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED };
+		return s_errors;
+	}
+
+	bool AreFoundWindowsHandlesOfTheirOwn()
+	{
+		// A found window is the window's handle
+		return false;
+	}
+
+	bool IsSystemMessage(const std::uint32_t i_message)
+	{
+		switch (i_message)
+		{
+		case Platform::Messages::NcCreate:
+		case Platform::Messages::NcDestroy:
+		case Platform::Messages::Destroy:
+		case Platform::Messages::Close:
+		case Platform::Messages::Quit:
+			return false;
+		default:
+			// The tests' own messages start at WM_USER
+			return i_message < WM_USER;
+		}
+	}
+
+	std::optional<std::string> GetTitle(const Platform::tWindow i_window)
+	{
+		wchar_t buffer[256] = {};
+		if (::SendMessageW(Platform::Win32::ToHandle(i_window), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buffer)) < 0)
+		{
+			return std::nullopt;
+		}
+		return Platform::Win32::ToUtf8(buffer);
+	}
+
+	bool ClickCloseBox(const Platform::tWindow i_window)
+	{
+		// A Close in the window's queue, as the other backends deliver the close box's
+		return ::PostMessageW(Platform::Win32::ToHandle(i_window), WM_CLOSE, 0, 0) != FALSE;
+	}
+
+	void LetTimePass(const std::uint32_t i_milliseconds)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(i_milliseconds));
+	}
+}
