@@ -1,5 +1,5 @@
 // The bare minimum that the whole program is measured against: a window, an OpenGL 4.2 core context,
-// the game's two effects and eighteen meshes, and frames that draw every mesh with the standard
+// the game's two effects and the board's meshes, and frames that draw every mesh with the standard
 // effect until Escape is down. No log file worth the name, no settings, no loop thread, no game.
 // The start-up benchmark runs it as a child process next to the real program.
 #include "Engine/Foundation/Log.h"
@@ -13,6 +13,7 @@
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/Window.h"
+#include "Game/Board/BoardMeshes.h"
 
 #include <cstdio>
 #include <numbers>
@@ -46,9 +47,7 @@ int main()
 		return 1;
 	}
 
-	const char* const meshPaths[] = { "slot_light", "slot_heavy", "slot_dodge", "slot_jump", "slot_frame", "marker", "button_off", "button_on", "icon_free",
-		"icon_attack", "icon_air", "row_input", "row_output", "row_buffer", "legend", "mode_step", "mode_live", "teapot" };
-	constexpr std::size_t MeshCount = std::size(meshPaths);
+	constexpr std::size_t MeshCount = BoardMeshCount;
 	Graphics::cMesh* meshes[MeshCount] = {};
 	Graphics::cEffect* standard = nullptr;
 	Graphics::cEffect* animated = nullptr;
@@ -59,9 +58,7 @@ int main()
 	}
 	for (std::size_t i = 0; i < MeshCount; ++i)
 	{
-		char path[64];
-		std::snprintf(path, sizeof(path), "data/Meshes/%s.mesh", meshPaths[i]);
-		if (Graphics::cMesh::Load(path, meshes[i]).IsFailure())
+		if (Graphics::cMesh::Load(BoardMeshPaths[i], meshes[i]).IsFailure())
 		{
 			return 1;
 		}

@@ -1,5 +1,7 @@
 #include "AssetTestSupport.h"
 
+#include "Game/Board/BoardMeshes.h"
+
 namespace quellon::Tests
 {
 	std::filesystem::path SourcePath(const std::string& i_relative)
@@ -9,9 +11,11 @@ namespace quellon::Tests
 
 	const std::vector<std::string>& BoardMeshNames()
 	{
-		static const std::vector<std::string> names = { "slot_light", "slot_heavy", "slot_dodge", "slot_jump", "slot_frame", "marker",
-			"button_off", "button_on", "icon_free", "icon_attack", "icon_air", "row_input", "row_output", "row_buffer", "legend", "mode_step",
-			"mode_live", "teapot" };
+		static const std::vector<std::string> names = {
+#define QUELLON_BOARD_MESH_FILE(i_name, i_file) i_file,
+			QUELLON_BOARD_MESHES(QUELLON_BOARD_MESH_FILE)
+#undef QUELLON_BOARD_MESH_FILE
+		};
 		return names;
 	}
 }
