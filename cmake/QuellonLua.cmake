@@ -14,9 +14,11 @@ if(WIN32)
       "run tools/scripts/install-dependencies.sh (or tools/scripts/fetch-lua-source.sh build-lua-source), "
       "or set QUELLON_LUA_SOURCE_DIR to an unpacked lua5.4 source tree")
   endif()
-  file(GLOB lua_sources ${lua_source_dir}/src/*.c)
-  # The library only: not the stand-alone interpreter and compiler
-  list(FILTER lua_sources EXCLUDE REGEX "/(lua|luac)\\.c$")
+  # Every C file of Lua's src/ but the stand-alone interpreter and compiler: Lua's makefile lists the
+  # library's files, and a list here would only copy it
+  file(GLOB lua_sources RELATIVE ${lua_source_dir}/src ${lua_source_dir}/src/*.c)
+  list(REMOVE_ITEM lua_sources lua.c luac.c)
+  list(TRANSFORM lua_sources PREPEND ${lua_source_dir}/src/)
   add_library(quellon_lua STATIC ${lua_sources})
   target_include_directories(quellon_lua SYSTEM PUBLIC ${lua_source_dir}/src)
   # Lua's own code, compiled as C the way its makefile does; our warning flags are not for it

@@ -23,19 +23,9 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# A static library of the given sources, or an interface library while its folder has none yet.
-# Sets QUELLON_LINK_SCOPE in the caller for target_link_libraries.
-function(quellon_library name)
-  if(ARGN)
-    add_library(${name} STATIC ${ARGN})
-    set(QUELLON_LINK_SCOPE PUBLIC PARENT_SCOPE)
-  else()
-    add_library(${name} INTERFACE)
-    set(QUELLON_LINK_SCOPE INTERFACE PARENT_SCOPE)
-  endif()
-endfunction()
-
-# quellon_test(<name> SOURCES <files...> LIBRARIES <libs...> [LABELS <labels...>] [TIMEOUT <seconds>] [RUN_SERIAL])
+# quellon_test(<name> SOURCES <files...> LIBRARIES <libs...> [BACKEND <backend library>] [LABELS <labels...>]
+#              [TIMEOUT <seconds>] [RUN_SERIAL])
+# BACKEND: the windowing backend that the engine libraries call into (QUELLON_PLATFORM_BACKEND).
 # RUN_SERIAL: no other test runs beside its cases (for cases that load the machine on purpose).
 # The label "thread" marks programs that the ThreadSanitizer build runs; quellon_thread_tests
 # builds just those.
@@ -43,7 +33,7 @@ endfunction()
 # QUELLON_SOURCE_DIR (compile definition) so it can find data/; cases that write files make their
 # own temporary directory.
 function(quellon_test name)
-  cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT;BACKEND" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -53,6 +43,9 @@ function(quellon_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest GTest::gtest_main quellon_options)
+  if(T_BACKEND)
+    set_target_properties(${name} PROPERTIES QUELLON_PLATFORM_BACKEND ${T_BACKEND})
+  endif()
   target_compile_definitions(${name} PRIVATE QUELLON_SOURCE_DIR="${QUELLON_TEST_SOURCE_DIR}" QUELLON_BINARY_DIR="${QUELLON_TEST_BINARY_DIR}")
   # One label made of all of them: a list would lose all but its first entry on its way into the
   # discovered test list, and ctest -L / -LE match labels as regular expressions anyway
@@ -86,15 +79,4 @@ function(quellon_wine_launcher target)
       CONTENT "#!/bin/sh\nexec \"${PROJECT_SOURCE_DIR}/tools/scripts/wine-run.sh\" \"$(dirname \"$0\")/$<TARGET_FILE_NAME:${target}>\" \"$@\"\n"
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
-endfunction()
-
-# Adds every folder below the calling folder that has a CMakeLists.txt of its own, in name order
-function(quellon_add_subfolders)
-  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
 endfunction()
