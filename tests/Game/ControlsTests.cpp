@@ -5,6 +5,7 @@
 #include "Engine/Platform/Window.h"
 #include "Game/cPelkoGame.h"
 #include "tests/Game/GameTestSupport.h"
+#include "tests/Game/StatusLine.h"
 
 #include <gmock/gmock.h>
 
@@ -46,13 +47,6 @@ namespace quellon::GameTests
 			std::int32_t GetExitCode() const { return exitCode; }
 			bool IsExitRequested() const { return exitRequested; }
 		};
-
-		std::string Status(const char* i_mode, const char* i_enter, const char* i_expiry, const char* i_runMode)
-		{
-			return std::string("Input Buffering  |  Mode: ") + i_mode
-				+ "  (1 Free, 2 Attacking, 3 In the air)  |  J Light, K Heavy, L Dodge, Space Jump  |  Enter: " + i_enter
-				+ "   Backspace: clear   E: expiry " + i_expiry + "   T: " + i_runMode;
-		}
 
 		class Controls : public cInTemporaryDirectory
 		{

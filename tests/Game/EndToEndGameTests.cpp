@@ -1,6 +1,7 @@
 // The real program on its own X display, played through real key presses: the title follows every
 // change of the status line, the log tells the story of each press in order, Escape ends it with 0
 
+#include "tests/Game/StatusLine.h"
 #include "tests/Support/EndToEndTest.h"
 #include "tests/Support/LogExpectations.h"
 
@@ -14,17 +15,11 @@
 namespace
 {
 	using namespace quellon::TestSupport;
+	using quellon::GameTests::Status;
 
 	// Generous, for the sanitizer builds and a software renderer on a busy machine
 	constexpr std::uint32_t s_changeTimeout = 10000;
 	constexpr std::int32_t s_return = 0x0D, s_space = 0x20, s_backspace = 0x08;
-
-	std::string Status(const char* i_mode, const char* i_enter, const char* i_expiry, const char* i_runMode)
-	{
-		return std::string("Input Buffering  |  Mode: ") + i_mode
-			+ "  (1 Free, 2 Attacking, 3 In the air)  |  J Light, K Heavy, L Dodge, Space Jump  |  Enter: " + i_enter
-			+ "   Backspace: clear   E: expiry " + i_expiry + "   T: " + i_runMode;
-	}
 
 	class GameEndToEnd : public cEndToEndTest
 	{
