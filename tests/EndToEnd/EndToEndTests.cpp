@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 
@@ -157,8 +155,7 @@ namespace
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "Closing log file");
 		// The log is a text file: CRLF on Windows, LF on Linux
-		std::ifstream stream(GetDirectory() + "/quellon.log", std::ios::binary);
-		const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+		const std::string bytes = ReadWholeText(GetDirectory() + "/quellon.log");
 		const auto lineEnds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 		const auto carriageReturns = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
 		EXPECT_EQ(lineEnds, log.size());

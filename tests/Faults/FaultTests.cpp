@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <ostream>
@@ -251,8 +250,7 @@ namespace
 		if (IsUnderWine())
 		{
 			// The Windows program writes its log in text mode: every line ends with CR LF
-			std::ifstream stream(GetDirectory() + "/quellon.log", std::ios::binary);
-			const std::string bytes{ std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>() };
+			const std::string bytes = ReadWholeText(GetDirectory() + "/quellon.log");
 			ASSERT_FALSE(bytes.empty());
 			EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
 			for (std::size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
@@ -352,10 +350,7 @@ namespace
 	TEST(FaultHookTest, OnlyTheTestBuildOfTheProgramReadsFaults)
 	{
 		const auto Contains = [](const std::string& i_path, const std::string& i_text) {
-			std::ifstream stream(i_path, std::ios::binary | std::ios::ate);
-			std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(stream.tellg(), 0)), '\0');
-			stream.seekg(0);
-			stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+			const std::string bytes = ReadWholeText(i_path);
 			EXPECT_FALSE(bytes.empty()) << i_path;
 			return bytes.find(i_text) != std::string::npos;
 		};
