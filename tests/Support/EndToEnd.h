@@ -5,8 +5,9 @@
 // code. Link quellon_test_support; it needs no engine library, so it goes with either backend.
 //
 // A typical end-to-end test, on the fixture that gives each test process a display of its own and
-// each test a fresh working folder that sees the source tree's data/ (EndToEndTest.h, which brings
-// this header along; the tools that drive the program without GoogleTest include this one alone):
+// each test a fresh working folder that sees the source tree's data/ (EndToEndTest.h in the library
+// quellon_end_to_end_test, which brings this header along; the tools that drive the program without
+// GoogleTest include this one alone):
 //
 //     using namespace quellon::TestSupport;
 //     class GameTest : public cEndToEndTest {};
