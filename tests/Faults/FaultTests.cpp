@@ -229,8 +229,8 @@ namespace
 		EXPECT_EQ((window != 0) && m_x11.IsWindowViewable(window), testCase.reached == eReached::ShownWindow);
 		EXPECT_TRUE(m_program->IsRunning()) << "the box waits for the user";
 
-		// Under Wine nothing gives the box the focus without a window manager
-		ASSERT_TRUE(m_x11.FocusForKeys(box, StartTimeoutMilliseconds));
+		// The box takes the focus itself on Linux; under Wine nothing gives it one without a window manager
+		ASSERT_TRUE(m_x11.FocusBoxForKeys(box, StartTimeoutMilliseconds));
 		ASSERT_TRUE(m_x11.TapKey(s_return));
 		// A second box would keep the program waiting
 		ASSERT_TRUE(m_program->WaitForExit(s_endTimeout)) << "still running after the box was closed";

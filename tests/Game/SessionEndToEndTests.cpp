@@ -325,7 +325,7 @@ TEST_F(SessionEndToEnd, ABadCommandLineOrSessionFileFailsTheStartWithItsOneError
 			StartTimeoutMilliseconds);
 		ASSERT_NE(box, 0u) << program.GetStandardError();
 		EXPECT_EQ(m_x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), failedStartText);
-		ASSERT_TRUE(m_x11.FocusForKeys(box, StartTimeoutMilliseconds));
+		ASSERT_TRUE(m_x11.FocusBoxForKeys(box, StartTimeoutMilliseconds));
 		ASSERT_TRUE(m_x11.TapKey(s_return, HoldMilliseconds));
 		// The clean-up after the box, in a sanitizer build on a busy machine
 		ASSERT_TRUE(program.WaitForExit(StartTimeoutMilliseconds));

@@ -570,7 +570,7 @@ namespace quellon::SceneTests
 				const tWindowId box = m_x11.WaitForWindowByTitle("Message to User", StartTimeout);
 				ASSERT_NE(box, 0u) << m_program->GetStandardError();
 				EXPECT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(box); }, StartTimeout));
-				ASSERT_TRUE(m_x11.FocusForKeys(box, StartTimeout));
+				ASSERT_TRUE(m_x11.FocusBoxForKeys(box, StartTimeout));
 				ASSERT_TRUE(m_x11.TapKey(Enter));
 				ASSERT_TRUE(m_program->WaitForExit(EndTimeout));
 				EXPECT_EQ(m_program->GetExitCode(), 1);

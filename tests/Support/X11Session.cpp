@@ -530,6 +530,15 @@ namespace quellon::TestSupport
 		return WaitUntil([&] { return SetInputFocus(i_window); }, i_timeoutMilliseconds, 20);
 	}
 
+	bool cX11Session::FocusBoxForKeys(const tWindowId i_box, const std::uint32_t i_timeoutMilliseconds)
+	{
+		if (IsUnderWine())
+		{
+			return FocusForKeys(i_box, i_timeoutMilliseconds);
+		}
+		return WaitUntil([&] { return GetInputFocus() == i_box; }, i_timeoutMilliseconds, 20);
+	}
+
 	void cX11Session::LockInput()
 	{
 		if (!m_connection->holdsInput)

@@ -75,6 +75,10 @@ namespace quellon::TestSupport
 		// the focus (on Windows the new foreground window has it), so the window gets it here once
 		// it is viewable (waits up to the time-out for that).
 		bool FocusForKeys(tWindowId i_window, std::uint32_t i_timeoutMilliseconds = 10000);
+		// The same for a message box, which reads its keys as events, not by polling: on Linux the box
+		// takes the focus itself once it is mapped, and a key tapped before then goes elsewhere and is
+		// lost, so this waits until the box holds the focus (up to the time-out)
+		bool FocusBoxForKeys(tWindowId i_box, std::uint32_t i_timeoutMilliseconds = 10000);
 
 		// The screen's root window
 		tWindowId GetRootWindow() const;
