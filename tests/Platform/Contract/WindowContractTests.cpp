@@ -10,6 +10,9 @@ namespace quellon::PlatformTests
 	namespace
 	{
 		int s_marker = 0;
+		// A handle of a destroyed window: a made-up number could name a live window of another
+		// process (Wine's handles without a generation match any window in their slot)
+		tWindow s_wrongHandle = nullptr;
 		std::intptr_t StoreUserDataOnTheWrongHandle(const tWindow i_window, const std::uint32_t i_message, const std::uintptr_t i_wParam,
 			const std::intptr_t i_lParam)
 		{
@@ -18,7 +21,7 @@ namespace quellon::PlatformTests
 				return DefaultWindowProcedure(i_window, i_message, i_wParam, i_lParam);
 			}
 			SetLastError(0);
-			if (!SetWindowUserData(reinterpret_cast<tWindow>(std::uintptr_t{ 0x44 }), &s_marker) && (GetLastError() != 0))
+			if (!SetWindowUserData(s_wrongHandle, &s_marker) && (GetLastError() != 0))
 			{
 				return 0;
 			}
@@ -214,8 +217,13 @@ namespace quellon::PlatformTests
 	{
 		// A procedure that stores its data on a handle that isn't the window's: the store fails,
 		// and so does the creation, with the store's error
+		sRecorder& recorder = NewRecorder();
+		s_wrongHandle = CreateTestWindow(recorder);
+		ASSERT_NE(s_wrongHandle, nullptr);
+		ASSERT_TRUE(DestroyWindow(s_wrongHandle));
+		const std::string className = m_className + " storing";
 		sWindowClass windowClass;
-		windowClass.className = m_className.c_str();
+		windowClass.className = className.c_str();
 		windowClass.procedure = &StoreUserDataOnTheWrongHandle;
 		windowClass.instance = GetProgramInstance();
 		const tAtom atom = RegisterWindowClass(windowClass);
