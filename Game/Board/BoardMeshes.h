@@ -42,9 +42,4 @@ namespace quellon
 	};
 
 	inline constexpr std::uint32_t BoardMeshCount = static_cast<std::uint32_t>(std::size(BoardMeshPaths));
-
-	inline constexpr const char* GetBoardMeshPath(const eBoardMesh i_mesh)
-	{
-		return BoardMeshPaths[static_cast<std::uint8_t>(i_mesh)];
-	}
 }
