@@ -7,13 +7,11 @@
 #include "Engine/Platform/Test/TestPlatform.h"
 #include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Window.h"
+#include "tests/Foundation/TestDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 namespace
 {
@@ -21,11 +19,7 @@ namespace
 
 	TEST(RendererWithoutDisplay, InitializeFailsWithTheHiddenWindowsReasonAndLeavesNothingBehind)
 	{
-		const auto directory = std::filesystem::temp_directory_path() /
-			("quellon-graphics-nodisplay-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-		std::filesystem::create_directories(directory);
-		const auto previous = std::filesystem::current_path();
-		std::filesystem::current_path(directory);
+		const Tests::cTestDirectory directory;
 		Platform::Test::Reset();
 		ASSERT_EQ(Log::Initialize(), ResultCodes::Success);
 
@@ -37,15 +31,8 @@ namespace
 		EXPECT_EQ(Platform::Test::GetWindowClassCount(), 0u);
 
 		Log::CleanUp();
-		std::stringstream log;
-		{
-			// Closed again before the directory goes (Windows removes no open file)
-			std::ifstream file("quellon.log");
-			log << file.rdbuf();
-		}
-		EXPECT_NE(log.str().find(QUELLON_PLATFORM_NAME " failed to get the hidden OpenGL device context"), std::string::npos) << log.str();
-		std::filesystem::current_path(previous);
-		std::filesystem::remove_all(directory);
+		const std::string log = Tests::ReadLog();
+		EXPECT_NE(log.find(QUELLON_PLATFORM_NAME " failed to get the hidden OpenGL device context"), std::string::npos) << log;
 	}
 
 	TEST(RendererWithoutDisplay, TheHandOverPassesFramesWithoutAContext)

@@ -1,5 +1,6 @@
 #include "Engine/Application/Settings.h"
 #include "Engine/Foundation/Log.h"
+#include "tests/Support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,13 +171,7 @@ namespace
 
 	std::vector<std::string> ReadLines(const std::filesystem::path& i_path)
 	{
-		std::ifstream file(i_path);
-		std::vector<std::string> lines;
-		for (std::string line; std::getline(file, line);)
-		{
-			lines.push_back(line);
-		}
-		return lines;
+		return TestSupport::ReadTextLines(i_path).value_or(std::vector<std::string>{});
 	}
 
 	class SettingsFile : public ::testing::TestWithParam<sCase>
@@ -185,20 +179,11 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			std::string pattern = (std::filesystem::temp_directory_path() / "quellon-settings-XXXXXX").string();
-			ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-			m_directory = pattern;
-		}
-		void TearDown() override
-		{
-			if (!m_directory.empty())
-			{
-				std::error_code ignored;
-				std::filesystem::remove_all(m_directory, ignored);
-			}
+			ASSERT_FALSE(m_directory.GetPath().empty());
 		}
 
-		std::filesystem::path m_directory;
+		// The child works in it too; only the parent removes it, since the child ends with _Exit
+		TestSupport::cTemporaryDirectory m_directory;
 	};
 }
 
@@ -211,14 +196,14 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 		GTEST_SKIP() << "the address sanitizer's allocator does not run under a heap limit";
 	}
 #endif
-	const auto settingsPath = m_directory / "settings.ini";
+	const auto settingsPath = m_directory.GetFolder() / "settings.ini";
 	if (testCase.isDirectory)
 	{
 		ASSERT_TRUE(std::filesystem::create_directory(settingsPath));
 	}
 	else if (testCase.script)
 	{
-		std::ofstream(settingsPath) << testCase.script;
+		ASSERT_TRUE(TestSupport::WriteTextFile(settingsPath, testCase.script));
 	}
 
 	std::fflush(nullptr);
@@ -226,7 +211,7 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 	ASSERT_NE(child, -1);
 	if (child == 0)
 	{
-		if (::chdir(m_directory.c_str()) != 0)
+		if (::chdir(m_directory.GetPath().c_str()) != 0)
 		{
 			std::_Exit(3);
 		}
@@ -238,7 +223,7 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 	ASSERT_EQ(WEXITSTATUS(status), 0);
 
 	// Both reads of each dimension give the same answer; a failed read leaves the default in place
-	const auto reads = ReadLines(m_directory / "reads.txt");
+	const auto reads = ReadLines(m_directory.GetFolder() / "reads.txt");
 	ASSERT_EQ(reads.size(), 4u);
 	for (int round = 0; round < 2; ++round)
 	{
@@ -251,7 +236,7 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 	}
 
 	// The whole log: every line once, so the script ran once for all four reads
-	const auto log = ReadLines(m_directory / "quellon.log");
+	const auto log = ReadLines(m_directory.GetFolder() / "quellon.log");
 	ASSERT_EQ(log.size(), testCase.lines.size() + 2) << ::testing::PrintToString(log);
 	EXPECT_EQ(log.front(), "Opened log file \"quellon.log\"");
 	for (std::size_t index = 0; index < testCase.lines.size(); ++index)
