@@ -27,10 +27,10 @@ namespace quellon::TestSupport
 
 	void cEndToEndTest::SetUp()
 	{
-		ASSERT_FALSE(GetDirectory().empty());
-		if (m_options.isDataLinked)
+		PrepareDirectory();
+		if (HasFatalFailure())
 		{
-			ASSERT_TRUE(LinkDataDirectory(GetDirectory()));
+			return;
 		}
 		ASSERT_TRUE(m_x11.IsOpen());
 		if (m_options.hasWindowManager)
@@ -79,6 +79,16 @@ namespace quellon::TestSupport
 		m_program = std::make_unique<cChildProcess>();
 		m_directory = std::make_unique<cTemporaryDirectory>();
 		m_window = 0;
+		PrepareDirectory();
+	}
+
+	void cEndToEndTest::PrepareDirectory()
+	{
+		ASSERT_FALSE(GetDirectory().empty());
+		if (m_options.isDataLinked)
+		{
+			ASSERT_TRUE(LinkDataDirectory(GetDirectory()));
+		}
 	}
 
 	bool cEndToEndTest::MirrorDataDirectory(const std::filesystem::path& i_left) const

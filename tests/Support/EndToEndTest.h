@@ -56,7 +56,8 @@ namespace quellon::TestSupport
 			std::uint32_t i_timeoutMilliseconds = StartTimeoutMilliseconds);
 		// Waits until m_window's title starts with the text (the loop's status line shows that it runs)
 		bool WaitForTitleStart(const std::string& i_start, std::uint32_t i_timeoutMilliseconds = StartTimeoutMilliseconds);
-		// A fresh working folder and program, for a test that starts the program more than once
+		// A fresh working folder (data/ as SetUp gives it) and program, for a test that starts the
+		// program more than once
 		void Renew();
 
 		// The working folder's data/ as folders whose files are links to the source tree's, all but
@@ -69,8 +70,11 @@ namespace quellon::TestSupport
 		std::vector<std::string> ReadLog() const;
 
 	private:
-		// First, so that the program and the window manager have ended when the folder goes
+		// The working folder is there and, unless the suite makes its own, holds data/
+		void PrepareDirectory();
+
 		sOptions m_options;
+		// Declared before the program and the window manager, so they have ended when the folder goes
 		std::unique_ptr<cTemporaryDirectory> m_directory;
 		std::unique_ptr<cWindowManager> m_windowManager;
 
