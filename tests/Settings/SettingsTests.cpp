@@ -44,7 +44,8 @@ namespace
 		std::uint16_t height;
 		// The lines between the log's opening and closing lines
 		std::vector<sLine> lines;
-		// Runs with the heap limited to a few megabytes
+		// Runs with the heap limited to 64 MiB, so that a script that the settings failed to stop
+		// can't take the machine's memory
 		bool limitsMemory = false;
 	};
 
@@ -211,10 +212,10 @@ namespace
 TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 {
 	const sCase& testCase = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 	if (testCase.limitsMemory)
 	{
-		GTEST_SKIP() << "the address sanitizer's allocator does not run under a heap limit";
+		GTEST_SKIP() << "the sanitizer's allocator does not run under a heap limit";
 	}
 #endif
 	const auto settingsPath = m_directory.GetFolder() / "settings.ini";
