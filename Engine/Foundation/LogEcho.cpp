@@ -108,6 +108,8 @@ namespace
 				io_state.writeStart = std::chrono::steady_clock::now();
 			}
 			const eTerminalWrite outcome = WriteToTerminal(io_state.terminal, i_text, static_cast<std::uint32_t>(i_size), written);
+			// Taken at once: the lock below may change it
+			const std::uint32_t failure = (outcome == eTerminalWrite::Failed) ? GetLastError() : 0;
 			if (io_state.canWritesWait)
 			{
 				std::lock_guard<std::mutex> lock(io_state.mutex);
@@ -135,7 +137,6 @@ namespace
 			}
 			case eTerminalWrite::Failed:
 			{
-				const std::uint32_t failure = GetLastError();
 				std::lock_guard<std::mutex> lock(io_state.mutex);
 				io_state.failure = failure;
 				return false;
