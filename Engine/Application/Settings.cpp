@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 
 namespace quellon::Settings
 {
@@ -23,6 +24,55 @@ namespace quellon::Settings
 		constexpr std::int64_t maximumResolution = 0xFFFF;
 		// Far more than any settings script needs (well under a second of Lua)
 		constexpr int maximumInstructionCount = 50000000;
+		// Far more than assignments need (a few kilobytes), far less than a script that doubles a
+		// string in a loop would take
+		constexpr std::size_t maximumMemory = 4u << 20;
+
+		// What the script's state holds now, and whether a request was refused for the limit
+		struct sMemory
+		{
+			std::size_t inUse = 0;
+			bool isOverLimit = false;
+		};
+		sMemory memory;
+
+		// Lua's allocator with a ceiling: a request past it fails as a full heap would, so Lua
+		// collects its garbage, tries again and then stops the script with a memory error
+		void* Allocate(void* const io_userData, void* const io_block, const std::size_t i_oldSize, const std::size_t i_newSize)
+		{
+			sMemory& usage = *static_cast<sMemory*>(io_userData);
+			// Without a block the old size names the kind of object, not a size
+			const std::size_t oldSize = io_block ? i_oldSize : 0;
+			if (i_newSize == 0)
+			{
+				std::free(io_block);
+				usage.inUse -= oldSize;
+				return nullptr;
+			}
+			if ((i_newSize > oldSize) && ((i_newSize - oldSize) > (maximumMemory - usage.inUse)))
+			{
+				usage.isOverLimit = true;
+				return nullptr;
+			}
+			void* const block = std::realloc(io_block, i_newSize);
+			if (block)
+			{
+				usage.inUse = usage.inUse - oldSize + i_newSize;
+			}
+			return block;
+		}
+
+		// The text of Lua's memory error, or the limit when the limit refused the memory
+		const char* DescribeMemoryError(const char* const i_luaText, char (&o_buffer)[128])
+		{
+			if (!memory.isOverLimit)
+			{
+				return i_luaText;
+			}
+			std::snprintf(o_buffer, sizeof(o_buffer), "the script was stopped when it needed more than %u MiB of memory",
+				static_cast<unsigned int>(maximumMemory >> 20));
+			return o_buffer;
+		}
 
 		// The recovery point of a panic. Lua is C and reports a panic by calling Panic, from which
 		// a C++ exception must not travel back through Lua's frames; a non-local jump may. So Panic
@@ -88,7 +138,9 @@ namespace quellon::Settings
 					}
 					else
 					{
-						Log::Error("Error loading the user settings file \"%s\": %s", fileName, message);
+						char limit[128];
+						Log::Error("Error loading the user settings file \"%s\": %s", fileName,
+							(status == LUA_ERRMEM) ? DescribeMemoryError(message, limit) : message);
 					}
 					lua_pop(L, 1);
 					return ResultCodes::InvalidFile;
@@ -117,7 +169,9 @@ namespace quellon::Settings
 				}
 				else
 				{
-					Log::Error("Error processing the user settings file \"%s\": %s", fileName, message);
+					char limit[128];
+					Log::Error("Error processing the user settings file \"%s\": %s", fileName,
+						(status == LUA_ERRMEM) ? DescribeMemoryError(message, limit) : message);
 				}
 				lua_pop(L, 1);
 				return ResultCodes::InvalidFile;
@@ -236,7 +290,8 @@ namespace quellon::Settings
 		heightResult = ResultCodes::Failure;
 		height = 0;
 		cResultCode result;
-		luaState = luaL_newstate();
+		memory = sMemory{};
+		luaState = lua_newstate(Allocate, &memory);
 		if (!luaState)
 		{
 			Log::Error("Failed to create a new Lua state for the user settings");

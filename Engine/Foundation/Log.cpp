@@ -5,9 +5,12 @@
 #include "Engine/Foundation/LogEcho.h"
 #include "Engine/Platform/cNeverDestroyed.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
@@ -86,12 +89,20 @@ namespace
 		if (!stream.IsOpen())
 		{
 			s_cleanUpResult = quellon::ResultCodes::Success;
+			// A run without its file still shows the terminal every line it had
+			quellon::LogEcho::Drain();
 			return;
 		}
-		quellon::Log::Message("Closing log file");
+		// The terminal gets the last line first, so that a failure of the echo noticed while it
+		// shows what is left still goes into the file before that line
+		constexpr char s_lastLine[] = "Closing log file";
+		quellon::LogEcho::ReportFailure();
+		quellon::LogEcho::Queue(s_lastLine, sizeof(s_lastLine) - 1);
+		quellon::LogEcho::Drain();
+		quellon::LogEcho::ReportFailure();
+		stream.WriteLine(s_lastLine, sizeof(s_lastLine) - 1);
 		stream.Flush();
 		stream.Close();
-		quellon::LogEcho::Drain();
 		if (stream.IsOpen())
 		{
 			s_cleanUpResult = quellon::ResultCodes::Failure;
@@ -131,6 +142,24 @@ namespace
 	};
 	cLogStreamOwner s_streamOwner __attribute__((init_priority(QUELLON_EXIT_ORDER_LOG)));
 
+	// A start whose file can't be made says why where somebody may watch: on the terminal, once
+	void EchoOpeningFailure(const int i_error)
+	{
+		static bool s_isShown = false;
+		if (s_isShown)
+		{
+			return;
+		}
+		s_isShown = true;
+		char text[256];
+		const int length = std::snprintf(text, sizeof(text), "The log file \"%s\" couldn't be created, so its lines are shown here only: %s",
+			s_fileName, std::strerror(i_error));
+		if (length > 0)
+		{
+			quellon::LogEcho::Queue(text, std::min(static_cast<std::size_t>(length), sizeof(text) - 1));
+		}
+	}
+
 	quellon::cResultCode WriteLine(const bool i_shouldFlush, const char* const i_format, std::va_list i_arguments) __attribute__((format(printf, 2, 0)));
 	quellon::cResultCode WriteLine(const bool i_shouldFlush, const char* const i_format, std::va_list i_arguments)
 	{
@@ -145,21 +174,26 @@ namespace
 			replacement = Formatting::MakeReplacementText(outcome, buffer, i_format, count, "logging buffer");
 		}
 
+		const bool fits = outcome == Formatting::eOutcome::Fits;
+		const char* const text = fits ? buffer : replacement.data();
+		const std::size_t length = fits ? static_cast<std::size_t>(count) : replacement.size();
+
 		std::lock_guard<std::recursive_mutex> lock(GetMutex());
 		cResultCode result = Log::Initialize();
-		if (result.IsSuccess())
+		const bool hasFile = result.IsSuccess();
+		if (hasFile)
 		{
-			if (outcome == Formatting::eOutcome::Fits)
+			GetStream().WriteLine(text, length);
+			if (!fits)
 			{
-				GetStream().WriteLine(buffer, static_cast<std::size_t>(count));
-				LogEcho::Queue(buffer, static_cast<std::size_t>(count));
-			}
-			else
-			{
-				GetStream().WriteLine(replacement.data(), replacement.size());
-				LogEcho::Queue(replacement.data(), replacement.size());
 				result = ResultCodes::Failure;
 			}
+		}
+		// Without a file the terminal still gets the line: it is then the only place that tells why
+		LogEcho::Queue(text, length);
+		if (hasFile)
+		{
+			LogEcho::ReportFailure();
 		}
 		if (i_shouldFlush && !s_isStreamDestroyed)
 		{
@@ -208,6 +242,7 @@ quellon::cResultCode quellon::Log::Initialize()
 	}
 	if (!stream.Open(s_fileName, false))
 	{
+		EchoOpeningFailure(errno);
 		return ResultCodes::Failure;
 	}
 	s_wasOpenedBefore = true;

@@ -2,6 +2,7 @@
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
+#include "Engine/Foundation/Text.h"
 #include "Engine/Platform/Terminal.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/Types.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -21,9 +23,13 @@ namespace
 	constexpr std::size_t s_queueSize = 64 * 1024;
 	// What the thread writes in one call, taken out of the queue at once
 	constexpr std::size_t s_chunkSize = 4096;
-	// How long the end of the process waits for a terminal that takes text slowly or whose writes
-	// wait (a Windows console): short enough not to hold up the end
+	// How long the end of the process waits for a terminal that takes text slowly: short enough
+	// not to hold up the end
 	constexpr auto s_drainTimeout = std::chrono::milliseconds(500);
+	// Where a write itself waits while the terminal takes nothing (a Windows console, a copy of
+	// descriptor 1), a write that has not returned after this long waits for a paused terminal,
+	// and the end waits for it no longer. A write to a terminal that reads takes far less.
+	constexpr auto s_writeStallLimit = std::chrono::milliseconds(100);
 	// How often a thread waiting for a paused terminal looks again
 	constexpr std::uint32_t s_terminalWaitMilliseconds = 100;
 
@@ -35,6 +41,7 @@ namespace
 		// The queue emptied, or the terminal stopped taking text
 		std::condition_variable changed;
 		quellon::Platform::tTerminal terminal = nullptr;
+		bool canWritesWait = false;
 		const char* lineEnd = "\n";
 		std::size_t lineEndLength = 1;
 		char queue[s_queueSize];
@@ -43,6 +50,9 @@ namespace
 		std::uint32_t droppedCount = 0;
 		bool isWriting = false;
 		bool isTerminalFull = false;
+		// Only where writes can wait: a write is under way, and since when
+		bool isInWrite = false;
+		std::chrono::steady_clock::time_point writeStart;
 		bool hasFailed = false;
 		bool isFailureReported = false;
 		std::uint32_t failure = 0;
@@ -91,7 +101,21 @@ namespace
 		while (i_size > 0)
 		{
 			std::uint32_t written = 0;
-			switch (WriteToTerminal(io_state.terminal, i_text, static_cast<std::uint32_t>(i_size), written))
+			if (io_state.canWritesWait)
+			{
+				std::lock_guard<std::mutex> lock(io_state.mutex);
+				io_state.isInWrite = true;
+				io_state.writeStart = std::chrono::steady_clock::now();
+			}
+			const eTerminalWrite outcome = WriteToTerminal(io_state.terminal, i_text, static_cast<std::uint32_t>(i_size), written);
+			// Taken at once: the lock below may change it
+			const std::uint32_t failure = (outcome == eTerminalWrite::Failed) ? GetLastError() : 0;
+			if (io_state.canWritesWait)
+			{
+				std::lock_guard<std::mutex> lock(io_state.mutex);
+				io_state.isInWrite = false;
+			}
+			switch (outcome)
 			{
 			case eTerminalWrite::Written:
 				i_text += written;
@@ -113,7 +137,6 @@ namespace
 			}
 			case eTerminalWrite::Failed:
 			{
-				const std::uint32_t failure = GetLastError();
 				std::lock_guard<std::mutex> lock(io_state.mutex);
 				io_state.failure = failure;
 				return false;
@@ -184,6 +207,7 @@ quellon::cResultCode quellon::LogEcho::Start()
 		std::lock_guard<std::mutex> lock(state.mutex);
 		state.lineEnd = Platform::GetTerminalLineEnd();
 		state.lineEndLength = std::strlen(state.lineEnd);
+		state.canWritesWait = Platform::CanTerminalWritesWait(terminal);
 		state.terminal = terminal;
 	}
 	const Platform::tThread thread = Platform::StartThread(&WriteQueuedLines, nullptr);
@@ -206,49 +230,66 @@ quellon::cResultCode quellon::LogEcho::Start()
 void quellon::LogEcho::Queue(const char* const i_text, const std::size_t i_length)
 {
 	sState& state = GetState();
-	bool shouldReportFailure = false;
-	std::uint32_t failure = 0;
 	{
 		std::lock_guard<std::mutex> lock(state.mutex);
-		if (!state.terminal)
+		if (!state.terminal || state.hasFailed)
 		{
 			return;
 		}
+	}
+	// Names from tables and sessions may hold bytes that would steer the terminal; the file keeps them
+	std::string escaped;
+	const char* text = i_text;
+	std::size_t length = i_length;
+	if (std::any_of(i_text, i_text + i_length, [](const char i_byte) { return Text::IsControlByte(static_cast<unsigned char>(i_byte)); }))
+	{
+		escaped = Text::EscapeControlBytes(std::string_view(i_text, i_length));
+		text = escaped.data();
+		length = escaped.size();
+	}
+	{
+		std::lock_guard<std::mutex> lock(state.mutex);
 		if (state.hasFailed)
 		{
-			shouldReportFailure = !state.isFailureReported;
-			state.isFailureReported = true;
-			failure = state.failure;
+			return;
+		}
+		// Longer lines than the queue are impossible (the log cuts them far shorter)
+		length = std::min(length, s_queueSize / 2);
+		char notice[64];
+		const std::size_t noticeLength = (state.droppedCount > 0) ? FormatDroppedNotice(state.droppedCount, notice) : 0;
+		const std::size_t noticeSize = (noticeLength > 0) ? (noticeLength + state.lineEndLength) : 0;
+		if (HasRoom(state, noticeSize + length + state.lineEndLength))
+		{
+			if (noticeLength > 0)
+			{
+				AppendLine(state, notice, noticeLength);
+				state.droppedCount = 0;
+			}
+			AppendLine(state, text, length);
 		}
 		else
 		{
-			// Longer lines than the queue are impossible (the log cuts them far shorter)
-			const std::size_t length = std::min(i_length, s_queueSize / 2);
-			char notice[64];
-			const std::size_t noticeLength = (state.droppedCount > 0) ? FormatDroppedNotice(state.droppedCount, notice) : 0;
-			const std::size_t noticeSize = (noticeLength > 0) ? (noticeLength + state.lineEndLength) : 0;
-			if (HasRoom(state, noticeSize + length + state.lineEndLength))
-			{
-				if (noticeLength > 0)
-				{
-					AppendLine(state, notice, noticeLength);
-					state.droppedCount = 0;
-				}
-				AppendLine(state, i_text, length);
-			}
-			else
-			{
-				++state.droppedCount;
-			}
+			++state.droppedCount;
 		}
 	}
-	if (shouldReportFailure)
-	{
-		// Into the file only: the echo is off now
-		Log::Message("The terminal stopped taking the log's lines, so they go to the file only: %s", System::GetLastErrorText(failure).c_str());
-		return;
-	}
 	state.queued.notify_one();
+}
+
+void quellon::LogEcho::ReportFailure()
+{
+	sState& state = GetState();
+	std::uint32_t failure = 0;
+	{
+		std::lock_guard<std::mutex> lock(state.mutex);
+		if (!state.hasFailed || state.isFailureReported)
+		{
+			return;
+		}
+		state.isFailureReported = true;
+		failure = state.failure;
+	}
+	// Into the file only: the echo is off now
+	Log::Message("The terminal stopped taking the log's lines, so they go to the file only: %s", System::GetLastErrorText(failure).c_str());
 }
 
 void quellon::LogEcho::Drain()
@@ -259,6 +300,25 @@ void quellon::LogEcho::Drain()
 	{
 		return;
 	}
-	state.changed.wait_for(lock, s_drainTimeout,
-		[&] { return state.hasFailed || state.isTerminalFull || ((state.count == 0) && (state.droppedCount == 0) && !state.isWriting); });
+	using tClock = std::chrono::steady_clock;
+	const auto deadline = tClock::now() + s_drainTimeout;
+	while (!state.hasFailed && !state.isTerminalFull && ((state.count > 0) || (state.droppedCount > 0) || state.isWriting))
+	{
+		const auto now = tClock::now();
+		if (now >= deadline)
+		{
+			return;
+		}
+		auto wakeUp = deadline;
+		if (state.isInWrite)
+		{
+			const auto stalled = state.writeStart + s_writeStallLimit;
+			if (now >= stalled)
+			{
+				return;
+			}
+			wakeUp = std::min(wakeUp, stalled);
+		}
+		state.changed.wait_until(lock, wakeUp);
+	}
 }

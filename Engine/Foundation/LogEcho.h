@@ -13,9 +13,14 @@ namespace quellon::LogEcho
 	// Starts the echo when standard output is a terminal (success without one). Called once the
 	// request signals are blocked, so the echo's thread never takes one.
 	cResultCode Start();
-	// Queues one line (without its line end); never waits for the terminal. With the log's lock held.
+	// Queues one line (without its line end), its control bytes escaped; never waits for the
+	// terminal. With the log's lock held.
 	void Queue(const char* i_text, std::size_t i_length);
+	// Logs, once, why the terminal stopped taking lines, when it did. With the log's lock held and
+	// the file open, so that the line lands before the file's last one.
+	void ReportFailure();
 	// Before the process ends: gives the terminal a short moment to show what is queued. Returns at
-	// once when the queue is empty or the terminal takes nothing.
+	// once when the queue is empty, when the terminal takes nothing, and when a write that waits
+	// by itself has been waiting for a paused terminal.
 	void Drain();
 }

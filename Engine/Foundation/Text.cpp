@@ -163,3 +163,28 @@ std::string quellon::Text::Utf16ToUtf8(const char16_t* const i_utf16)
 	}
 	return utf8;
 }
+
+bool quellon::Text::IsControlByte(const unsigned char i_byte)
+{
+	return ((i_byte < 0x20) && (i_byte != '\t')) || (i_byte == 0x7F);
+}
+
+std::string quellon::Text::EscapeControlBytes(const std::string_view i_text)
+{
+	constexpr char s_digits[] = "0123456789abcdef";
+	std::string escaped;
+	escaped.reserve(i_text.size());
+	for (const char character : i_text)
+	{
+		const auto byte = static_cast<unsigned char>(character);
+		if (IsControlByte(byte))
+		{
+			escaped += { '\\', 'x', s_digits[byte >> 4], s_digits[byte & 0xF] };
+		}
+		else
+		{
+			escaped += character;
+		}
+	}
+	return escaped;
+}

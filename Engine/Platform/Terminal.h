@@ -4,6 +4,8 @@
 
 // The standard output when a person watches it: a terminal on Linux, a console on Windows. Writes
 // to it never wait for a terminal that stops reading (a paused one, or one whose buffer is full).
+// A program in the background of its terminal writes nothing while the terminal stops background
+// writers (tostop): the terminal takes nothing then.
 namespace quellon::Platform
 {
 	struct sTerminal;

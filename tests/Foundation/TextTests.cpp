@@ -104,4 +104,28 @@ namespace
 		EXPECT_EQ(invalidArgument, "Invalid argument");
 #endif
 	}
+
+	TEST(Text, EscapeControlBytesShowsEveryControlByteAsHexAndKeepsTheRest)
+	{
+		using namespace std::string_literals;
+		struct sCase
+		{
+			std::string text, escaped;
+		};
+		const sCase cases[] = {
+			{ "", "" },
+			// Tab, blanks, a backslash and UTF-8 stay as they are
+			{ "a\tb c\\x1b \xC3\xA9 \xFF", "a\tb c\\x1b \xC3\xA9 \xFF" },
+			// A title-setting sequence of a terminal, and one that clears the screen
+			{ "\x1b]0;owned\x07Light", "\\x1b]0;owned\\x07Light" },
+			{ "\x1b[2J", "\\x1b[2J" },
+			// The ends of the range: NUL, line ends, 0x1F, DEL; 0x20 and 0x7E are text
+			{ "a\0b"s, "a\\x00b" },
+			{ "\r\n\x1f\x7f \x7e", "\\x0d\\x0a\\x1f\\x7f ~" },
+		};
+		for (const sCase& testCase : cases)
+		{
+			EXPECT_EQ(Text::EscapeControlBytes(testCase.text), testCase.escaped) << testing::PrintToString(testCase.text);
+		}
+	}
 }

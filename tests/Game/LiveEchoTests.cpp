@@ -1,6 +1,6 @@
 // The real program with a pseudo-terminal for standard output: the log's lines appear there as the
-// keys are pressed, a paused terminal holds up no frame and costs the file no line, and with a pipe
-// for standard output nothing is echoed
+// keys are pressed, a paused terminal holds up no frame and costs the file no line, a start without
+// its log file says why there, and with a pipe for standard output nothing is echoed
 
 #include "tests/Support/EndToEndTest.h"
 #include "tests/Support/LogExpectations.h"
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <signal.h>
 
 namespace
@@ -163,4 +164,26 @@ TEST_F(LiveEcho, WithAPipeForStandardOutputNothingIsEchoed)
 	ExpectLinesInOrder(ReadTextLines(m_logPath).value_or(std::vector<std::string>{}), { s_attacking, "Closing log file" });
 	EXPECT_EQ(m_program->GetStandardOutput(), "");
 	EXPECT_EQ(m_terminal.GetText(), "");
+}
+
+TEST_F(LiveEcho, AStartWhoseLogFileCantBeCreatedShowsWhyOnTheTerminal)
+{
+	if (IsUnderWine())
+	{
+		GTEST_SKIP() << "the Windows program shows its failed start's box on the display, which this case takes away";
+	}
+	ASSERT_TRUE(std::filesystem::create_directory(m_logPath));
+	m_program->SetStandardStreams(m_terminal.GetChildEnd());
+	// Without a display the failed start's box is text on standard error, so nobody has to close it
+	ASSERT_TRUE(StartProgram("/usr/bin/env", { "-u", "DISPLAY", GetProgramPath() }));
+	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
+	EXPECT_EQ(m_program->GetExitCode(), 1) << m_program->GetStandardError();
+	EXPECT_NE(m_program->GetStandardError().find("Initialization failed! (Check the log file for details.)"), std::string::npos)
+		<< m_program->GetStandardError();
+
+	// The reason first, then the lines that the file would have had
+	ASSERT_TRUE(m_terminal.WaitForText("Application initialization failed!\n", s_changeTimeout)) << m_terminal.GetText();
+	const std::string reason = "The log file \"quellon.log\" couldn't be created, so its lines are shown here only: Is a directory\n";
+	EXPECT_EQ(m_terminal.GetText().substr(0, reason.size()), reason) << m_terminal.GetText();
+	EXPECT_TRUE(std::filesystem::is_directory(m_logPath));
 }

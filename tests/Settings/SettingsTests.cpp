@@ -44,7 +44,8 @@ namespace
 		std::uint16_t height;
 		// The lines between the log's opening and closing lines
 		std::vector<sLine> lines;
-		// Runs with the heap limited to a few megabytes
+		// Runs with the heap limited to 64 MiB, so that a script that the settings failed to stop
+		// can't take the machine's memory
 		bool limitsMemory = false;
 	};
 
@@ -52,6 +53,10 @@ namespace
 	sLine Prefix(std::string i_text) { return sLine{ std::move(i_text), true }; }
 
 	const std::string badValue = "The user settings file settings.ini specifies a ";
+	const std::string memoryLimit = "Error processing the user settings file \"settings.ini\": the script was stopped when it needed more than 4 MiB of memory";
+	// What reading the settings may add to the child's peak resident memory: the script's limit,
+	// Lua's own state and the log, with room to spare
+	constexpr long maximumPeakGrowthKiB = 16 * 1024;
 
 	const sCase cases[] =
 	{
@@ -111,10 +116,18 @@ namespace
 		{ "Directory", nullptr, true,
 			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
 			{ Prefix("Error opening or reading the user settings file \"settings.ini\" even though it exists: cannot read settings.ini") } },
-		// The script runs out of memory inside the protected call
-		{ "OutOfMemory", "local s = \"x\"\nwhile true do s = s .. s end\n", false,
+		// The script is stopped at the memory limit, long before the heap runs out; what it assigned
+		// before does not count
+		{ "EndlessDoubling", "local s = \"x\"\nwhile true do s = s .. s end\n", false,
 			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
-			{ Exact("Error processing the user settings file \"settings.ini\": not enough memory") }, true },
+			{ Exact(memoryLimit) }, true },
+		{ "ThirtyDoublings", "resolutionWidth = 800\ns = \"x\"\nfor i = 1, 30 do s = s .. s end\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(memoryLimit) }, true },
+		// A script may still build a string of a quarter of a megabyte
+		{ "EighteenDoublings", "s = \"x\"\nfor i = 1, 18 do s = s .. s end\nresolutionWidth = #s // 256\nresolutionHeight = 600\n", false,
+			ResultCodes::Success, 1024, ResultCodes::Success, 600,
+			{ Exact("User settings defined resolution width of 1024"), Exact("User settings defined resolution height of 600") } },
 		// A script that never ends is stopped, and the program starts with the defaults
 		{ "EndlessLoop", "resolutionWidth = 800\nwhile true do end\n", false,
 			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
@@ -135,6 +148,12 @@ namespace
 		unsigned int values[4] = {};
 	};
 
+	long GetPeakResidentKiB()
+	{
+		rusage usage{};
+		return (::getrusage(RUSAGE_SELF, &usage) == 0) ? usage.ru_maxrss : -1;
+	}
+
 	// Runs in the child, inside the case's directory; never returns
 	[[noreturn]] void ReadSettingsAndExit(const bool i_limitsMemory)
 	{
@@ -147,6 +166,7 @@ namespace
 			}
 		}
 		sReads reads;
+		const long peakBefore = GetPeakResidentKiB();
 		for (int round = 0; round < 2; ++round)
 		{
 			std::uint16_t width = defaultWidth, height = defaultHeight;
@@ -155,6 +175,7 @@ namespace
 			reads.results[2 * round + 1] = Settings::ReadResolutionHeight(height).GetValue();
 			reads.values[2 * round + 1] = height;
 		}
+		const long peakAfter = GetPeakResidentKiB();
 		Log::CleanUp();
 		std::FILE* const file = std::fopen("reads.txt", "w");
 		if (!file)
@@ -165,6 +186,7 @@ namespace
 		{
 			std::fprintf(file, "%u %u\n", static_cast<unsigned int>(reads.results[index]), reads.values[index]);
 		}
+		std::fprintf(file, "%ld\n", ((peakBefore < 0) || (peakAfter < 0)) ? -1 : (peakAfter - peakBefore));
 		std::fclose(file);
 		std::_Exit(0);
 	}
@@ -190,10 +212,10 @@ namespace
 TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 {
 	const sCase& testCase = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 	if (testCase.limitsMemory)
 	{
-		GTEST_SKIP() << "the address sanitizer's allocator does not run under a heap limit";
+		GTEST_SKIP() << "the sanitizer's allocator does not run under a heap limit";
 	}
 #endif
 	const auto settingsPath = m_directory.GetFolder() / "settings.ini";
@@ -224,7 +246,7 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 
 	// Both reads of each dimension give the same answer; a failed read leaves the default in place
 	const auto reads = ReadLines(m_directory.GetFolder() / "reads.txt");
-	ASSERT_EQ(reads.size(), 4u);
+	ASSERT_EQ(reads.size(), 5u);
 	for (int round = 0; round < 2; ++round)
 	{
 		SCOPED_TRACE(round == 0 ? "first reads" : "second reads");
@@ -234,6 +256,11 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 		EXPECT_EQ(reads[2 * round], expectedWidth.str()) << "width (result, value)";
 		EXPECT_EQ(reads[2 * round + 1], expectedHeight.str()) << "height (result, value)";
 	}
+	// No script makes the process grow by more than its memory limit and Lua's own needs
+	const long peakGrowth = std::stol(reads[4]);
+	ASSERT_GE(peakGrowth, 0) << "the peak resident memory couldn't be read";
+	EXPECT_LT(peakGrowth, maximumPeakGrowthKiB) << "KiB more at the peak while the settings were read";
+	std::printf("peak resident memory grew by %ld KiB\n", peakGrowth);
 
 	// The whole log: every line once, so the script ran once for all four reads
 	const auto log = ReadLines(m_directory.GetFolder() / "quellon.log");

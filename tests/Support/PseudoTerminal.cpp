@@ -121,6 +121,37 @@ namespace quellon::TestSupport
 		return tcflow(m_state->child, TCOON) == 0;
 	}
 
+	bool cPseudoTerminal::StopBackgroundWriters()
+	{
+		termios settings{};
+		if (tcgetattr(m_state->child, &settings) != 0)
+		{
+			return false;
+		}
+		settings.c_lflag |= TOSTOP;
+		return tcsetattr(m_state->child, TCSANOW, &settings) == 0;
+	}
+
+	void cPseudoTerminal::HangUp()
+	{
+		m_state->shouldStop = true;
+		if (m_state->reader.joinable())
+		{
+			m_state->reader.join();
+		}
+		if (m_state->controller >= 0)
+		{
+			close(m_state->controller);
+			m_state->controller = -1;
+		}
+	}
+
+	std::string cPseudoTerminal::GetChildEndName() const
+	{
+		char name[128];
+		return (ptsname_r(m_state->controller, name, sizeof(name)) == 0) ? std::string(name) : std::string();
+	}
+
 	std::string cPseudoTerminal::GetText() const
 	{
 		std::lock_guard lock(m_state->mutex);

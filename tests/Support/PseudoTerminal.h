@@ -26,6 +26,12 @@ namespace quellon::TestSupport
 
 		bool Pause();
 		bool Resume();
+		// What `stty tostop` does: a background job that writes to it is stopped by SIGTTOU
+		bool StopBackgroundWriters();
+		// The controller's side goes, as when the terminal window is closed: writes fail from now on
+		void HangUp();
+		// The child end's file name (/dev/pts/N)
+		std::string GetChildEndName() const;
 
 		// Everything read so far
 		std::string GetText() const;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 struct quellon::Platform::sTerminal
@@ -17,6 +19,38 @@ namespace
 {
 	// Static: the terminal stays open for the whole process, exit handlers included
 	quellon::Platform::sTerminal s_terminal;
+
+	// How often a program held in the background looks whether it is in the foreground again
+	constexpr std::uint32_t s_backgroundCheckMilliseconds = 100;
+
+	// A program in the background of its terminal is stopped by SIGTTOU at its first write when
+	// the terminal has tostop set (a job started with &), so it then writes nothing until it is
+	// the foreground again. Without tostop the terminal lets background jobs write, as the user chose.
+	bool IsHeldInTheBackground(const int i_descriptor)
+	{
+		// Not the controlling terminal, or no foreground group: no job control, nothing stops us
+		const pid_t foreground = ::tcgetpgrp(i_descriptor);
+		if ((foreground <= 0) || (foreground == ::getpgrp()))
+		{
+			return false;
+		}
+		termios settings{};
+		return (::tcgetattr(i_descriptor, &settings) == 0) && ((settings.c_lflag & TOSTOP) != 0);
+	}
+
+	// The job may go to the background between the look and the write: with SIGTTOU blocked on
+	// the writing thread that write goes through instead of stopping the whole program
+	void BlockStopsForWritesOnThisThread()
+	{
+		thread_local bool t_isBlocked = false;
+		if (!t_isBlocked)
+		{
+			sigset_t signals;
+			sigemptyset(&signals);
+			sigaddset(&signals, SIGTTOU);
+			t_isBlocked = ::pthread_sigmask(SIG_BLOCK, &signals, nullptr) == 0;
+		}
+	}
 }
 
 quellon::Platform::tTerminal quellon::Platform::OpenStandardOutputTerminal()
@@ -62,6 +96,11 @@ quellon::Platform::eTerminalWrite quellon::Platform::WriteToTerminal(const tTerm
 	const std::uint32_t i_size, std::uint32_t& o_written)
 {
 	o_written = 0;
+	BlockStopsForWritesOnThisThread();
+	if (IsHeldInTheBackground(i_terminal->descriptor))
+	{
+		return eTerminalWrite::Full;
+	}
 	ssize_t count;
 	do
 	{
@@ -82,6 +121,12 @@ quellon::Platform::eTerminalWrite quellon::Platform::WriteToTerminal(const tTerm
 
 bool quellon::Platform::WaitUntilTerminalTakesText(const tTerminal i_terminal, const std::uint32_t i_timeoutMilliseconds)
 {
+	if (IsHeldInTheBackground(i_terminal->descriptor))
+	{
+		const std::uint32_t wait = (i_timeoutMilliseconds < s_backgroundCheckMilliseconds) ? i_timeoutMilliseconds : s_backgroundCheckMilliseconds;
+		static_cast<void>(::poll(nullptr, 0, static_cast<int>(wait)));
+		return !IsHeldInTheBackground(i_terminal->descriptor);
+	}
 	if (i_terminal->isBlocking)
 	{
 		return true;
