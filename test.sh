@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every suite: the normal build, then the suites under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer, then
 # each fuzz target briefly over its seed corpus (clang's libFuzzer), then the Windows program built
-# with MinGW-w64 for i686 and x86_64, and its zip. The normal build's suites include the Debian
+# with MinGW-w64 for i686 and x86_64, and its zip, then the headless parts built for 32-bit x86 Linux,
+# whose suites and session replays run under qemu-i386. The normal build's suites include the Debian
 # package made from it (tests/Install).
 # ./test.sh --quick: the normal build and its suites only, for the edit loop.
 set -euo pipefail
@@ -101,3 +102,12 @@ wineserver -p30 2>/dev/null || true
 wine wineboot </dev/null >/dev/null 2>&1 || true
 QUELLON_WINE_PROGRAMS=$folder ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest.EscapeEndsTheGame'
 wineserver -k
+
+echo "== 32-bit x86 Linux build of the headless parts: its suites and the session replays under qemu-i386"
+# The rules' float arithmetic as 32-bit x86 code executes it, with the i686 Windows program's float
+# flags: the suites under user-mode emulation, then every session replayed by the x86-64 tool and
+# the i686 tool, whose transcripts must be the same byte for byte (docs/testing.md)
+cmake --preset linux-i686 >/dev/null
+cmake --build build-linux-i686 -j"$jobs"
+run_suites build-linux-i686
+tools/scripts/compare-replays.sh build-linux-i686/replays build/bin/quellon-inputbuffer build-linux-i686/bin/quellon-inputbuffer

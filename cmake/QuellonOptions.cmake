@@ -60,6 +60,15 @@ function(quellon_test name)
   endif()
 endfunction()
 
+# The command words before a program of this build when a test program starts another through the
+# shell: the emulator that runs the 32-bit x86 Linux build's programs here, whether or not the kernel
+# could; none elsewhere (Wine's programs start Windows programs themselves)
+set(QUELLON_TEST_LAUNCHER "")
+if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " QUELLON_TEST_LAUNCHER)
+  string(APPEND QUELLON_TEST_LAUNCHER " ")
+endif()
+
 # The source and build trees as the test programs see them: a Windows build that runs under Wine on
 # this machine reaches them through Wine's drive Z:, the root of the Unix file system
 if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)

@@ -26,7 +26,7 @@ namespace
 
 	int RunHelper(const std::string& i_mode)
 	{
-		const std::string command = std::string("\"") + QUELLON_LOG_EXIT_HELPER + "\" " + i_mode;
+		const std::string command = std::string(QUELLON_TEST_LAUNCHER "\"") + QUELLON_LOG_EXIT_HELPER + "\" " + i_mode;
 		return std::system(command.c_str());
 	}
 

@@ -27,7 +27,7 @@ namespace quellon::GameTests
 			int Run(const std::string& i_arguments, std::string& o_output, std::string* o_errors = nullptr)
 			{
 				std::filesystem::create_directories(directory / "work");
-				const std::string command = "cd " + Quoted(directory / "work") + " && '" + QUELLON_INPUTBUFFER_TOOL + "' " + i_arguments
+				const std::string command = "cd " + Quoted(directory / "work") + " && " QUELLON_TEST_LAUNCHER "'" + QUELLON_INPUTBUFFER_TOOL + "' " + i_arguments
 					+ " > ../tool-output.txt " + (o_errors != nullptr ? "2> ../tool-errors.txt" : "2>&1");
 				const int status = std::system(command.c_str());
 				o_output = ReadWholeText(directory / "tool-output.txt");

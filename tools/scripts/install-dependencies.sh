@@ -16,6 +16,9 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev
   wine wine64 libwine fonts-wine
   libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxfixes3 libxinerama1 libxxf86vm1
+  # The 32-bit x86 Linux build of the headless parts (GCC's -m32 libraries) and the user-mode
+  # emulator that runs its programs whether or not the kernel runs 32-bit programs
+  g++-multilib gcc-multilib qemu-user
   # The Debian package's checks (dpkg-shlibdeps comes with dpkg-dev)
   lintian desktop-file-utils
 )
