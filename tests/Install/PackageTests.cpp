@@ -10,10 +10,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -159,15 +160,17 @@ namespace
 		{
 			const auto lines = ReadTextLines(std::string(QUELLON_SOURCE_DIR) + "/docs/installing.md");
 			ASSERT_TRUE(lines.has_value());
-			auto line = std::find_if(lines->begin(), lines->end(), [](const std::string& i_line) { return i_line.find("tune the input table of an installed program") != std::string::npos; });
+			auto line = std::find_if(lines->begin(), lines->end(),
+				[](const std::string& i_line) { return i_line.find("tune the input table of an installed program") != std::string::npos; });
 			line = std::find(line, lines->end(), "```sh");
 			ASSERT_NE(line, lines->end()) << "no recipe in docs/installing.md";
 			std::string before, after, edited;
 			for (++line; (line != lines->end()) && (*line != "```"); ++line)
 			{
-				if (line->starts_with("# edit "))
+				constexpr std::string_view editLine = "# edit ";
+				if (line->starts_with(editLine))
 				{
-					std::istringstream words(line->substr(7));
+					std::istringstream words(line->substr(editLine.size()));
 					words >> edited;
 					ASSERT_TRUE(edited.ends_with(",")) << *line;
 					edited.pop_back();
