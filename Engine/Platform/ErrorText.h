@@ -16,4 +16,6 @@ namespace quellon::Platform
 
 	// Whether a failed open means that the file, or a folder on its path, doesn't exist
 	bool IsFileMissingError(std::uint32_t i_code);
+	// Whether a failed exclusive create means that something already has the name
+	bool IsFileExistsError(std::uint32_t i_code);
 }

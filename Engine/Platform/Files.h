@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// Plain file access, enough for reading whole files. Failures leave the system's error code (errno on
-// Linux) as the last error.
+// Plain file access, enough for reading whole files and for replacing one whole. Failures leave the
+// system's error code (errno on Linux) as the last error.
 namespace quellon::Platform
 {
 	// A descriptor on Linux, a handle on Windows (whose invalid handle is also -1)
@@ -18,4 +18,16 @@ namespace quellon::Platform
 	bool CloseFile(tFile i_file);
 	// Whether anything (file or directory) exists at the path
 	bool PathExists(const char* i_path);
+
+	// Makes a new file for writing, readable by others as the user's settings allow; fails when
+	// anything, a dangling link included, is at the path already (IsFileExistsError)
+	tFile CreateNewFile(const char* i_path);
+	// Writes up to i_size bytes; fewer may go, so callers loop. -1 on failure.
+	std::int64_t WriteFile(tFile i_file, const void* i_data, std::uint32_t i_size);
+	// Returns once what was written is on the disk
+	bool FlushFileToDisk(tFile i_file);
+	// Gives the file at i_from the name i_to in one step: whatever had that name, a link included
+	// (never the link's target), is gone, and nobody ever sees the name missing
+	bool ReplaceWithFile(const char* i_from, const char* i_to);
+	bool RemoveFile(const char* i_path);
 }

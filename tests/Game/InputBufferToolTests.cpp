@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 
@@ -276,5 +277,61 @@ namespace quellon::GameTests
 		EXPECT_EQ(errors, "\"missing.session\": the file can't be found\n");
 		EXPECT_EQ(Run("replay s.session --expect", output, &errors), 2);
 		EXPECT_FALSE(std::filesystem::exists(Work("quellon.log")));
+	}
+
+	// The output is replaced whole: a link in its place (the launcher's link into an installation)
+	// becomes a file of its own, and a tool killed while it writes (here by the file size limit, so
+	// exactly in the middle of the table's bytes) leaves the old file as it was
+	TEST_F(InputBufferCommand, WriteReplacesItsOutputWholeAndNeverThroughALink)
+	{
+		std::filesystem::create_directories(directory / "work");
+		ASSERT_TRUE(WriteTextFile(Work("source.txt"), "capacity 3\nduplicates no\ninput LightAttack window 0.8 priority 1\ninput Dodge window 0.5 priority 3\n"));
+		const std::vector<std::uint8_t> old(100, 0xAB);
+		ASSERT_TRUE(WriteFileBytes(directory / "installed.inputbuffer", old));
+		const struct
+		{
+			const char* name;
+			bool isLink;
+		} cases[]{ { "over a file", false }, { "over a link", true } };
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			std::filesystem::remove(Work("table"));
+			if (testCase.isLink)
+			{
+				std::filesystem::create_symlink(directory / "installed.inputbuffer", Work("table"));
+			}
+			else
+			{
+				ASSERT_TRUE(WriteFileBytes(Work("table"), old));
+			}
+
+			const std::string limited = "cd " + Quoted(directory / "work") + " && prlimit --fsize=16 -- '" QUELLON_INPUTBUFFER_TOOL "' write source.txt table";
+			const int status = std::system(limited.c_str());
+			EXPECT_EQ((status >> 8) & 0xFF, 128 + SIGXFSZ);
+			EXPECT_EQ(std::filesystem::is_symlink(Work("table")), testCase.isLink);
+			EXPECT_EQ(ReadFileBytes(Work("table")), old);
+			// Killed in the middle: its temporary file holds the bytes that fitted under the limit
+			std::vector<std::string> leftOver;
+			for (const auto& entry : std::filesystem::directory_iterator(directory / "work"))
+			{
+				const std::string name = entry.path().filename().string();
+				if (name.starts_with(".table."))
+				{
+					leftOver.push_back(name);
+					EXPECT_EQ(std::filesystem::file_size(entry.path()), 16u);
+					std::filesystem::remove(entry.path());
+				}
+			}
+			EXPECT_EQ(leftOver.size(), 1u);
+
+			std::string output;
+			ASSERT_EQ(Run("write source.txt table", output), 0) << output;
+			EXPECT_FALSE(std::filesystem::is_symlink(Work("table")));
+			cInputBuffer table;
+			ASSERT_TRUE(table.Load(Work("table").c_str()).IsSuccess());
+			EXPECT_EQ(table.GetBufferCapacity(), 3);
+			EXPECT_EQ(ReadFileBytes(directory / "installed.inputbuffer"), old);
+		}
 	}
 }

@@ -1,6 +1,7 @@
 // The Debian package that cpack made from this build (the quellon_make_package case), as a user
 // gets it: checked by lintian and desktop-file-validate, unpacked with dpkg -x into a scratch root,
-// and its launcher started by an ordinary user from an unrelated folder on an X display
+// and its launcher started by an ordinary user from an unrelated folder on an X display; and the
+// build installed with cmake --install into a user's own ~/.local
 
 #include "tests/Support/EndToEndTest.h"
 #include "tests/Support/LogExpectations.h"
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -44,6 +47,14 @@ namespace
 	struct sCommand
 	{
 		std::string path;
+		std::vector<std::string> arguments;
+	};
+
+	// How a test starts the game: the launcher (the unpacked package's when empty), the folder it
+	// is started from, its arguments
+	struct sStart
+	{
+		std::string launcher, folder = "/";
 		std::vector<std::string> arguments;
 	};
 
@@ -99,16 +110,17 @@ namespace
 		}
 
 		std::string Launcher() const { return m_root + "/usr/bin/quellon"; }
+		std::string InstalledData() const { return m_root + "/usr/lib/quellon/data"; }
 
-		// Starts the launcher from / as the user, waits for the game's window and the loop's first
-		// status line, presses each key (and waits for the title to show the text given with it),
-		// then Escape; the program must end with 0
+		// Starts the launcher as the user, waits for the game's window and the loop's first status
+		// line, presses each key (and waits for the title to show the text given with it), then
+		// Escape until the program ends, which must be with 0
 		void PlayAndEscape(const std::vector<std::pair<std::int32_t, std::string>>& i_keys, std::uint32_t* o_width = nullptr,
-			std::uint32_t* o_height = nullptr)
+			std::uint32_t* o_height = nullptr, const sStart& i_start = {})
 		{
-			const sCommand command = AsUser(Launcher(), { "HOME=" + m_home });
+			const sCommand command = AsUser(i_start.launcher.empty() ? Launcher() : i_start.launcher, { "HOME=" + m_home }, i_start.arguments);
 			cChildProcess program;
-			ASSERT_TRUE(program.Start(command.path, "/", command.arguments)) << program.GetStartError();
+			ASSERT_TRUE(program.Start(command.path, i_start.folder, command.arguments)) << program.GetStartError();
 			const tWindowId window = m_x11.WaitForWindowByClass(GameWindowClass, StartTimeoutMilliseconds);
 			ASSERT_NE(window, 0u) << program.GetStandardError();
 			ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(window).value_or("").rfind("Input Buffering", 0) == 0; }, StartTimeoutMilliseconds))
@@ -132,9 +144,79 @@ namespace
 				ASSERT_TRUE(m_x11.ReleaseKey(key));
 				EXPECT_TRUE(hasTitle) << "title: " << m_x11.GetTitle(window).value_or("(none)") << "\nexpected in it: " << title;
 			}
-			ASSERT_TRUE(m_x11.TapKey(EscapeKey, HoldMilliseconds));
-			ASSERT_TRUE(program.WaitForExit(s_endTimeout));
+			// Held until the program ends: the loop reads the key's state, and on a busy machine a
+			// fixed tap can fall between two of its reads
+			ASSERT_TRUE(m_x11.PressKey(EscapeKey));
+			const bool hasEnded = program.WaitForExit(s_endTimeout);
+			ASSERT_TRUE(m_x11.ReleaseKey(EscapeKey));
+			ASSERT_TRUE(hasEnded);
 			EXPECT_EQ(program.GetExitCode(), 0) << program.GetStandardError();
+		}
+
+		// The tuning recipe of docs/installing.md, run as the user with the installed tools of
+		// i_binaries first in PATH: its lines up to "# edit FILE, then", the edit (the Jump input
+		// taken out of FILE), and the lines after
+		void RunTuningRecipe(const std::string& i_binaries)
+		{
+			const auto lines = ReadTextLines(std::string(QUELLON_SOURCE_DIR) + "/docs/installing.md");
+			ASSERT_TRUE(lines.has_value());
+			auto line = std::find_if(lines->begin(), lines->end(),
+				[](const std::string& i_line) { return i_line.find("tune the input table of an installed program") != std::string::npos; });
+			line = std::find(line, lines->end(), "```sh");
+			ASSERT_NE(line, lines->end()) << "no recipe in docs/installing.md";
+			std::string before, after, edited;
+			for (++line; (line != lines->end()) && (*line != "```"); ++line)
+			{
+				constexpr std::string_view editLine = "# edit ";
+				if (line->starts_with(editLine))
+				{
+					std::istringstream words(line->substr(editLine.size()));
+					words >> edited;
+					ASSERT_TRUE(edited.ends_with(",")) << *line;
+					edited.pop_back();
+					continue;
+				}
+				(edited.empty() ? before : after) += *line + "\n";
+			}
+			ASSERT_FALSE(edited.empty()) << "the recipe has no \"# edit FILE, then\" line";
+			// Each part in the same folder, as when a person types it
+			const auto RunPart = [&](const std::string& i_part, const std::string& i_afterwards)
+			{
+				const sCommand command = AsUser("/bin/sh", { "HOME=" + m_home, "PATH=" + i_binaries + ":/usr/bin:/bin" },
+					{ "-euc", i_part + i_afterwards, "recipe" });
+				return RunProgram(command.path, "/", s_toolTimeout, command.arguments);
+			};
+			const auto first = RunPart(before, "pwd\n");
+			ASSERT_EQ(first.exitCode, 0) << before << first.standardError;
+			std::string folder = first.standardOutput;
+			ASSERT_FALSE(folder.empty());
+			folder.pop_back();
+			const std::string source = folder + "/" + edited;
+			const auto sourceLines = ReadTextLines(source);
+			ASSERT_TRUE(sourceLines.has_value()) << source;
+			std::string text;
+			bool isJumpTakenOut = false;
+			for (const auto& sourceLine : *sourceLines)
+			{
+				if (sourceLine.starts_with("input Jump "))
+				{
+					isJumpTakenOut = true;
+					continue;
+				}
+				text += sourceLine + "\n";
+			}
+			ASSERT_TRUE(isJumpTakenOut) << "no Jump input in " << source;
+			ASSERT_TRUE(WriteTextFile(source, text));
+			const auto second = RunPart("cd '" + folder + "'\n" + after, "");
+			ASSERT_EQ(second.exitCode, 0) << after << second.standardOutput << second.standardError;
+		}
+
+		// In the program's place, a script that tells where it runs and what it got
+		void UseStandInProgram(const std::string& i_program)
+		{
+			ASSERT_TRUE(fs::remove(i_program));
+			ASSERT_TRUE(WriteTextFile(i_program, "#!/bin/sh\npwd\nfor argument in \"$@\"; do printf '[%s]\\n' \"$argument\"; done\n"));
+			ASSERT_EQ(chmod(i_program.c_str(), 0755), 0);
 		}
 
 		std::string m_package, m_root, m_home;
@@ -202,22 +284,18 @@ namespace
 		struct stat logStatus = {};
 		ASSERT_EQ(stat((folder + "/quellon.log").c_str(), &logStatus), 0);
 		EXPECT_EQ(logStatus.st_uid, (geteuid() == 0) ? s_userId : geteuid());
-		const std::string teapot = "/data/Meshes/teapot.mesh";
-		EXPECT_TRUE(fs::is_symlink(folder + teapot));
-		EXPECT_TRUE(fs::equivalent(folder + teapot, m_root + "/usr/share/quellon" + teapot));
+		const std::string teapot = "/Meshes/teapot.mesh";
+		EXPECT_TRUE(fs::is_symlink(folder + "/data" + teapot));
+		EXPECT_TRUE(fs::equivalent(folder + "/data" + teapot, InstalledData() + teapot));
 		EXPECT_FALSE(fs::exists(m_root + "/usr/lib/quellon/quellon.log"));
 
-		// Second start: the user's settings.ini, and a table of the user's own made with the installed
-		// tool in place of the link, which the launcher leaves alone
+		// Second start: the user's settings.ini, and a table of the user's own made by the tuning
+		// recipe in place of the link to the installed table, which the user may not write
 		ASSERT_TRUE(WriteTextFile(folder + "/settings.ini", "resolutionWidth = 800\nresolutionHeight = 600\n"));
-		ASSERT_TRUE(WriteTextFile(m_home + "/mine.txt",
-			"capacity 3\nduplicates no\n"
-			"input LightAttack window 0.8 priority 1\ninput HeavyAttack window 1.0 priority 2\ninput Dodge window 0.5 priority 3\n"));
+		ASSERT_NO_FATAL_FAILURE(RunTuningRecipe(m_root + "/usr/bin"));
 		const std::string table = folder + "/data/InputBuffers/combat.inputbuffer";
-		ASSERT_TRUE(fs::remove(table));
-		const sCommand tool = AsUser(m_root + "/usr/bin/quellon-inputbuffer", { "HOME=" + m_home }, { "write", m_home + "/mine.txt", table });
-		const auto written = RunProgram(tool.path, "/", s_toolTimeout, tool.arguments);
-		ASSERT_EQ(written.exitCode, 0) << written.standardOutput << written.standardError;
+		EXPECT_EQ(ReadFileBytes(InstalledData() + "/InputBuffers/combat.inputbuffer"),
+			ReadFileBytes(std::string(QUELLON_SOURCE_DIR) + "/data/InputBuffers/combat.inputbuffer"));
 
 		std::uint32_t width = 0, height = 0;
 		ASSERT_NO_FATAL_FAILURE(PlayAndEscape({}, &width, &height));
@@ -229,37 +307,178 @@ namespace
 		EXPECT_FALSE(fs::is_symlink(table));
 	}
 
-	TEST_F(PackageTest, TheLauncherPassesItsArgumentsOnAsTheyAreAndKeepsTheUsersOwnFiles)
+	TEST_F(PackageTest, TheLauncherPassesItsArgumentsOnAndKeepsTheUsersOwnFilesAndLinks)
 	{
-		// In the program's place, a script that tells where it runs and what it got
-		const std::string program = m_root + "/usr/lib/quellon/quellon";
-		ASSERT_TRUE(fs::remove(program));
-		ASSERT_TRUE(WriteTextFile(program, "#!/bin/sh\npwd\nfor argument in \"$@\"; do printf '[%s]\\n' \"$argument\"; done\n"));
-		ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+		ASSERT_NO_FATAL_FAILURE(UseStandInProgram(m_root + "/usr/lib/quellon/quellon"));
 		const std::string data = m_home + "/data home";
 		ASSERT_TRUE(MakeUsersFolder(data, 0755));
-		// A file of the user's own stays; a link to another installation is pointed at this one
-		ASSERT_TRUE(MakeUsersFolder(data + "/quellon", 0755));
-		ASSERT_TRUE(MakeUsersFolder(data + "/quellon/data", 0755));
-		ASSERT_TRUE(MakeUsersFolder(data + "/quellon/data/Meshes", 0755));
-		ASSERT_TRUE(WriteTextFile(data + "/quellon/data/Meshes/teapot.mesh", "mine\n"));
-		fs::create_symlink("/nowhere/marker.mesh", data + "/quellon/data/Meshes/marker.mesh");
+		const std::string meshes = data + "/quellon/data/Meshes";
+		for (const std::string& folder : { data + "/quellon", data + "/quellon/data", meshes, data + "/quellon/data/Dropped" })
+		{
+			ASSERT_TRUE(MakeUsersFolder(folder, 0755));
+		}
+		ASSERT_TRUE(WriteTextFile(meshes + "/teapot.mesh", "mine\n"));
+		// What each name in the user's Meshes folder is before the start, and what it must be after:
+		// a link to this installation's file of that name ("installed"), the user's own link as it
+		// was, or nothing
+		const struct
+		{
+			const char* name;
+			const char* linkBefore;
+			const char* after;
+		} links[]{
+			{ "marker.mesh", "/nowhere/marker.mesh", "/nowhere/marker.mesh" },
+			{ "legend.mesh", "/home/ann/tables/legend.mesh", "/home/ann/tables/legend.mesh" },
+			{ "row_input.mesh", "/opt/older/lib/quellon/data/Meshes/row_input.mesh", "installed" },
+			{ "row_output.mesh", "/usr/share/quellon/data/Meshes/row_output.mesh", "installed" },
+			{ "dropped.mesh", "/usr/share/quellon/data/Meshes/dropped.mesh", "" },
+			{ "dropped2.mesh", "/opt/older/lib/quellon/data/Meshes/dropped2.mesh", "" },
+			{ "mine.mesh", "/nowhere/mine.mesh", "/nowhere/mine.mesh" },
+		};
+		for (const auto& link : links)
+		{
+			fs::create_symlink(link.linkBefore, meshes + "/" + link.name);
+		}
+		// A folder that the installation no longer has: its links go, the user's file stays
+		fs::create_symlink("/usr/share/quellon/data/Dropped/old.mesh", data + "/quellon/data/Dropped/old.mesh");
+		ASSERT_TRUE(WriteTextFile(data + "/quellon/data/Dropped/notes.txt", "mine\n"));
 
-		const sCommand command = AsUser(Launcher(), { "HOME=" + m_home, "XDG_DATA_HOME=" + data }, { "two words", "", "--flag", "*", "$HOME" });
-		const auto result = RunProgram(command.path, "/", s_endTimeout, command.arguments);
+		// Files after --record and --replay are where the launcher was started; nothing else changes
+		const std::string work = m_home + "/work";
+		ASSERT_TRUE(MakeUsersFolder(work, 0755));
+		const sCommand command = AsUser(Launcher(), { "HOME=" + m_home, "XDG_DATA_HOME=" + data },
+			{ "two words", "", "--flag", "*", "$HOME", "--record", "rel.session", "--replay", "sub/old.session", "--record", "/abs.session", "--replay",
+				"--record", "last" });
+		const auto result = RunProgram(command.path, work, s_endTimeout, command.arguments);
 		EXPECT_EQ(result.exitCode, 0) << result.standardError;
-		EXPECT_EQ(result.standardOutput, data + "/quellon\n[two words]\n[]\n[--flag]\n[*]\n[$HOME]\n");
-		EXPECT_EQ(ReadTextLines(data + "/quellon/data/Meshes/teapot.mesh"), std::vector<std::string>{ "mine" });
-		EXPECT_TRUE(fs::equivalent(data + "/quellon/data/Meshes/marker.mesh", m_root + "/usr/share/quellon/data/Meshes/marker.mesh"));
+		EXPECT_EQ(result.standardOutput, data + "/quellon\n[two words]\n[]\n[--flag]\n[*]\n[$HOME]\n[--record]\n[" + work + "/rel.session]\n[--replay]\n[" + work
+			+ "/sub/old.session]\n[--record]\n[/abs.session]\n[--replay]\n[--record]\n[" + work + "/last]\n");
+		EXPECT_EQ(ReadTextLines(meshes + "/teapot.mesh"), std::vector<std::string>{ "mine" });
+		for (const auto& link : links)
+		{
+			SCOPED_TRACE(link.name);
+			const std::string path = meshes + "/" + link.name;
+			const std::string expected = link.after;
+			if (expected.empty())
+			{
+				EXPECT_FALSE(fs::is_symlink(path));
+				EXPECT_FALSE(fs::exists(path));
+			}
+			else
+			{
+				ASSERT_TRUE(fs::is_symlink(path));
+				if (expected == "installed")
+				{
+					EXPECT_TRUE(fs::equivalent(path, InstalledData() + "/Meshes/" + link.name));
+				}
+				else
+				{
+					EXPECT_EQ(fs::read_symlink(path).string(), expected);
+				}
+			}
+		}
+		EXPECT_FALSE(fs::is_symlink(data + "/quellon/data/Dropped/old.mesh"));
+		EXPECT_TRUE(fs::exists(data + "/quellon/data/Dropped/notes.txt"));
+
+		// Started from /, a relative file is still one path
+		const sCommand fromRoot = AsUser(Launcher(), { "HOME=" + m_home, "XDG_DATA_HOME=" + data }, { "--replay", "s.session" });
+		EXPECT_EQ(RunProgram(fromRoot.path, "/", s_endTimeout, fromRoot.arguments).standardOutput, data + "/quellon\n[--replay]\n[/s.session]\n");
 	}
 
-	// The launcher can't make the user's folder: its message, exit code 1, and no program started
+	// Launchers started at once on a first run (a double click in the menu) both start, and the
+	// folder they make is whole
+	TEST_F(PackageTest, TwoFirstStartsAtOnceBothStart)
+	{
+		ASSERT_NO_FATAL_FAILURE(UseStandInProgram(m_root + "/usr/lib/quellon/quellon"));
+		for (int round = 0; round < 20; ++round)
+		{
+			SCOPED_TRACE("round " + std::to_string(round));
+			const std::string home = m_home + "/" + std::to_string(round);
+			ASSERT_TRUE(MakeUsersFolder(home, 0700));
+			const sCommand command = AsUser(Launcher(), { "HOME=" + home });
+			cChildProcess first, second;
+			ASSERT_TRUE(first.Start(command.path, "/", command.arguments)) << first.GetStartError();
+			ASSERT_TRUE(second.Start(command.path, "/", command.arguments)) << second.GetStartError();
+			for (cChildProcess* const launcher : { &first, &second })
+			{
+				ASSERT_TRUE(launcher->WaitForExit(s_endTimeout));
+				EXPECT_EQ(launcher->GetExitCode(), 0) << launcher->GetStandardError();
+				EXPECT_EQ(launcher->GetStandardOutput(), home + "/.local/share/quellon\n");
+				EXPECT_EQ(launcher->GetStandardError(), "");
+			}
+			const std::string folder = home + "/.local/share/quellon/data";
+			for (const auto& entry : fs::recursive_directory_iterator(InstalledData()))
+			{
+				if (!entry.is_directory())
+				{
+					const std::string relative = fs::relative(entry.path(), InstalledData()).string();
+					EXPECT_TRUE(fs::is_symlink(folder + "/" + relative) && fs::equivalent(folder + "/" + relative, entry.path())) << relative;
+				}
+			}
+			// Nothing of the links' making is left
+			for (const auto& entry : fs::recursive_directory_iterator(folder))
+			{
+				EXPECT_EQ(entry.path().string().find(".link"), std::string::npos) << entry.path();
+			}
+		}
+	}
+
+	// cmake --install into the user's own ~/.local (README's example), as that user: the user's
+	// folder ~/.local/share/quellon stays apart from the installation, a session recorded with a
+	// relative name lands where the launcher was started, and the tuning recipe tunes the user's
+	// table while the installed one stays as installed
+	TEST_F(PackageTest, AnInstallIntoTheUsersLocalFolderKeepsTheUsersFolderApart)
+	{
+		const std::string local = m_home + "/.local";
+		const auto installed = RunProgram("/usr/bin/env", GetDirectory(), s_toolTimeout,
+			{ "--unset=DESTDIR", QUELLON_CMAKE_COMMAND, "--install", QUELLON_BINARY_DIR, "--prefix", local });
+		ASSERT_EQ(installed.exitCode, 0) << installed.standardOutput << installed.standardError;
+		// The user's own installation
+		if (geteuid() == 0)
+		{
+			ASSERT_EQ(lchown(local.c_str(), s_userId, s_userId), 0);
+			for (const auto& entry : fs::recursive_directory_iterator(local))
+			{
+				ASSERT_EQ(lchown(entry.path().c_str(), s_userId, s_userId), 0) << entry.path();
+			}
+		}
+		const std::string work = m_home + "/work";
+		ASSERT_TRUE(MakeUsersFolder(work, 0755));
+		ASSERT_NO_FATAL_FAILURE(PlayAndEscape({ { '2', "Mode: Attacking" } }, nullptr, nullptr, { local + "/bin/quellon", work, { "--record", "rel.session" } }));
+		const std::string folder = local + "/share/quellon";
+		const auto session = ReadTextLines(work + "/rel.session");
+		ASSERT_TRUE(session.has_value()) << "no session in " << work;
+		ASSERT_FALSE(session->empty());
+		EXPECT_EQ(session->back().rfind("steps ", 0), 0u) << session->back();
+		EXPECT_FALSE(fs::exists(folder + "/rel.session"));
+		const std::string table = "/InputBuffers/combat.inputbuffer";
+		const std::string installedTable = local + "/lib/quellon/data" + table;
+		EXPECT_TRUE(fs::equivalent(folder + "/data" + table, installedTable));
+
+		ASSERT_NO_FATAL_FAILURE(RunTuningRecipe(local + "/bin"));
+		EXPECT_FALSE(fs::is_symlink(folder + "/data" + table));
+		EXPECT_EQ(ReadFileBytes(installedTable), ReadFileBytes(std::string(QUELLON_SOURCE_DIR) + "/data" + table));
+		ASSERT_NO_FATAL_FAILURE(PlayAndEscape({}, nullptr, nullptr, { local + "/bin/quellon", work, {} }));
+		ExpectLineStartsInOrder(ReadTextLines(folder + "/quellon.log").value_or(std::vector<std::string>{}),
+			{ "There is no input named \"Jump\" in the input buffer" });
+
+		// Back to the installed table: the user's file goes, the next start links the installed one
+		ASSERT_TRUE(fs::remove(folder + "/data" + table));
+		ASSERT_NO_FATAL_FAILURE(UseStandInProgram(local + "/lib/quellon/quellon"));
+		const sCommand command = AsUser(local + "/bin/quellon", { "HOME=" + m_home });
+		EXPECT_EQ(RunProgram(command.path, work, s_endTimeout, command.arguments).exitCode, 0);
+		EXPECT_TRUE(fs::equivalent(folder + "/data" + table, installedTable));
+	}
+
+	// The launcher can't use the user's folder: its message, exit code 1, and no program started
 	struct sFailureCase
 	{
 		const char* name;
-		// @ stands for a scratch folder of the user's; "locked" there can't be written to, "file" is a file
+		// {home} stands for the user's home, where "locked" can't be written to, "file" is a file
+		// and linked/quellon/data is a link to the installed data; {root} for the unpacked package
 		std::vector<std::string> environment;
-		std::string folder;
+		// How standard error starts
+		std::string message;
 	};
 
 	void PrintTo(const sFailureCase& i_case, std::ostream* o_stream)
@@ -269,38 +488,69 @@ namespace
 
 	class LauncherFailureTest : public PackageTest, public ::testing::WithParamInterface<sFailureCase> {};
 
-	TEST_P(LauncherFailureTest, SaysWhichFolderItCantMakeAndEndsWithOne)
+	TEST_P(LauncherFailureTest, SaysWhyItCantUseTheFolderAndEndsWithOne)
 	{
-		const std::string place = m_home;
-		ASSERT_TRUE(WriteTextFile(place + "/file", "not a folder\n"));
-		ASSERT_EQ(mkdir((place + "/locked").c_str(), 0555), 0);
+		ASSERT_TRUE(WriteTextFile(m_home + "/file", "not a folder\n"));
+		ASSERT_EQ(mkdir((m_home + "/locked").c_str(), 0555), 0);
+		ASSERT_TRUE(MakeUsersFolder(m_home + "/linked", 0755));
+		ASSERT_TRUE(MakeUsersFolder(m_home + "/linked/quellon", 0755));
+		fs::create_symlink(InstalledData(), m_home + "/linked/quellon/data");
 		const auto Expand = [&](std::string i_text)
 		{
-			const auto at = i_text.find('@');
-			return (at == std::string::npos) ? i_text : i_text.replace(at, 1, place);
+			for (const auto& [name, value] : { std::pair<std::string, std::string>{ "{home}", m_home }, { "{root}", m_root } })
+			{
+				for (auto at = i_text.find(name); at != std::string::npos; at = i_text.find(name))
+				{
+					i_text.replace(at, name.size(), value);
+				}
+			}
+			return i_text;
 		};
 		std::vector<std::string> environment;
 		for (const auto& variable : GetParam().environment)
 		{
 			environment.push_back(Expand(variable));
 		}
+		const std::vector<std::string> before = [&] {
+			std::vector<std::string> paths;
+			for (const auto& entry : fs::recursive_directory_iterator(m_root + "/usr/lib"))
+			{
+				paths.push_back(entry.path().string());
+			}
+			return paths;
+		}();
 		const sCommand command = AsUser(Launcher(), environment);
 		const auto result = RunProgram(command.path, "/", s_endTimeout, command.arguments);
 		ASSERT_TRUE(result.isStarted) << result.startError;
 		EXPECT_EQ(result.exitCode, 1);
-		const std::string expected = GetParam().folder.empty()
-			? "quellon: neither XDG_DATA_HOME nor HOME is set, so there is no folder for settings.ini and quellon.log\n"
-			: "quellon: couldn't make the folder " + Expand(GetParam().folder) + " for settings.ini and quellon.log (mkdir: ";
-		EXPECT_EQ(result.standardError.rfind(expected, 0), 0u) << result.standardError;
+		EXPECT_EQ(result.standardError.rfind("quellon: " + Expand(GetParam().message), 0), 0u) << result.standardError;
 		EXPECT_EQ(result.standardOutput, "");
-		EXPECT_FALSE(fs::exists(place + "/locked/quellon"));
+		EXPECT_FALSE(fs::exists(m_home + "/locked/quellon"));
+		// Nothing was made in the installation
+		std::vector<std::string> after;
+		for (const auto& entry : fs::recursive_directory_iterator(m_root + "/usr/lib"))
+		{
+			after.push_back(entry.path().string());
+		}
+		EXPECT_EQ(after, before);
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Folders, LauncherFailureTest,
 		::testing::Values(
-			sFailureCase{ "AFileInTheWay", { "HOME=@", "XDG_DATA_HOME=@/file/data" }, "@/file/data/quellon" },
-			sFailureCase{ "AFolderItMayNotWriteTo", { "HOME=@", "XDG_DATA_HOME=@/locked" }, "@/locked/quellon" },
-			sFailureCase{ "HomeUnderAFolderItMayNotWriteTo", { "HOME=@/locked" }, "@/locked/.local/share/quellon" },
-			sFailureCase{ "NoHomeAndARelativeDataHome", { "XDG_DATA_HOME=relative" }, "" }),
+			sFailureCase{ "AFileInTheWay", { "HOME={home}", "XDG_DATA_HOME={home}/file/data" },
+				"couldn't make the folder {home}/file/data/quellon for settings.ini and quellon.log (mkdir: " },
+			sFailureCase{ "AFolderItMayNotWriteTo", { "HOME={home}", "XDG_DATA_HOME={home}/locked" },
+				"couldn't make the folder {home}/locked/quellon for settings.ini and quellon.log (mkdir: " },
+			sFailureCase{ "HomeUnderAFolderItMayNotWriteTo", { "HOME={home}/locked" },
+				"couldn't make the folder {home}/locked/.local/share/quellon for settings.ini and quellon.log (mkdir: " },
+			sFailureCase{ "NoHomeAndARelativeDataHome", { "XDG_DATA_HOME=relative" },
+				"neither XDG_DATA_HOME nor HOME is set, so there is no folder for settings.ini and quellon.log\n" },
+			// The user's folder would be the installation's: tuning would change the installed files
+			sFailureCase{ "TheProgramsFolder", { "HOME={home}", "XDG_DATA_HOME={root}/usr/lib" },
+				"the folder {root}/usr/lib/quellon for settings.ini and quellon.log overlaps the installed folder {root}/usr/lib/quellon; set XDG_DATA_HOME to a folder of your own outside the installation\n" },
+			sFailureCase{ "AFolderInTheInstalledData", { "HOME={home}", "XDG_DATA_HOME={root}/usr/lib/quellon/data/Meshes" },
+				"the folder {root}/usr/lib/quellon/data/Meshes/quellon for settings.ini and quellon.log overlaps the installed folder {root}/usr/lib/quellon;" },
+			sFailureCase{ "ADataFolderThatLinksToTheInstalledData", { "HOME={home}", "XDG_DATA_HOME={home}/linked" },
+				"the folder {home}/linked/quellon for settings.ini and quellon.log overlaps the installed folder {root}/usr/lib/quellon;" }),
 		[](const ::testing::TestParamInfo<sFailureCase>& i_info) { return std::string(i_info.param.name); });
 }

@@ -6,6 +6,7 @@
 //                                plays a recorded session on the game's rules and prints their log
 //                                lines, or compares them with an expected transcript; exit 0 or 1
 
+#include "Engine/Foundation/FileReplacement.h"
 #include "Engine/Foundation/Log.h"
 #include "Game/Rules/InputTableSource.h"
 #include "Game/Rules/RuleLines.h"
@@ -156,12 +157,11 @@ namespace
 			return 1;
 		}
 		const std::vector<std::uint8_t> bytes = InputTableSource::BuildFile(source);
-		std::ofstream file(i_filePath, std::ios::binary | std::ios::trunc);
-		file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-		file.close();
-		if (!file)
+		// Replaced whole: the output is often a link into an installation, and a table that the game
+		// is about to load must never be half written
+		if (Files::ReplaceWholeFile(i_filePath, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &errorMessage).IsFailure())
 		{
-			std::fprintf(stderr, "The file %s couldn't be written\n", i_filePath);
+			std::fprintf(stderr, "The file %s couldn't be written: %s\n", i_filePath, errorMessage.c_str());
 			return 1;
 		}
 		return 0;

@@ -40,3 +40,8 @@ bool quellon::Platform::IsFileMissingError(const std::uint32_t i_code)
 {
 	return (i_code == ENOENT) || (i_code == ENOTDIR);
 }
+
+bool quellon::Platform::IsFileExistsError(const std::uint32_t i_code)
+{
+	return i_code == EEXIST;
+}

@@ -2,6 +2,7 @@
 #include "Engine/Platform/Types.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +87,87 @@ bool quellon::Platform::PathExists(const char* const i_path)
 	}
 	struct stat status;
 	if (::stat(i_path, &status) != 0)
+	{
+		KeepErrno();
+		return false;
+	}
+	return true;
+}
+
+quellon::Platform::tFile quellon::Platform::CreateNewFile(const char* const i_path)
+{
+	if (!i_path)
+	{
+		SetLastError(EINVAL);
+		return InvalidFile;
+	}
+	int file;
+	do
+	{
+		// O_EXCL also refuses a link at the path, dangling or not, so nothing is written through one
+		file = ::open(i_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+	} while ((file == -1) && (errno == EINTR));
+	if (file == -1)
+	{
+		KeepErrno();
+		return InvalidFile;
+	}
+	return file;
+}
+
+std::int64_t quellon::Platform::WriteFile(const tFile i_file, const void* const i_data, const std::uint32_t i_size)
+{
+	ssize_t count;
+	do
+	{
+		count = ::write(static_cast<int>(i_file), i_data, i_size);
+	} while ((count == -1) && (errno == EINTR));
+	if (count == -1)
+	{
+		KeepErrno();
+		return -1;
+	}
+	return static_cast<std::int64_t>(count);
+}
+
+bool quellon::Platform::FlushFileToDisk(const tFile i_file)
+{
+	int result;
+	do
+	{
+		result = ::fsync(static_cast<int>(i_file));
+	} while ((result == -1) && (errno == EINTR));
+	if (result != 0)
+	{
+		KeepErrno();
+		return false;
+	}
+	return true;
+}
+
+bool quellon::Platform::ReplaceWithFile(const char* const i_from, const char* const i_to)
+{
+	if (!i_from || !i_to)
+	{
+		SetLastError(EINVAL);
+		return false;
+	}
+	if (::rename(i_from, i_to) != 0)
+	{
+		KeepErrno();
+		return false;
+	}
+	return true;
+}
+
+bool quellon::Platform::RemoveFile(const char* const i_path)
+{
+	if (!i_path)
+	{
+		SetLastError(EINVAL);
+		return false;
+	}
+	if (::unlink(i_path) != 0)
 	{
 		KeepErrno();
 		return false;

@@ -38,3 +38,8 @@ bool quellon::Platform::IsFileMissingError(const std::uint32_t i_code)
 {
 	return (i_code == ERROR_FILE_NOT_FOUND) || (i_code == ERROR_PATH_NOT_FOUND);
 }
+
+bool quellon::Platform::IsFileExistsError(const std::uint32_t i_code)
+{
+	return (i_code == ERROR_FILE_EXISTS) || (i_code == ERROR_ALREADY_EXISTS);
+}
