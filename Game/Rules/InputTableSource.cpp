@@ -1,6 +1,6 @@
 #include "Game/Rules/InputTableSource.h"
 
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "Game/Rules/SessionReader.h"
 
 #include "Engine/Foundation/Log.h"
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 
 #include <filesystem>
 #include <fstream>

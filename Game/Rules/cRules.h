@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
-#include "Game/ControlKeys.h"
+#include "Game/Rules/ControlKeys.h"
 #include "Game/Rules/iRulesListener.h"
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 
 #include <cstdint>
 #include <span>

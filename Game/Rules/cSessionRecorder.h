@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
-#include "Game/ControlKeys.h"
+#include "Game/Rules/ControlKeys.h"
 
 #include <cstdint>
 #include <cstdio>

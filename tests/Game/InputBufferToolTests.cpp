@@ -1,7 +1,7 @@
 // quellon-inputbuffer: the shipped file is exactly what its source builds, and the tool reports as the game does
 
 #include "Game/Rules/InputTableSource.h"
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 #include "tests/Game/GameTestSupport.h"
 
 #include <gmock/gmock.h>

@@ -12,7 +12,7 @@
 #include "Game/Rules/SessionReader.h"
 #include "Game/Rules/cRules.h"
 #include "Game/Rules/cSessionPlayer.h"
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 
 #include <algorithm>
 #include <cstdio>
