@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Narrow strings hold UTF-8 everywhere; UTF-16 only where a wide-character interface wants it
 namespace quellon::Text
@@ -10,4 +11,10 @@ namespace quellon::Text
 	// gives "INVALIDCONVERSION".
 	std::u16string Utf8ToUtf16(const char* i_utf8);
 	std::string Utf16ToUtf8(const char16_t* i_utf16);
+
+	// Text from a file made safe to show on a terminal: each control byte (below 0x20 except tab,
+	// and 0x7F) becomes \xNN in lower-case hex; every other byte, UTF-8 included, stays as it is
+	std::string EscapeControlBytes(std::string_view i_text);
+	void AppendEscapingControlBytes(std::string& io_text, std::string_view i_text);
+	bool HasControlBytes(std::string_view i_text);
 }

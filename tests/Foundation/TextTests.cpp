@@ -104,4 +104,28 @@ namespace
 		EXPECT_EQ(invalidArgument, "Invalid argument");
 #endif
 	}
+
+	TEST(Text, ControlBytesAreEscapedAndEverythingElseStays)
+	{
+		using namespace std::string_literals;
+		const struct
+		{
+			std::string text;
+			std::string expected;
+		} cases[]{
+			{ "LightAttack", "LightAttack" },
+			{ "a\tb", "a\tb" },
+			{ "\x1b]0;title\x07", "\\x1b]0;title\\x07" },
+			{ "nul\0inside"s, "nul\\x00inside" },
+			{ "\r\n\x1f\x7f", "\\x0d\\x0a\\x1f\\x7f" },
+			// Space, UTF-8 and the bytes above 0x7F are no control bytes
+			{ " Sprung \xc3\xbc \x80\xff", " Sprung \xc3\xbc \x80\xff" },
+			{ "", "" },
+		};
+		for (const auto& testCase : cases)
+		{
+			EXPECT_EQ(Text::EscapeControlBytes(testCase.text), testCase.expected);
+			EXPECT_EQ(Text::HasControlBytes(testCase.text), testCase.text != testCase.expected);
+		}
+	}
 }
