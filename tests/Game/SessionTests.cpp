@@ -2,6 +2,7 @@
 // the rule lines of the run that was recorded
 
 #include "Game/Rules/RuleLines.h"
+#include "Game/Rules/cInputBuffer.h"
 #include "Game/Rules/SessionReader.h"
 #include "Game/Rules/cRules.h"
 #include "Game/Rules/cSessionPlayer.h"
@@ -10,7 +11,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace quellon::GameTests
 {
@@ -83,7 +86,21 @@ namespace quellon::GameTests
 			{ "final count below an event", start + "5 key J\nsteps 4\n", "\"s\" line 11: steps go backwards (4 after 5)" },
 			{ "event after steps", start + "steps 4\n5 key J\n", "\"s\" line 11: a line after the final \"steps\" line" },
 			{ "truncated", start + "5 key J\n", "\"s\" line 10: the session ends without its final \"steps\" line (truncated)" },
-			{ "only the first line", "quellon session 1\n", "\"s\" line 1: the session ends without its final \"steps\" line (truncated)" },
+			{ "only the first line", "quellon session 1\n", "\"s\" line 2: expected \"table\", the table in use at the start" },
+			{ "only the first line, without its line end", "quellon session 1", "\"s\" line 2: expected \"table\", the table in use at the start" },
+			// 2^64 + 100 and 2^64 wrap to 100 and 0 in 64 bits
+			{ "a key at 2^64 + 100 steps", start + "18446744073709551716 key J\nsteps 200\n",
+				"\"s\" line 10: bad number \"18446744073709551716\" (a step count from 0 to 100000000)" },
+			{ "2^64 final steps", start + "steps 18446744073709551616\n", "\"s\" line 10: bad number \"18446744073709551616\" (a step count from 0 to 100000000)" },
+			{ "a hundred digits", start + "steps " + std::string(100, '9') + "\n", "\"s\" line 10: bad number \"" + std::string(100, '9') + "\" (a step count from 0 to 100000000)" },
+			{ "control bytes in a number", start + "steps \x1b[2J\n", "\"s\" line 10: bad number \"\\x1b[2J\" (a step count from 0 to 100000000)" },
+			{ "control bytes in a key", start + "1 key \x1b]0;x\x07\nsteps 2\n", "\"s\" line 10: unknown key \"\\x1b]0;x\\x07\"" },
+			{ "a NUL in a key", start + std::string("1 key J\0K\nsteps 2\n", 18), "\"s\" line 10: unknown key \"J\\x00K\"" },
+			{ "a name with an escape sequence", "quellon session 1\ntable\ncapacity 5\nduplicates no\ninput Jump\x1b]0;owned\x07 window 1 priority 0\nend\nsteps 1\n",
+				"\"s\" line 5: bad input name \"Jump\\x1b]0;owned\\x07\": a name has no control bytes, blanks or \"#\"" },
+			{ "a NUL in a name", "quellon session 1\ntable\ncapacity 5\nduplicates no\n" + std::string("input Jump\0Dodge window 1 priority 0\n", 37) + "end\nsteps 1\n",
+				"\"s\" line 5: bad input name \"Jump\\x00Dodge\": a name has no control bytes, blanks or \"#\"" },
+			{ "an unknown statement with control bytes", start + "3 reload\n\x1b[31mred\n", "\"s\" line 11: unknown statement \"\\x1b[31mred\"" },
 			{ "table not closed", "quellon session 1\ntable\ncapacity 5\n", "\"s\" line 2: the table block is not closed by \"end\"" },
 			{ "reload not closed", start + "3 reload\ncapacity 5\nduplicates no\nsteps 5\n", "\"s\" line 13: unknown statement \"steps\"" },
 			{ "reload at the end", start + "3 reload\n", "\"s\" line 10: the table block is not closed by \"end\"" },
@@ -281,14 +298,57 @@ namespace quellon::GameTests
 		EXPECT_THAT(TakeLogLines(), ElementsAre("A session can only be replayed on rules that have taken no step yet (these have taken 9)"));
 	}
 
-	TEST_F(RecordedRun, ATableThatTheTextCannotHoldStopsTheRecordingWithAnError)
+	TEST_F(RecordedRun, ATableThatTheTextCannotHoldIsRefusedBeforeAnythingIsWritten)
 	{
+		const float nan = std::numeric_limits<float>::quiet_NaN();
+		const float infinity = std::numeric_limits<float>::infinity();
+		const struct
+		{
+			const char* name;
+			std::vector<sInputSpec> inputs;
+			std::string why;
+		} cases[]{
+			{ "a blank in a name", { { "Light Attack", 1.0f, 1 } }, "bad input name \"Light Attack\": a name has no control bytes, blanks or \"#\"" },
+			{ "a # in a name", { { "Jump#2", 1.0f, 1 } }, "bad input name \"Jump#2\": a name has no control bytes, blanks or \"#\"" },
+			{ "an escape in a name", { { "Jump\x1b[2J", 1.0f, 1 } }, "bad input name \"Jump\\x1b[2J\": a name has no control bytes, blanks or \"#\"" },
+			{ "a NaN window", { { "Jump", nan, 1 } }, "the window of Jump is no finite number of seconds, 0 or more" },
+			{ "an infinite window", { { "Dodge", 0.5f, 1 }, { "Jump", infinity, 1 } }, "the window of Jump is no finite number of seconds, 0 or more" },
+		};
+		Key(eControlKey::Attacking);
+		TakeLogLines();
+		const std::string before = ReadText("run.session");
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			// The binary loader takes them all
+			WriteFileBytes(directory / "odd.inputbuffer", MakeTableBytes(5, false, testCase.inputs));
+			cInputBuffer odd;
+			ASSERT_TRUE(odd.Load("odd.inputbuffer").IsSuccess());
+			std::string why;
+			EXPECT_FALSE(cSessionRecorder::CanHold(odd, why));
+			EXPECT_EQ(why, testCase.why);
+
+			// A recording can't start on it: no file is made
+			cSessionRecorder other;
+			EXPECT_EQ(other.Start("other.session", odd), ResultCodes::Failure);
+			EXPECT_FALSE(std::filesystem::exists(directory / "other.session"));
+			EXPECT_THAT(TakeLogLines(), ElementsAre("The session file other.session can't hold the input table in its text form: " + testCase.why));
+		}
+
+		// The last guard of a recording that was handed one anyway: its file ends at its last whole event
+		cInputBuffer spaced;
 		WriteFileBytes(directory / "spaced.inputbuffer", MakeTableBytes(5, false, { { "Light Attack", 1.0f, 1 } }));
-		Reload("spaced.inputbuffer");
+		ASSERT_TRUE(spaced.Load("spaced.inputbuffer").IsSuccess());
+		recorder.Reload(3, spaced);
 		EXPECT_FALSE(recorder.IsRecording());
-		EXPECT_THAT(TakeLogLines(), testing::Contains("The session file run.session can't hold the input table in its text form; the rest of the session isn't recorded"));
+		EXPECT_THAT(TakeLogLines(), ElementsAre("The session file run.session can't hold the input table in its text form: bad input name \"Light Attack\": "
+												"a name has no control bytes, blanks or \"#\"; the rest of the session isn't recorded"));
 		EXPECT_EQ(recorder.End(3), ResultCodes::Failure);
-		EXPECT_TRUE(ReadText("run.session").ends_with("end\n0 reload\n"));
+		EXPECT_EQ(ReadText("run.session"), before);
+		sSession session;
+		std::string message, stopNote;
+		ASSERT_TRUE(SessionReader::Read("run.session", session, message, &stopNote).IsSuccess()) << message;
+		EXPECT_EQ(session.events.size(), 1u);
 	}
 
 	TEST(RuleLines, TheRestOfTheLogIsNoRuleLine)
