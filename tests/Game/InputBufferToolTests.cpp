@@ -261,6 +261,11 @@ namespace quellon::GameTests
 			{ "unknown version", "quellon session 7\n" + start.substr(start.find('\n') + 1) + "steps 1\n", "\"s.session\" line 1: unknown version \"7\" (version 1 is known)" },
 			{ "a line of a megabyte", start + "0 key 2\n" + std::string(1 << 20, 'x') + "\nsteps 3\n",
 				"\"s.session\" line 13: line too long (1048576 bytes; at most 4096)" },
+			{ "a step count that wraps in 64 bits", start + "18446744073709551716 key J\nsteps 200\n",
+				"\"s.session\" line 12: bad number \"18446744073709551716\" (a step count from 0 to 100000000)" },
+			{ "only the first line", "quellon session 1 \n", "\"s.session\" line 2: expected \"table\", the table in use at the start" },
+			{ "an infinite window in a reload", start + "3 reload\ncapacity 5\nduplicates no\ninput Jump window inf priority 0\nend\nsteps 3\n",
+				"\"s.session\" line 15: expected \"input <Name> window <seconds, 0 or more> priority <-32768 to 32767>\"" },
 		};
 		for (const auto& testCase : cases)
 		{
@@ -451,5 +456,43 @@ namespace quellon::GameTests
 		// Every whole line of the recording counted: one event a line after the start table
 		const auto lineCount = static_cast<std::size_t>(std::count(recorded.begin(), recorded.end(), '\n'));
 		EXPECT_THAT(errors, testing::HasSubstr("line " + std::to_string(lineCount) + " ("));
+	}
+
+	TEST_F(ReplayCommand, EditorsHabitsGiveTheSameTranscript)
+	{
+		const std::string whole = ReadWholeText(s_handWrittenSession);
+		const auto everyLine = [&](const std::string& i_end) {
+			std::string text;
+			std::istringstream lines(whole);
+			for (std::string line; std::getline(lines, line);)
+			{
+				text += line + i_end;
+			}
+			return text;
+		};
+		std::string commented = whole;
+		for (std::size_t at = commented.find("\nend\n"); at != std::string::npos; at = commented.find("\nend\n", at + 1))
+		{
+			commented.replace(at, 5, "\nend  # done\n");
+		}
+		ASSERT_NE(commented, whole);
+		const struct
+		{
+			const char* name;
+			std::string text;
+		} cases[]{
+			{ "a byte-order mark", "\xEF\xBB\xBF" + whole },
+			{ "trailing blanks and CR LF on every line", everyLine(" \t \r\n") },
+			{ "comments after end", commented },
+		};
+		std::filesystem::create_directories(directory / "work");
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			ASSERT_TRUE(WriteTextFile(Work("s.session"), testCase.text));
+			std::string output, errors;
+			ASSERT_EQ(Run("replay s.session --expect " + Quoted(s_handWrittenTranscript), output, &errors), 0) << errors << output;
+			EXPECT_EQ(output, "The transcript matches " + s_handWrittenTranscript.string() + " (50 lines)\n");
+		}
 	}
 }
