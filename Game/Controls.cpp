@@ -2,11 +2,14 @@
 
 #include "Game/cPelkoGame.h"
 
+#include "Engine/Foundation/Log.h"
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Messages.h"
 
 #include <cstdio>
 #include <iterator>
+#include <string>
+#include <utility>
 
 namespace quellon
 {
@@ -127,10 +130,21 @@ namespace quellon
 
 	void cPelkoGame::ReloadInputTable()
 	{
-		if (rules.Reload().IsSuccess())
+		// The loader logs why it refuses a file
+		cInputBuffer table;
+		if (table.Load(cInputBuffer::DefaultPath).IsFailure())
 		{
-			recorder.Reload(rules.GetStepCount(), rules.GetInputBuffer());
+			return;
 		}
+		// Checked before the table is taken, so that the recording and the run never part
+		if (std::string why; recorder.IsRecording() && !cSessionRecorder::CanHold(table, why))
+		{
+			Log::Error("The input table wasn't reloaded: the session file %s can't hold it (%s); the running table stays", options.recordPath.c_str(),
+				why.c_str());
+			return;
+		}
+		rules.ReplaceTable(std::move(table));
+		recorder.Reload(rules.GetStepCount(), rules.GetInputBuffer());
 	}
 
 	void cPelkoGame::OnStatusChanged()

@@ -7,15 +7,22 @@ quellon::cResultCode quellon::sProgramOptions::Read(const char* const i_commandL
 {
 	recordPath.clear();
 	replayPath.clear();
+	isPartialReplay = false;
 	const auto arguments = CommandLine::Split(i_commandLine);
 	std::string record, replay;
+	bool isPartial = false;
 	for (std::size_t i = 0; i < arguments.size(); ++i)
 	{
 		const std::string& option = arguments[i];
+		if (option == "--partial" && !isPartial)
+		{
+			isPartial = true;
+			continue;
+		}
 		const bool isRecord = (option == "--record");
 		if (!isRecord && (option != "--replay"))
 		{
-			Log::Error("The command line has an unknown option \"%s\": the program takes --record FILE or --replay FILE", option.c_str());
+			Log::Error("The command line has an unknown option \"%s\": the program takes --record FILE or --replay FILE [--partial]", option.c_str());
 			return ResultCodes::Failure;
 		}
 		// A following option is taken for a forgotten name, not for a file called "--replay"
@@ -32,7 +39,13 @@ quellon::cResultCode quellon::sProgramOptions::Read(const char* const i_commandL
 		++i;
 		(isRecord ? record : replay) = arguments[i];
 	}
+	if (isPartial && replay.empty())
+	{
+		Log::Error("The option --partial goes only with --replay FILE");
+		return ResultCodes::Failure;
+	}
 	recordPath = std::move(record);
 	replayPath = std::move(replay);
+	isPartialReplay = isPartial;
 	return ResultCodes::Success;
 }

@@ -12,6 +12,8 @@ namespace quellon
 		// Empty when not asked for; at most one of the two is set
 		std::string recordPath;
 		std::string replayPath;
+		// --partial: a cut-off session is replayed up to its last whole event
+		bool isPartialReplay = false;
 
 		// Reads the options from the command line (without the program's name). A command line that
 		// asks for anything else is logged as an error and read as nothing at all.

@@ -15,8 +15,10 @@ namespace quellon
 		if (!options.replayPath.empty())
 		{
 			// The reader and the table's loader log why they refuse
-			std::string error;
-			if (SessionReader::Read(options.replayPath.c_str(), session, error).IsFailure() || player.Start(rules).IsFailure())
+			// With --partial a cut-off session plays up to its last whole event; the reader logs where it stopped
+			std::string error, stopNote;
+			if (SessionReader::Read(options.replayPath.c_str(), session, error, options.isPartialReplay ? &stopNote : nullptr).IsFailure()
+				|| player.Start(rules).IsFailure())
 			{
 				return ResultCodes::Failure;
 			}

@@ -7,7 +7,7 @@
 #include "Game/Rules/cRules.h"
 #include "Game/Rules/cSessionPlayer.h"
 #include "Game/Rules/cSessionRecorder.h"
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 #include "Game/sCamera.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // An input buffer file's bytes through the loader's checks, then through everything that reads
 // the table: every name must be a terminated string inside the file, and the buffer must take
 // presses up to its capacity without reading outside the table.
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 #include "fuzz/FuzzerWorkingDirectory.h"
 
 #include <cstddef>

@@ -241,7 +241,7 @@ void quellon::LogEcho::Queue(const char* const i_text, const std::size_t i_lengt
 	std::string escaped;
 	const char* text = i_text;
 	std::size_t length = i_length;
-	if (std::any_of(i_text, i_text + i_length, [](const char i_byte) { return Text::IsControlByte(static_cast<unsigned char>(i_byte)); }))
+	if (Text::HasControlBytes(std::string_view(i_text, i_length)))
 	{
 		escaped = Text::EscapeControlBytes(std::string_view(i_text, i_length));
 		text = escaped.data();

@@ -164,27 +164,53 @@ std::string quellon::Text::Utf16ToUtf8(const char16_t* const i_utf16)
 	return utf8;
 }
 
-bool quellon::Text::IsControlByte(const unsigned char i_byte)
+namespace quellon::Text
 {
-	return ((i_byte < 0x20) && (i_byte != '\t')) || (i_byte == 0x7F);
-}
-
-std::string quellon::Text::EscapeControlBytes(const std::string_view i_text)
-{
-	constexpr char s_digits[] = "0123456789abcdef";
-	std::string escaped;
-	escaped.reserve(i_text.size());
-	for (const char character : i_text)
+	namespace
 	{
-		const auto byte = static_cast<unsigned char>(character);
-		if (IsControlByte(byte))
+		bool IsControlByte(const char i_byte)
 		{
-			escaped += { '\\', 'x', s_digits[byte >> 4], s_digits[byte & 0xF] };
-		}
-		else
-		{
-			escaped += character;
+			const auto byte = static_cast<unsigned char>(i_byte);
+			return (byte < 0x20 && byte != '\t') || byte == 0x7F;
 		}
 	}
-	return escaped;
+
+	void AppendEscapingControlBytes(std::string& io_text, const std::string_view i_text)
+	{
+		constexpr char digits[] = "0123456789abcdef";
+		for (const char byte : i_text)
+		{
+			if (IsControlByte(byte))
+			{
+				const auto value = static_cast<unsigned char>(byte);
+				io_text += "\\x";
+				io_text += digits[value >> 4];
+				io_text += digits[value & 0x0F];
+			}
+			else
+			{
+				io_text += byte;
+			}
+		}
+	}
+
+	std::string EscapeControlBytes(const std::string_view i_text)
+	{
+		std::string escaped;
+		escaped.reserve(i_text.size());
+		AppendEscapingControlBytes(escaped, i_text);
+		return escaped;
+	}
+
+	bool HasControlBytes(const std::string_view i_text)
+	{
+		for (const char byte : i_text)
+		{
+			if (IsControlByte(byte))
+			{
+				return true;
+			}
+		}
+		return false;
+	}
 }

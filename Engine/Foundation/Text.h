@@ -12,8 +12,9 @@ namespace quellon::Text
 	std::u16string Utf8ToUtf16(const char* i_utf8);
 	std::string Utf16ToUtf8(const char16_t* i_utf16);
 
-	// Text from files shown where a control byte would steer a terminal: each byte below 0x20 but
-	// tab, and 0x7F, becomes "\xNN" (lowercase hex); every other byte stays, UTF-8 included
-	bool IsControlByte(unsigned char i_byte);
+	// Text from a file made safe to show on a terminal: each control byte (below 0x20 except tab,
+	// and 0x7F) becomes \xNN in lower-case hex; every other byte, UTF-8 included, stays as it is
 	std::string EscapeControlBytes(std::string_view i_text);
+	void AppendEscapingControlBytes(std::string& io_text, std::string_view i_text);
+	bool HasControlBytes(std::string_view i_text);
 }

@@ -1,6 +1,7 @@
 #include "Game/Rules/InputTableSource.h"
 
-#include "Game/cInputBuffer.h"
+#include "Engine/Foundation/Text.h"
+#include "Game/Rules/cInputBuffer.h"
 
 #include <cerrno>
 #include <charconv>
@@ -27,6 +28,11 @@ namespace quellon::InputTableSource
 			{
 				io_bytes.push_back(static_cast<std::uint8_t>((i_value >> shift) & 0xFF));
 			}
+		}
+
+		bool IsBlank(const char i_character)
+		{
+			return i_character == ' ' || i_character == '\t';
 		}
 
 		bool ParseInteger(const std::string& i_word, const long i_minimum, const long i_maximum, long& o_value)
@@ -65,15 +71,10 @@ namespace quellon::InputTableSource
 
 	bool cSourceParser::ParseLine(std::string_view i_line, std::string& o_errorMessage)
 	{
-		if (const auto comment = i_line.find('#'); comment != std::string_view::npos)
-		{
-			i_line = i_line.substr(0, comment);
-		}
-		std::istringstream words{ std::string(i_line) };
 		std::vector<std::string> word;
-		for (std::string w; words >> w;)
+		for (const std::string_view w : SplitWords(StripComment(i_line)))
 		{
-			word.push_back(w);
+			word.emplace_back(w);
 		}
 		const auto fail = [&](const std::string& i_what)
 		{
@@ -120,6 +121,10 @@ namespace quellon::InputTableSource
 			{
 				return fail("expected \"input <Name> window <seconds, 0 or more> priority <-32768 to 32767>\"");
 			}
+			if (std::string why; !IsValidName(word[1], why))
+			{
+				return fail(why);
+			}
 			// 255 is the index that means no input
 			if (source.inputs.size() >= 255)
 			{
@@ -137,7 +142,7 @@ namespace quellon::InputTableSource
 		}
 		else
 		{
-			return fail("unknown statement \"" + word[0] + "\"");
+			return fail("unknown statement \"" + Text::EscapeControlBytes(word[0]) + "\"");
 		}
 		return true;
 	}
@@ -157,11 +162,93 @@ namespace quellon::InputTableSource
 		return isComplete;
 	}
 
+	std::string_view StripComment(std::string_view i_line)
+	{
+		if (const auto comment = i_line.find('#'); comment != std::string_view::npos)
+		{
+			i_line = i_line.substr(0, comment);
+		}
+		if (!i_line.empty() && i_line.back() == '\r')
+		{
+			i_line.remove_suffix(1);
+		}
+		while (!i_line.empty() && IsBlank(i_line.back()))
+		{
+			i_line.remove_suffix(1);
+		}
+		return i_line;
+	}
+
+	std::vector<std::string_view> SplitWords(const std::string_view i_line)
+	{
+		std::vector<std::string_view> words;
+		std::size_t position = 0;
+		while (position < i_line.size())
+		{
+			while (position < i_line.size() && IsBlank(i_line[position]))
+			{
+				++position;
+			}
+			const std::size_t start = position;
+			while (position < i_line.size() && !IsBlank(i_line[position]))
+			{
+				++position;
+			}
+			if (position > start)
+			{
+				words.push_back(i_line.substr(start, position - start));
+			}
+		}
+		return words;
+	}
+
+	std::string_view SkipByteOrderMark(const std::string_view i_text)
+	{
+		constexpr std::string_view mark = "\xEF\xBB\xBF";
+		return i_text.starts_with(mark) ? i_text.substr(mark.size()) : i_text;
+	}
+
+	bool IsValidName(const std::string_view i_name, std::string& o_why)
+	{
+		// The loader ends a name at its first 0 byte, so one inside would cut it (and make two names
+		// equal); blanks and '#' would not read back, and control bytes would reach terminals
+		const bool isValid = !i_name.empty() && !Text::HasControlBytes(i_name) && i_name.find_first_of(" #") == std::string_view::npos;
+		if (!isValid)
+		{
+			o_why = "bad input name \"" + Text::EscapeControlBytes(i_name) + "\": a name has no control bytes, blanks or \"#\"";
+		}
+		return isValid;
+	}
+
+	bool CanHold(const sSource& i_source, std::string& o_why)
+	{
+		for (const auto& input : i_source.inputs)
+		{
+			if (!IsValidName(input.name, o_why))
+			{
+				return false;
+			}
+			if (!std::isfinite(input.bufferWindow) || input.bufferWindow < 0.0f)
+			{
+				o_why = "the window of " + Text::EscapeControlBytes(input.name) + " is no finite number of seconds, 0 or more";
+				return false;
+			}
+		}
+		// The last word: the text reads back to the same table
+		sSource readBack;
+		if (!ParseSource(PrintSource(i_source), readBack, o_why) || readBack != i_source)
+		{
+			o_why = "its text doesn't read back to the same table";
+			return false;
+		}
+		return true;
+	}
+
 	bool ParseSource(const std::string& i_text, sSource& o_source, std::string& o_errorMessage)
 	{
 		o_source = sSource{};
 		cSourceParser parser;
-		std::istringstream lines(i_text);
+		std::istringstream lines{ std::string(SkipByteOrderMark(i_text)) };
 		std::string line;
 		unsigned lineNumber = 0;
 		while (std::getline(lines, line))

@@ -11,7 +11,9 @@
 //   capacity <1..255>
 //   duplicates yes|no
 //   input <Name> window <seconds> priority <-32768..32767>
-// Inputs are numbered in the order of their lines. '#' starts a comment; blank lines are ignored.
+// Inputs are numbered in the order of their lines. '#' starts a comment that runs to the line's end;
+// blank lines, and blanks at the ends of lines, are ignored; a UTF-8 byte-order mark is skipped. A
+// name has no control bytes (below 0x20, 0x7F), no blanks and no '#'.
 // The input buffer tool writes files from it, and recorded sessions hold their tables in it.
 namespace quellon
 {
@@ -53,6 +55,18 @@ namespace quellon::InputTableSource
 		bool hasCapacity = false;
 		bool hasDuplicates = false;
 	};
+
+	// The line without its comment, its CR and its trailing blanks
+	std::string_view StripComment(std::string_view i_line);
+	// The words of a line, split at blanks (spaces and tabs)
+	std::vector<std::string_view> SplitWords(std::string_view i_line);
+	std::string_view SkipByteOrderMark(std::string_view i_text);
+	// False with a message (the name shown with its control bytes escaped) for a name that the
+	// text can't hold
+	bool IsValidName(std::string_view i_name, std::string& o_why);
+	// False with a message when the text form can't hold the table (a name that IsValidName refuses,
+	// a window that is no finite number), which a binary file can
+	bool CanHold(const sSource& i_source, std::string& o_why);
 
 	// False with a message naming the line when the text is not a complete, valid source
 	bool ParseSource(const std::string& i_text, sSource& o_source, std::string& o_errorMessage);

@@ -1,7 +1,8 @@
 #include "Game/Rules/SessionReader.h"
 
 #include "Engine/Foundation/Log.h"
-#include "Game/cInputBuffer.h"
+#include "Engine/Foundation/Text.h"
+#include "Game/Rules/cInputBuffer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,51 +13,18 @@ namespace quellon::SessionReader
 {
 	namespace
 	{
-		bool IsBlank(const char i_character)
-		{
-			return i_character == ' ' || i_character == '\t';
-		}
+		using InputTableSource::SplitWords;
 
-		std::vector<std::string_view> SplitWords(const std::string_view i_line)
-		{
-			std::vector<std::string_view> words;
-			std::size_t position = 0;
-			while (position < i_line.size())
-			{
-				while (position < i_line.size() && IsBlank(i_line[position]))
-				{
-					++position;
-				}
-				const std::size_t start = position;
-				while (position < i_line.size() && !IsBlank(i_line[position]))
-				{
-					++position;
-				}
-				if (position > start)
-				{
-					words.push_back(i_line.substr(start, position - start));
-				}
-			}
-			return words;
-		}
-
-		// Blank lines and lines whose first character that is not blank is '#'
+		// Blank lines and comments
 		bool IsIgnored(const std::string_view i_line)
 		{
-			for (const char character : i_line)
-			{
-				if (!IsBlank(character))
-				{
-					return character == '#';
-				}
-			}
-			return true;
+			return i_line.empty();
 		}
 
 		// Decimal digits only, from 0 to the most steps
 		bool ParseStepCount(const std::string_view i_word, std::uint64_t& o_value)
 		{
-			if (i_word.empty() || i_word.size() > 20)
+			if (i_word.empty())
 			{
 				return false;
 			}
@@ -67,11 +35,12 @@ namespace quellon::SessionReader
 				{
 					return false;
 				}
+				// Checked at every digit, so that no length of number can wrap around
 				value = value * 10 + static_cast<std::uint64_t>(character - '0');
-			}
-			if (value > SessionFormat::MostSteps)
-			{
-				return false;
+				if (value > SessionFormat::MostSteps)
+				{
+					return false;
+				}
 			}
 			o_value = value;
 			return true;
@@ -82,205 +51,298 @@ namespace quellon::SessionReader
 			return !i_word.empty() && i_word.find_first_not_of("0123456789") == std::string_view::npos;
 		}
 
+		std::string Located(const char* i_path, const unsigned i_lineNumber, const std::string& i_what)
+		{
+			// Appended piece by piece: GCC 12 sees a false overlap in a chain of operator+ here
+			std::string message(1, '"');
+			message.append(i_path);
+			message.push_back('"');
+			if (i_lineNumber > 0)
+			{
+				message.append(" line ");
+				message.append(std::to_string(i_lineNumber));
+			}
+			message.append(": ");
+			message.append(i_what);
+			return message;
+		}
+
 		cResultCode Fail(const char* i_path, const unsigned i_lineNumber, const std::string& i_what, sSession& o_session,
 			std::string& o_errorMessage)
 		{
 			o_session = sSession{};
-			// Appended piece by piece: GCC 12 sees a false overlap in a chain of operator+ here
-			o_errorMessage.assign(1, '"');
-			o_errorMessage.append(i_path);
-			o_errorMessage.push_back('"');
-			if (i_lineNumber > 0)
-			{
-				o_errorMessage.append(" line ");
-				o_errorMessage.append(std::to_string(i_lineNumber));
-			}
-			o_errorMessage.append(": ");
-			o_errorMessage.append(i_what);
+			o_errorMessage = Located(i_path, i_lineNumber, i_what);
 			Log::Error("The session %s", o_errorMessage.c_str());
 			return ResultCodes::InvalidFile;
 		}
-	}
 
-	cResultCode Parse(const std::string_view i_text, const char* i_path, sSession& o_session, std::string& o_errorMessage)
-	{
-		o_session = sSession{};
-		enum class eState
+		// How reading the lines went
+		struct sOutcome
 		{
-			FirstLine,
-			StartTable,
-			TableBlock,
-			Events,
-			Ended,
+			bool isSuccess = false;
+			unsigned lineNumber = 0;
+			std::string what;
+			// The failure lies where a cut-off recording fails: at the end of the file, or on a last line
+			// that has no line end
+			bool isAtEnd = false;
+			// The last line of the last whole event (or of the start table)
+			unsigned lastWholeLine = 0;
 		};
-		eState state = eState::FirstLine;
-		InputTableSource::cSourceParser tableParser;
-		// The line that opened the table block being read, and the event that it belongs to (none
-		// for the start table)
-		unsigned blockLineNumber = 0;
-		bool isReloadBlock = false;
-		std::uint64_t lastStepCount = 0;
-		unsigned lineNumber = 0;
-		std::size_t position = 0;
-		const auto fail = [&](const std::string& i_what) { return Fail(i_path, lineNumber, i_what, o_session, o_errorMessage); };
 
-		if (i_text.empty())
+		// With i_isCutAllowed the text may end without its "steps" line or inside a reload's table:
+		// the session then ends at its last whole event, after that event's steps
+		sOutcome ParseLines(const std::string_view i_text, const char* i_path, sSession& o_session, const bool i_isCutAllowed)
 		{
-			lineNumber = 1;
-			return fail("empty file");
-		}
-		while (position < i_text.size())
-		{
-			++lineNumber;
-			std::size_t end = i_text.find('\n', position);
-			if (end == std::string_view::npos)
+			o_session = sSession{};
+			enum class eState
 			{
-				end = i_text.size();
-			}
-			std::string_view line = i_text.substr(position, end - position);
-			position = end + 1;
-			if (!line.empty() && line.back() == '\r')
+				FirstLine,
+				StartTable,
+				TableBlock,
+				Events,
+				Ended,
+			};
+			eState state = eState::FirstLine;
+			InputTableSource::cSourceParser tableParser;
+			// The line that opened the table block being read, and the event that it belongs to (none
+			// for the start table)
+			unsigned blockLineNumber = 0;
+			bool isReloadBlock = false;
+			std::uint64_t lastStepCount = 0;
+			std::size_t position = 0;
+			sOutcome outcome;
+			unsigned& lineNumber = outcome.lineNumber;
+			const auto fail = [&](std::string i_what)
 			{
-				line.remove_suffix(1);
-			}
-			if (line.size() > SessionFormat::LongestLine)
-			{
-				return fail("line too long (" + std::to_string(line.size()) + " bytes; at most " + std::to_string(SessionFormat::LongestLine) + ")");
-			}
+				outcome.what = std::move(i_what);
+				outcome.isAtEnd = position >= i_text.size() && !i_text.ends_with('\n');
+				return outcome;
+			};
 
-			switch (state)
+			if (i_text.empty())
 			{
-			case eState::FirstLine:
-				if (line != SessionFormat::FirstLine)
+				lineNumber = 1;
+				return fail("empty file");
+			}
+			while (position < i_text.size())
+			{
+				++lineNumber;
+				std::size_t end = i_text.find('\n', position);
+				if (end == std::string_view::npos)
 				{
-					const std::vector<std::string_view> words = SplitWords(line);
-					if (words.size() == 3 && words[0] == "quellon" && words[1] == "session" && IsNumber(words[2]))
-					{
-						return fail("unknown version \"" + std::string(words[2]) + "\" (version 1 is known)");
-					}
-					return fail(std::string("bad first line: expected \"") + SessionFormat::FirstLine + "\"");
+					end = i_text.size();
 				}
-				state = eState::StartTable;
-				break;
-			case eState::StartTable:
-				if (IsIgnored(line))
+				std::string_view line = i_text.substr(position, end - position);
+				position = end + 1;
+				if (!line.empty() && line.back() == '\r')
 				{
+					line.remove_suffix(1);
+				}
+				if (line.size() > SessionFormat::LongestLine)
+				{
+					return fail("line too long (" + std::to_string(line.size()) + " bytes; at most " + std::to_string(SessionFormat::LongestLine) + ")");
+				}
+				line = InputTableSource::StripComment(line);
+
+				switch (state)
+				{
+				case eState::FirstLine:
+					if (line != SessionFormat::FirstLine)
+					{
+						const std::vector<std::string_view> words = SplitWords(line);
+						if (words.size() == 3 && words[0] == "quellon" && words[1] == "session" && IsNumber(words[2]))
+						{
+							return fail("unknown version \"" + std::string(words[2]) + "\" (version 1 is known)");
+						}
+						return fail(std::string("bad first line: expected \"") + SessionFormat::FirstLine + "\"");
+					}
+					state = eState::StartTable;
 					break;
-				}
-				if (SplitWords(line) != std::vector<std::string_view>{ "table" })
-				{
-					return fail("expected \"table\", the table in use at the start");
-				}
-				state = eState::TableBlock;
-				blockLineNumber = lineNumber;
-				isReloadBlock = false;
-				break;
-			case eState::TableBlock:
-				if (SplitWords(line) == std::vector<std::string_view>{ "end" })
-				{
-					InputTableSource::sSource table;
-					std::string message;
-					if (!tableParser.Finish(table, message))
-					{
-						return fail("the table that starts on line " + std::to_string(blockLineNumber) + " is incomplete: " + message);
-					}
-					// Refused or not, the loader logs its own reason
-					cInputBuffer loaded;
-					if (InputTableSource::LoadTable(table, i_path, loaded).IsFailure())
-					{
-						return fail("the table that starts on line " + std::to_string(blockLineNumber) + " is refused by the loader");
-					}
-					if (isReloadBlock)
-					{
-						o_session.events.back().table = std::move(table);
-					}
-					else
-					{
-						o_session.startTable = std::move(table);
-					}
-					state = eState::Events;
-				}
-				else if (std::string message; !tableParser.ParseLine(line, message))
-				{
-					return fail(message);
-				}
-				break;
-			case eState::Events:
-				{
+				case eState::StartTable:
 					if (IsIgnored(line))
 					{
 						break;
 					}
-					const std::vector<std::string_view> words = SplitWords(line);
-					const bool isFinal = words[0] == "steps" && words.size() == 2;
-					const bool isKey = IsNumber(words[0]) && words.size() == 3 && words[1] == "key";
-					const bool isReload = IsNumber(words[0]) && words.size() == 2 && words[1] == "reload";
-					if (!isFinal && !isKey && !isReload)
+					if (SplitWords(line) != std::vector<std::string_view>{ "table" })
 					{
-						return fail("expected \"<steps> key <name>\", \"<steps> reload\" or \"steps <count>\"");
+						return fail("expected \"table\", the table in use at the start");
 					}
-					const std::string_view number = isFinal ? words[1] : words[0];
-					std::uint64_t stepCount = 0;
-					if (!ParseStepCount(number, stepCount))
+					state = eState::TableBlock;
+					blockLineNumber = lineNumber;
+					isReloadBlock = false;
+					break;
+				case eState::TableBlock:
+					if (SplitWords(line) == std::vector<std::string_view>{ "end" })
 					{
-						return fail("bad number \"" + std::string(number) + "\" (a step count from 0 to " + std::to_string(SessionFormat::MostSteps) + ")");
+						InputTableSource::sSource table;
+						std::string message;
+						if (!tableParser.Finish(table, message))
+						{
+							return fail("the table that starts on line " + std::to_string(blockLineNumber) + " is incomplete: " + message);
+						}
+						// Refused or not, the loader logs its own reason
+						cInputBuffer loaded;
+						if (InputTableSource::LoadTable(table, i_path, loaded).IsFailure())
+						{
+							return fail("the table that starts on line " + std::to_string(blockLineNumber) + " is refused by the loader");
+						}
+						if (isReloadBlock)
+						{
+							o_session.events.back().table = std::move(table);
+						}
+						else
+						{
+							o_session.startTable = std::move(table);
+						}
+						state = eState::Events;
+						outcome.lastWholeLine = lineNumber;
 					}
-					if (stepCount < lastStepCount)
+					else if (std::string message; !tableParser.ParseLine(line, message))
 					{
-						return fail("steps go backwards (" + std::to_string(stepCount) + " after " + std::to_string(lastStepCount) + ")");
+						return fail(message);
 					}
-					lastStepCount = stepCount;
-					if (isFinal)
+					break;
+				case eState::Events:
 					{
-						o_session.stepCount = stepCount;
-						state = eState::Ended;
-						break;
+						if (IsIgnored(line))
+						{
+							break;
+						}
+						const std::vector<std::string_view> words = SplitWords(line);
+						const bool isFinal = words[0] == "steps" && words.size() == 2;
+						const bool isKey = IsNumber(words[0]) && words.size() == 3 && words[1] == "key";
+						const bool isReload = IsNumber(words[0]) && words.size() == 2 && words[1] == "reload";
+						if (!isFinal && !isKey && !isReload)
+						{
+							return fail("expected \"<steps> key <name>\", \"<steps> reload\" or \"steps <count>\"");
+						}
+						const std::string_view number = isFinal ? words[1] : words[0];
+						std::uint64_t stepCount = 0;
+						if (!ParseStepCount(number, stepCount))
+						{
+							return fail("bad number \"" + Text::EscapeControlBytes(number) + "\" (a step count from 0 to " + std::to_string(SessionFormat::MostSteps)
+								+ ")");
+						}
+						if (stepCount < lastStepCount)
+						{
+							return fail("steps go backwards (" + std::to_string(stepCount) + " after " + std::to_string(lastStepCount) + ")");
+						}
+						if (isFinal)
+						{
+							lastStepCount = stepCount;
+							o_session.stepCount = stepCount;
+							state = eState::Ended;
+							break;
+						}
+						sSessionEvent event;
+						event.stepCount = stepCount;
+						event.lineNumber = lineNumber;
+						if (isKey && !FindControlKey(words[2], event.key))
+						{
+							return fail("unknown key \"" + Text::EscapeControlBytes(words[2]) + "\"");
+						}
+						lastStepCount = stepCount;
+						event.isReload = isReload;
+						o_session.events.push_back(std::move(event));
+						if (isReload)
+						{
+							state = eState::TableBlock;
+							blockLineNumber = lineNumber;
+							isReloadBlock = true;
+						}
+						else
+						{
+							outcome.lastWholeLine = lineNumber;
+						}
 					}
-					sSessionEvent event;
-					event.stepCount = stepCount;
-					event.lineNumber = lineNumber;
-					if (isKey && !FindControlKey(words[2], event.key))
+					break;
+				case eState::Ended:
+					if (!IsIgnored(line))
 					{
-						return fail("unknown key \"" + std::string(words[2]) + "\"");
+						return fail("a line after the final \"steps\" line");
 					}
-					event.isReload = isReload;
-					o_session.events.push_back(std::move(event));
-					if (isReload)
-					{
-						state = eState::TableBlock;
-						blockLineNumber = lineNumber;
-						isReloadBlock = true;
-					}
+					break;
 				}
-				break;
-			case eState::Ended:
-				if (!IsIgnored(line))
+			}
+
+			const bool isCutAfterAWholeEvent = i_isCutAllowed && (state == eState::Events || (state == eState::TableBlock && isReloadBlock));
+			if (state == eState::Ended || isCutAfterAWholeEvent)
+			{
+				if (state == eState::TableBlock)
 				{
-					return fail("a line after the final \"steps\" line");
+					o_session.events.pop_back();
 				}
+				if (state != eState::Ended)
+				{
+					o_session.stepCount = o_session.events.empty() ? 0 : o_session.events.back().stepCount;
+				}
+				outcome.isSuccess = true;
+				return outcome;
+			}
+			outcome.isAtEnd = true;
+			switch (state)
+			{
+			case eState::TableBlock:
+				lineNumber = blockLineNumber;
+				outcome.what = "the table block is not closed by \"end\"";
+				break;
+			case eState::StartTable:
+				// The line that should have been there
+				++lineNumber;
+				outcome.what = "expected \"table\", the table in use at the start";
+				break;
+			case eState::FirstLine:
+			case eState::Events:
+			case eState::Ended:
+				outcome.what = "the session ends without its final \"steps\" line (truncated)";
 				break;
 			}
+			return outcome;
 		}
-
-		switch (state)
-		{
-		case eState::Ended:
-			return ResultCodes::Success;
-		case eState::TableBlock:
-			lineNumber = blockLineNumber;
-			return fail("the table block is not closed by \"end\"");
-		case eState::FirstLine:
-		case eState::StartTable:
-		case eState::Events:
-			break;
-		}
-		return fail("the session ends without its final \"steps\" line (truncated)");
 	}
 
-	cResultCode Read(const char* i_path, sSession& o_session, std::string& o_errorMessage)
+	cResultCode Parse(std::string_view i_text, const char* i_path, sSession& o_session, std::string& o_errorMessage, std::string* o_stopNote)
+	{
+		if (o_stopNote != nullptr)
+		{
+			o_stopNote->clear();
+		}
+		i_text = InputTableSource::SkipByteOrderMark(i_text);
+		const sOutcome whole = ParseLines(i_text, i_path, o_session, false);
+		if (whole.isSuccess)
+		{
+			return ResultCodes::Success;
+		}
+		if (o_stopNote == nullptr || !whole.isAtEnd)
+		{
+			return Fail(i_path, whole.lineNumber, whole.what, o_session, o_errorMessage);
+		}
+		// A last line without its line end is what a write that came short leaves: it is no whole event
+		std::string_view wholeLines = i_text;
+		if (!wholeLines.ends_with('\n'))
+		{
+			const std::size_t lastLineEnd = wholeLines.rfind('\n');
+			wholeLines = wholeLines.substr(0, (lastLineEnd == std::string_view::npos) ? 0 : lastLineEnd + 1);
+		}
+		const sOutcome cut = ParseLines(wholeLines, i_path, o_session, true);
+		if (!cut.isSuccess)
+		{
+			return Fail(i_path, cut.lineNumber, cut.what, o_session, o_errorMessage);
+		}
+		*o_stopNote = Located(i_path, whole.lineNumber, whole.what) + "; replayed up to its last whole event, line " + std::to_string(cut.lastWholeLine)
+			+ " (" + std::to_string(o_session.stepCount) + " steps)";
+		Log::Error("The session %s", o_stopNote->c_str());
+		return ResultCodes::Success;
+	}
+
+	cResultCode Read(const char* i_path, sSession& o_session, std::string& o_errorMessage, std::string* o_stopNote)
 	{
 		namespace fs = std::filesystem;
 		o_session = sSession{};
+		if (o_stopNote != nullptr)
+		{
+			o_stopNote->clear();
+		}
 		std::error_code error;
 		const fs::file_status status = fs::status(i_path, error);
 		if (error || !fs::exists(status))
@@ -308,6 +370,6 @@ namespace quellon::SessionReader
 		{
 			return Fail(i_path, 0, "the file can't be read", o_session, o_errorMessage);
 		}
-		return Parse(text, i_path, o_session, o_errorMessage);
+		return Parse(text, i_path, o_session, o_errorMessage, o_stopNote);
 	}
 }

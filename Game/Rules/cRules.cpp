@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdarg>
+#include <cstdio>
 #include <utility>
 
 namespace quellon
@@ -54,6 +56,8 @@ namespace quellon
 		}
 		// Room for the longest list that a log message names: a full buffer, or a history up to its reservation
 		describedInputs.reserve(inputBuffer.GetLongestDescriptionLength(std::max<std::size_t>(HistoryReservation, inputBuffer.GetBufferCapacity())));
+		// The list, a name and the longest text around them
+		ruleLine.reserve(describedInputs.capacity() + inputBuffer.GetLongestDescriptionLength(1) + 128);
 	}
 
 	cResultCode cRules::Reload(const char* i_path)
@@ -85,7 +89,7 @@ namespace quellon
 			InputTableSource::AppendSeconds(values, definition.bufferWindow);
 			values += " priority " + std::to_string(definition.priority);
 		}
-		Log::Message("Reloaded the input table: %s", values.c_str());
+		WriteRuleLine("Reloaded the input table: %s", values.c_str());
 	}
 
 	void cRules::ResetHistories()
@@ -98,6 +102,37 @@ namespace quellon
 		{
 			listener->OnHistoriesCleared();
 		}
+	}
+
+	void cRules::WriteRuleLine(const char* i_format, ...)
+	{
+		std::va_list arguments;
+		va_start(arguments, i_format);
+		std::va_list copy;
+		va_copy(copy, arguments);
+		// Formatted into the room that the string has; only a longer line than any before allocates
+		ruleLine.resize(ruleLine.capacity());
+		const int length = std::vsnprintf(ruleLine.data(), ruleLine.size() + 1, i_format, arguments);
+		va_end(arguments);
+		if (length < 0)
+		{
+			ruleLine.clear();
+		}
+		else if (static_cast<std::size_t>(length) > ruleLine.size())
+		{
+			ruleLine.resize(static_cast<std::size_t>(length));
+			static_cast<void>(std::vsnprintf(ruleLine.data(), ruleLine.size() + 1, i_format, copy));
+		}
+		else
+		{
+			ruleLine.resize(static_cast<std::size_t>(length));
+		}
+		va_end(copy);
+		if (ruleLineSink != nullptr)
+		{
+			ruleLineSink->OnRuleLine(ruleLine);
+		}
+		Log::Message("%s", ruleLine.c_str());
 	}
 
 	void cRules::NotifyStatusChanged()
@@ -201,7 +236,7 @@ namespace quellon
 					if (attackInput != NoInput && attackPress >= 0)
 					{
 						inputBuffer.RemovePressAt(static_cast<std::size_t>(attackPress));
-						Log::Message("%s was pressed before the dodge and was thrown away", inputBuffer.GetInputName(attackInput));
+						WriteRuleLine("%s was pressed before the dodge and was thrown away", inputBuffer.GetInputName(attackInput));
 					}
 				}
 				const std::array<std::uint8_t, 1> dodgeOnly{ dodgeInput };
@@ -217,7 +252,7 @@ namespace quellon
 			}
 			else
 			{
-				Log::Message("%s waits for the attack to end (buffered: %s)", inputBuffer.GetInputName(i_input),
+				WriteRuleLine("%s waits for the attack to end (buffered: %s)", inputBuffer.GetInputName(i_input),
 					DescribeBufferedPresses());
 				if (isLiveRunMode && actionTimeLeft < 0.0f)
 				{
@@ -226,7 +261,7 @@ namespace quellon
 			}
 			break;
 		case eMode::InTheAir:
-			Log::Message("%s waits for the landing (buffered: %s)", inputBuffer.GetInputName(i_input),
+			WriteRuleLine("%s waits for the landing (buffered: %s)", inputBuffer.GetInputName(i_input),
 				DescribeBufferedPresses());
 			if (isLiveRunMode && actionTimeLeft < 0.0f)
 			{
@@ -242,15 +277,15 @@ namespace quellon
 		{
 			return;
 		}
-		Log::Message("%s. Buffered: %s", (mode == eMode::Attacking) ? "The attack ended" : "Landed",
+		WriteRuleLine("%s. Buffered: %s", (mode == eMode::Attacking) ? "The attack ended" : "Landed",
 			DescribeBufferedPresses());
 		while (inputBuffer.GetBufferedPressCount() > 0)
 		{
 			const std::uint8_t output = inputBuffer.TakeHighestPriority({});
 			OutputPress(output, "highest priority left in the buffer");
 		}
-		Log::Message("Pressed: %s", DescribeInputs(pressedHistory));
-		Log::Message("Output:  %s", DescribeInputs(outputHistory));
+		WriteRuleLine("Pressed: %s", DescribeInputs(pressedHistory));
+		WriteRuleLine("Output:  %s", DescribeInputs(outputHistory));
 	}
 
 	void cRules::CutAction()
@@ -269,13 +304,13 @@ namespace quellon
 		switch (i_mode)
 		{
 		case eMode::Free:
-			Log::Message("Mode: Free. Every press is used right away");
+			WriteRuleLine("Mode: Free. Every press is used right away");
 			break;
 		case eMode::Attacking:
-			Log::Message("Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)");
+			WriteRuleLine("Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)");
 			break;
 		case eMode::InTheAir:
-			Log::Message("Mode: In the air. Nothing cuts in; everything waits until the landing (Enter)");
+			WriteRuleLine("Mode: In the air. Nothing cuts in; everything waits until the landing (Enter)");
 			break;
 		}
 	}
@@ -283,14 +318,14 @@ namespace quellon
 	void cRules::Clear()
 	{
 		ResetHistories();
-		Log::Message("Cleared");
+		WriteRuleLine("Cleared");
 	}
 
 	void cRules::ToggleExpiry()
 	{
 		NotifyStatusChanged();
 		isExpiryOn = !isExpiryOn;
-		Log::Message("Expiry is now %s", isExpiryOn ? "ON (each press is dropped after its buffer window)" : "OFF");
+		WriteRuleLine("Expiry is now %s", isExpiryOn ? "ON (each press is dropped after its buffer window)" : "OFF");
 	}
 
 	void cRules::ToggleRunMode()
@@ -303,7 +338,7 @@ namespace quellon
 		{
 			listener->OnRunModeChanged();
 		}
-		Log::Message("Run mode is now %s", isLiveRunMode
+		WriteRuleLine("Run mode is now %s", isLiveRunMode
 			? "LIVE (each action ends by itself and then one press comes out of the buffer; expiry is on)"
 			: "STEP (Enter ends the attack / jump)");
 	}
@@ -331,7 +366,7 @@ namespace quellon
 			}
 			if (expiredCount > 0)
 			{
-				Log::Message("%u press(es) expired before they could be used (still buffered: %s)", expiredCount,
+				WriteRuleLine("%u press(es) expired before they could be used (still buffered: %s)", expiredCount,
 					DescribeBufferedPresses());
 			}
 		}
@@ -347,7 +382,7 @@ namespace quellon
 			const std::uint8_t output = inputBuffer.TakeHighestPriority({});
 			if (output == NoInput)
 			{
-				Log::Message("The action ended and the buffer is empty, so the player is free");
+				WriteRuleLine("The action ended and the buffer is empty, so the player is free");
 			}
 			else
 			{
@@ -377,7 +412,7 @@ namespace quellon
 	void cRules::OutputPress(const std::uint8_t i_input, const char* i_reason)
 	{
 		outputHistory.push_back(i_input);
-		Log::Message("Output: %s (%s)", inputBuffer.GetInputName(i_input), i_reason);
+		WriteRuleLine("Output: %s (%s)", inputBuffer.GetInputName(i_input), i_reason);
 	}
 
 	const char* cRules::DescribeInputs(const std::span<const std::uint8_t> i_inputs)

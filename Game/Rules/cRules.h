@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
-#include "Game/ControlKeys.h"
+#include "Game/Rules/ControlKeys.h"
+#include "Game/Rules/iRuleLineSink.h"
 #include "Game/Rules/iRulesListener.h"
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 
 #include <cstdint>
 #include <span>
@@ -76,11 +77,15 @@ namespace quellon
 
 		// Null for none; the listener must outlive the rules or be replaced before it goes
 		void SetListener(iRulesListener* i_listener) { listener = i_listener; }
+		// Null for none; as for the listener. Each rule line reaches it whole, then goes to the log.
+		void SetRuleLineSink(iRuleLineSink* i_sink) { ruleLineSink = i_sink; }
 
 	private:
 		void ResolveInputs();
 		void ResetHistories();
 		void NotifyStatusChanged();
+		// One rule line: to the sink as it is, then to the log
+		void WriteRuleLine(const char* i_format, ...) __attribute__((format(printf, 2, 3)));
 
 		eMode mode = eMode::Free;
 		std::vector<std::uint8_t> pressedHistory;
@@ -88,6 +93,8 @@ namespace quellon
 		cInputBuffer inputBuffer;
 		// The lists of inputs that the log messages name, built here so that a press needs no allocation
 		std::string describedInputs;
+		// The rule line being written, kept so that a press needs no allocation
+		std::string ruleLine;
 		std::uint8_t lightAttackInput = NoInput;
 		std::uint8_t heavyAttackInput = NoInput;
 		std::uint8_t dodgeInput = NoInput;
@@ -98,5 +105,6 @@ namespace quellon
 		float actionTimeLeft = -1.0f;
 		std::uint64_t stepCount = 0;
 		iRulesListener* listener = nullptr;
+		iRuleLineSink* ruleLineSink = nullptr;
 	};
 }

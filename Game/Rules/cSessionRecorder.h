@@ -1,17 +1,19 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
-#include "Game/ControlKeys.h"
+#include "Game/Rules/ControlKeys.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace quellon
 {
 	class cInputBuffer;
 
-	// Writes a session file as the session goes: every line reaches the file when it is written,
-	// so a run that crashes still leaves the session up to then (without its final "steps" line)
+	// Writes a session file as the session goes: every event reaches the file in one write when it
+	// happens, so a run that crashes still leaves the session up to then (without its final "steps"
+	// line), and a write that fails (a full disk) leaves the file ending at its last whole event
 	class cSessionRecorder
 	{
 	public:
@@ -20,7 +22,12 @@ namespace quellon
 		cSessionRecorder(const cSessionRecorder&) = delete;
 		cSessionRecorder& operator=(const cSessionRecorder&) = delete;
 
-		// Creates (or empties) the file and writes the first line and the table in use at the start
+		// Whether a session's text can hold the table (a binary file can hold names and windows that the
+		// text can't); o_why says why not
+		static bool CanHold(const cInputBuffer& i_table, std::string& o_why);
+
+		// Creates (or empties) the file and writes the first line and the table in use at the start;
+		// a table that the text can't hold fails before anything is created
 		cResultCode Start(const char* i_path, const cInputBuffer& i_table);
 		// A key that the controls acted on, after i_stepCount simulation steps
 		void Key(std::uint64_t i_stepCount, eControlKey i_key);
@@ -32,13 +39,16 @@ namespace quellon
 		bool IsRecording() const { return file != nullptr; }
 
 	private:
-		void WriteTable(const cInputBuffer& i_table);
-		// Every write ends here: a failure is logged once and the rest of the session is dropped
-		void Flush();
+		static std::string TableText(const cInputBuffer& i_table);
+		// Every write ends here, a whole event at a time: a failure is logged once, the file is cut
+		// back to its last whole event, and the rest of the session is dropped
+		void WriteWhole(const std::string& i_lines);
 		void Close();
 
 		std::FILE* file = nullptr;
 		bool hasFailed = false;
+		// What the file holds: whole events only
+		std::uintmax_t writtenSize = 0;
 		char path[1024] = {};
 	};
 }

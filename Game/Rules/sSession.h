@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/ControlKeys.h"
+#include "Game/Rules/ControlKeys.h"
 #include "Game/Rules/InputTableSource.h"
 
 #include <cstdint>

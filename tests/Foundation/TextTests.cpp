@@ -115,7 +115,8 @@ namespace
 		const sCase cases[] = {
 			{ "", "" },
 			// Tab, blanks, a backslash and UTF-8 stay as they are
-			{ "a\tb c\\x1b \xC3\xA9 \xFF", "a\tb c\\x1b \xC3\xA9 \xFF" },
+			{ "a\tb c\\x1b \xC3\xA9 \x80\xFF", "a\tb c\\x1b \xC3\xA9 \x80\xFF" },
+			{ "LightAttack", "LightAttack" },
 			// A title-setting sequence of a terminal, and one that clears the screen
 			{ "\x1b]0;owned\x07Light", "\\x1b]0;owned\\x07Light" },
 			{ "\x1b[2J", "\\x1b[2J" },
@@ -126,6 +127,7 @@ namespace
 		for (const sCase& testCase : cases)
 		{
 			EXPECT_EQ(Text::EscapeControlBytes(testCase.text), testCase.escaped) << testing::PrintToString(testCase.text);
+			EXPECT_EQ(Text::HasControlBytes(testCase.text), testCase.text != testCase.escaped);
 		}
 	}
 }

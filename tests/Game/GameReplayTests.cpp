@@ -5,6 +5,7 @@
 #include "Engine/Platform/Test/TestPlatform.h"
 #include "Engine/Platform/Window.h"
 #include "Game/Rules/SessionReader.h"
+#include "Game/Rules/cInputBuffer.h"
 #include "Game/Rules/cSessionPlayer.h"
 #include "Game/cPelkoGame.h"
 #include "tests/Game/GameTestSupport.h"
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <limits>
 
 namespace quellon::GameTests
 {
@@ -45,11 +47,18 @@ namespace quellon::GameTests
 		class cReplayingGame : public cPelkoGame
 		{
 		public:
-			cResultCode Start(const std::string& i_path)
+			cResultCode Start(const std::string& i_path, const bool i_isPartial = false)
 			{
 				options.replayPath = i_path;
+				options.isPartialReplay = i_isPartial;
 				return StartSession(false);
 			}
+			cResultCode StartRecording(const std::string& i_path)
+			{
+				options.recordPath = i_path;
+				return StartSession(true);
+			}
+			void EndRecording() { EndSession(); }
 			void Iterate(const unsigned i_stepCount)
 			{
 				UpdateFromInput();
@@ -174,5 +183,134 @@ namespace quellon::GameTests
 		game.Iterate(0);
 		EXPECT_TRUE(game.IsExitRequested());
 		EXPECT_EQ(game.GetExitCode(), 0);
+	}
+
+	namespace
+	{
+		// The rules' lines, whole
+		struct sRuleLines final : iRuleLineSink
+		{
+			void OnRuleLine(const std::string_view i_line) override { lines.emplace_back(i_line); }
+			std::vector<std::string> lines;
+		};
+
+		// Plays a session in the game to its end, one step an iteration
+		void PlayToTheEnd(cReplayingGame& io_game)
+		{
+			for (std::size_t iteration = 0; !io_game.IsExitRequested() && iteration < 10000; ++iteration)
+			{
+				io_game.Iterate(1);
+			}
+		}
+	}
+
+	TEST_F(GameReplay, TheGamesReplayHandsOnLinesPastTheLogsLimitWholeAsTheToolPrintsThem)
+	{
+		const std::filesystem::path sessions = std::filesystem::path(QUELLON_SOURCE_DIR) / "tests/Game/Sessions";
+		cReplayingGame game;
+		sRuleLines sink;
+		game.GetRules().SetRuleLineSink(&sink);
+		ASSERT_TRUE(game.Start((sessions / "forty-presses.session").string()).IsSuccess());
+		game.AttachMainWindow(CreateMainWindow(game.GetWindowClassName()));
+		game.SetExitCode(-1);
+		PlayToTheEnd(game);
+		EXPECT_EQ(game.GetExitCode(), 0);
+		std::string transcript;
+		for (const auto& line : sink.lines)
+		{
+			transcript += line + "\n";
+		}
+		EXPECT_EQ(transcript, ReadWholeText(sessions / "forty-presses.transcript"));
+		EXPECT_THAT(sink.lines, testing::Contains(testing::SizeIs(testing::Gt(511u))));
+		// The log keeps its own limit
+		EXPECT_THAT(TakeLogLines(), testing::Contains(testing::StartsWith("FORMATTING ERROR! ")));
+	}
+
+	TEST_F(GameReplay, ACutOffSessionPlaysToItsLastWholeEventWithPartialAndFailsTheStartWithout)
+	{
+		const std::string whole = s_session;
+		// Cut in the middle of "33 key J"
+		const std::string cut = whole.substr(0, whole.find("33 key J") + 4);
+		std::ofstream(directory / "cut.txt", std::ios::binary) << cut;
+		{
+			cReplayingGame game;
+			EXPECT_EQ(game.Start("cut.txt"), ResultCodes::Failure);
+			EXPECT_THAT(TakeLogLines(), testing::ElementsAre(testing::HasSubstr("\"cut.txt\" line 25: expected \"<steps> key <name>\"")));
+		}
+		std::vector<std::string> expected;
+		{
+			sSession session;
+			std::string message, note;
+			ASSERT_TRUE(SessionReader::Read("cut.txt", session, message, &note).IsSuccess()) << message;
+			cRules rules;
+			ASSERT_TRUE(Replay(session, rules).IsSuccess());
+			expected = TakeLogLines();
+			expected.erase(expected.begin());
+		}
+		cReplayingGame game;
+		ASSERT_TRUE(game.Start("cut.txt", true).IsSuccess());
+		EXPECT_THAT(TakeLogLines(), testing::ElementsAre("The session \"cut.txt\" line 25: expected \"<steps> key <name>\", \"<steps> reload\" or \"steps <count>\"; "
+														 "replayed up to its last whole event, line 24 (31 steps)",
+										"Playing the session \"cut.txt\" instead of the keyboard (Escape ends it)"));
+		game.AttachMainWindow(CreateMainWindow(game.GetWindowClassName()));
+		game.SetExitCode(-1);
+		PlayToTheEnd(game);
+		EXPECT_EQ(game.GetExitCode(), 0);
+		EXPECT_EQ(game.GetRules().GetStepCount(), 31u);
+		EXPECT_EQ(TakeRuleLines(), expected);
+	}
+
+	TEST_F(GameReplay, AReloadThatTheRecordingCannotHoldIsRefusedAndTheRunningTableStays)
+	{
+		const std::filesystem::path tablePath = directory / cInputBuffer::DefaultPath;
+		std::filesystem::create_directories(tablePath.parent_path());
+		WriteFileBytes(tablePath, MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 1.5f, 0 } }));
+		cReplayingGame game;
+		ASSERT_TRUE(game.LoadInputTable().IsSuccess());
+		ASSERT_TRUE(game.StartRecording("run.session").IsSuccess());
+		TakeLogLines();
+		const std::string started = ReadWholeText(directory / "run.session");
+		const auto pressF5 = [&] {
+			Platform::Test::SetKeyDown(Platform::VirtualKeys::F5, true);
+			game.Iterate(1);
+			Platform::Test::SetKeyDown(Platform::VirtualKeys::F5, false);
+			game.Iterate(0);
+		};
+
+		const struct
+		{
+			const char* name;
+			std::vector<sInputSpec> inputs;
+			const char* why;
+		} cases[]{
+			{ "a NaN window", { { "LightAttack", std::numeric_limits<float>::quiet_NaN(), 1 } }, "the window of LightAttack is no finite number of seconds, 0 or more" },
+			{ "an infinite window", { { "Jump", std::numeric_limits<float>::infinity(), 1 } }, "the window of Jump is no finite number of seconds, 0 or more" },
+			{ "a blank in a name", { { "Light Attack", 1.0f, 1 } }, "bad input name \"Light Attack\": a name has no control bytes, blanks or \"#\"" },
+			{ "a # in a name", { { "Jump#1", 1.0f, 1 } }, "bad input name \"Jump#1\": a name has no control bytes, blanks or \"#\"" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			WriteFileBytes(tablePath, MakeTableBytes(3, true, testCase.inputs));
+			pressF5();
+			EXPECT_THAT(TakeLogLines(), testing::ElementsAre(std::string("The input table wasn't reloaded: the session file run.session can't hold it (") + testCase.why
+															 + "); the running table stays"));
+			EXPECT_EQ(game.GetRules().GetInputBuffer().GetBufferCapacity(), 5);
+			EXPECT_EQ(ReadWholeText(directory / "run.session"), started);
+		}
+
+		// A table that the text holds is taken and recorded, and the session reads back whole
+		WriteFileBytes(tablePath, MakeTableBytes(6, false, { { "LightAttack", 0.25f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 1.5f, 0 } }));
+		pressF5();
+		EXPECT_EQ(game.GetRules().GetInputBuffer().GetBufferCapacity(), 6);
+		EXPECT_THAT(TakeLogLines(), testing::ElementsAre("Reloaded the input table: capacity 6, duplicates no, LightAttack window 0.25 priority 1, HeavyAttack window 1 priority 2, "
+															 "Dodge window 0.5 priority 3, Jump window 1.5 priority 0"));
+		game.EndRecording();
+		sSession session;
+		std::string message;
+		ASSERT_TRUE(SessionReader::Read("run.session", session, message).IsSuccess()) << message;
+		ASSERT_EQ(session.events.size(), 1u);
+		EXPECT_TRUE(session.events[0].isReload);
+		EXPECT_EQ(session.events[0].table.capacity, 6);
 	}
 }

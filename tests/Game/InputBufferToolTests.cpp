@@ -1,13 +1,17 @@
 // quellon-inputbuffer: the shipped file is exactly what its source builds, and the tool reports as the game does
 
 #include "Game/Rules/InputTableSource.h"
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cRules.h"
+#include "Game/Rules/cSessionRecorder.h"
+#include "Game/Rules/cInputBuffer.h"
 #include "tests/Game/GameTestSupport.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace quellon::GameTests
@@ -123,6 +127,12 @@ namespace quellon::GameTests
 			{ "capacity 5\nduplicates no\ninput A window nan priority 0\n", "line 3: expected \"input <Name> window <seconds, 0 or more> priority <-32768 to 32767>\"" },
 			{ "capacity 5\ncapacity 6\n", "line 2: the capacity is given twice" },
 			{ "capacity 5\nduplicates no\nslots 3\n", "line 3: unknown statement \"slots\"" },
+			{ "capacity 5\nduplicates no\ninput A window 1 priority 0\ninput Ju\x1b]0;x\x07mp window 1 priority 0\n",
+				"line 4: bad input name \"Ju\\x1b]0;x\\x07mp\": a name has no control bytes, blanks or \"#\"" },
+			{ "capacity 5\nduplicates no\n" + std::string("input A\0B window 1 priority 0\n", 30), "line 3: bad input name \"A\\x00B\": a name has no control bytes, blanks or \"#\"" },
+			{ "capacity 5\nduplicates no\ninput A\x7f window 1 priority 0\n", "line 3: bad input name \"A\\x7f\": a name has no control bytes, blanks or \"#\"" },
+			{ "capacity 5\nduplicates no\ninput Light Attack window 1 priority 0\n",
+				"line 3: expected \"input <Name> window <seconds, 0 or more> priority <-32768 to 32767>\"" },
 			{ "capacity 5\nduplicates no\n", "the source needs a capacity, a duplicates line and at least one input" },
 			{ "duplicates no\n" + inputs, "the source needs a capacity, a duplicates line and at least one input" },
 		};
@@ -252,6 +262,11 @@ namespace quellon::GameTests
 			{ "unknown version", "quellon session 7\n" + start.substr(start.find('\n') + 1) + "steps 1\n", "\"s.session\" line 1: unknown version \"7\" (version 1 is known)" },
 			{ "a line of a megabyte", start + "0 key 2\n" + std::string(1 << 20, 'x') + "\nsteps 3\n",
 				"\"s.session\" line 13: line too long (1048576 bytes; at most 4096)" },
+			{ "a step count that wraps in 64 bits", start + "18446744073709551716 key J\nsteps 200\n",
+				"\"s.session\" line 12: bad number \"18446744073709551716\" (a step count from 0 to 100000000)" },
+			{ "only the first line", "quellon session 1 \n", "\"s.session\" line 2: expected \"table\", the table in use at the start" },
+			{ "an infinite window in a reload", start + "3 reload\ncapacity 5\nduplicates no\ninput Jump window inf priority 0\nend\nsteps 3\n",
+				"\"s.session\" line 15: expected \"input <Name> window <seconds, 0 or more> priority <-32768 to 32767>\"" },
 		};
 		for (const auto& testCase : cases)
 		{
@@ -332,6 +347,209 @@ namespace quellon::GameTests
 			ASSERT_TRUE(table.Load(Work("table").c_str()).IsSuccess());
 			EXPECT_EQ(table.GetBufferCapacity(), 3);
 			EXPECT_EQ(ReadFileBytes(directory / "installed.inputbuffer"), old);
+		}
+	}
+
+	TEST_F(ReplayCommand, EveryHandWrittenSessionGivesItsTranscriptWithLongLinesWhole)
+	{
+		std::size_t sessionCount = 0;
+		std::size_t longestLine = 0;
+		for (const auto& entry : std::filesystem::directory_iterator(s_sourceDirectory / "tests/Game/Sessions"))
+		{
+			if (entry.path().extension() != ".session")
+			{
+				continue;
+			}
+			SCOPED_TRACE(entry.path().filename().string());
+			++sessionCount;
+			std::filesystem::path transcript = entry.path();
+			transcript.replace_extension(".transcript");
+			const std::string expected = ReadWholeText(transcript);
+			ASSERT_FALSE(expected.empty());
+			std::string output, errors;
+			ASSERT_EQ(Run("replay " + Quoted(entry.path()), output, &errors), 0) << errors;
+			EXPECT_EQ(output, expected);
+			EXPECT_EQ(errors, "");
+			EXPECT_EQ(Run("replay " + Quoted(entry.path()) + " --expect " + Quoted(transcript), output, &errors), 0) << output;
+			std::istringstream lines(expected);
+			for (std::string line; std::getline(lines, line);)
+			{
+				longestLine = std::max(longestLine, line.size());
+			}
+		}
+		EXPECT_GE(sessionCount, 2u);
+		// The forty presses' history, which the log can't hold in one line
+		EXPECT_GT(longestLine, 511u);
+	}
+
+	namespace
+	{
+		// Nothing that a terminal would act on: no byte below 0x20 but the line end and tab, no 0x7F
+		bool IsSafeForATerminal(const std::string& i_text)
+		{
+			return std::none_of(i_text.begin(), i_text.end(), [](const char i_byte) {
+				const auto byte = static_cast<unsigned char>(i_byte);
+				return (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F;
+			});
+		}
+	}
+
+	TEST_F(ReplayCommand, TextFromFilesIsPrintedWithItsControlBytesEscaped)
+	{
+		const std::string start = ReadWholeText(s_handWrittenSession).substr(0, ReadWholeText(s_handWrittenSession).find("\nend\n") + 5);
+		std::filesystem::create_directories(directory / "work");
+		WriteFileBytes(Work("odd.inputbuffer"), MakeTableBytes(5, false, { { "Jump\x1b]0;owned\x07", 1.0f, 0 }, { std::string("Dodge\x7f\x1b[2J"), 0.5f, 1 } }));
+		const struct
+		{
+			const char* name;
+			std::string session;
+			std::string arguments;
+			int exitCode;
+			std::string output;
+			std::string errors;
+		} cases[]{
+			{ "an escape sequence as a key", start + "0 key 2\n1 key \x1b]0;owned\x07\nsteps 3\n", "replay s.session", 1, "",
+				"\"s.session\" line 13: unknown key \"\\x1b]0;owned\\x07\"\n" },
+			{ "four kilobytes of control bytes as a key", start + "1 key " + std::string(4000, '\x1b') + "\nsteps 3\n", "replay s.session", 1, "",
+				"\"s.session\" line 12: unknown key \"" + [] { std::string escaped; for (int i = 0; i < 4000; ++i) escaped += "\\x1b"; return escaped; }() + "\"\n" },
+			{ "a name with an escape sequence", "quellon session 1\ntable\ncapacity 5\nduplicates no\ninput J\x1b[31m window 1 priority 0\nend\nsteps 1\n",
+				"replay s.session", 1, "", "\"s.session\" line 5: bad input name \"J\\x1b[31m\": a name has no control bytes, blanks or \"#\"\n" },
+			{ "a file name with control bytes", "", "replay 'gone\x1b[2J.session'", 1, "", "\"gone\\x1b[2J.session\": the file can't be found\n" },
+			{ "print of a binary file's names", "", "print odd.inputbuffer", 0,
+				"capacity 5\nduplicates no\nindex  name                 window     priority\n"
+				"0      Jump\\x1b]0;owned\\x07 1          0\n1      Dodge\\x7f\\x1b[2J     0.5        1\n", "" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			ASSERT_TRUE(WriteTextFile(Work("s.session"), testCase.session));
+			std::string output, errors;
+			EXPECT_EQ(Run(testCase.arguments, output, &errors), testCase.exitCode);
+			EXPECT_EQ(output, testCase.output);
+			EXPECT_EQ(errors, testCase.errors);
+			EXPECT_TRUE(IsSafeForATerminal(output) && IsSafeForATerminal(errors));
+		}
+	}
+
+	TEST_F(ReplayCommand, ACutOffSessionReplaysUpToItsLastWholeEventWithPartialOnly)
+	{
+		// The hand-written session cut in the middle of its line 30
+		const std::string whole = ReadWholeText(s_handWrittenSession);
+		std::size_t cut = 0;
+		for (int line = 1; line < 30; ++line)
+		{
+			cut = whole.find('\n', cut) + 1;
+		}
+		const std::string lineThirty = whole.substr(cut, whole.find('\n', cut) - cut);
+		ASSERT_THAT(lineThirty, testing::MatchesRegex("[0-9]+ key [A-Za-z]+"));
+		std::filesystem::create_directories(directory / "work");
+		ASSERT_TRUE(WriteTextFile(Work("cut.session"), whole.substr(0, cut + 3)));
+
+		std::string output, errors;
+		EXPECT_EQ(Run("replay cut.session", output, &errors), 1);
+		EXPECT_EQ(output, "");
+		EXPECT_THAT(errors, testing::StartsWith("\"cut.session\" line 30: "));
+
+		const std::string transcript = ReadWholeText(s_handWrittenTranscript);
+		for (const char* arguments : { "replay cut.session --partial", "replay --partial cut.session" })
+		{
+			SCOPED_TRACE(arguments);
+			ASSERT_EQ(Run(arguments, output, &errors), 0) << errors;
+			EXPECT_THAT(errors, testing::MatchesRegex("\"cut.session\" line 30: .*; replayed up to its last whole event, line 29 \\([0-9]+ steps\\)\n"));
+			// What the whole session gives, up to its 29th line
+			EXPECT_FALSE(output.empty());
+			EXPECT_TRUE(transcript.starts_with(output)) << output;
+			EXPECT_LT(output.size(), transcript.size());
+		}
+		EXPECT_EQ(Run("replay cut.session --partial --partial", output, &errors), 2);
+	}
+
+	TEST_F(ReplayCommand, ARecordingOnAFullFileSystemEndsAtAWholeLineAndReplaysWithPartial)
+	{
+		// A file system of two pages, mounted here when the test may (as root); every other way to
+		// fill a disk would take the machine's own
+		const std::filesystem::path small = directory / "small";
+		std::filesystem::create_directories(small);
+		const std::string mount = "mount -t tmpfs -o size=8k,mode=0777 quellon-test-tmpfs " + Quoted(small) + " 2> " + Quoted(directory / "mount-errors.txt");
+		if (std::system(mount.c_str()) != 0)
+		{
+			GTEST_SKIP() << "No small file system could be mounted (this needs root): " << ReadWholeText(directory / "mount-errors.txt");
+		}
+		struct sUnmount
+		{
+			std::string command;
+			~sUnmount() { static_cast<void>(std::system(command.c_str())); }
+		} unmount{ "umount " + Quoted(small) };
+
+		cRules rules;
+		WriteFileBytes(directory / "start.inputbuffer",
+			MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 1.5f, 0 } }));
+		ASSERT_TRUE(rules.LoadInputTable((directory / "start.inputbuffer").c_str()).IsSuccess());
+		cSessionRecorder recorder;
+		const std::filesystem::path session = small / "run.session";
+		ASSERT_TRUE(recorder.Start(session.c_str(), rules.GetInputBuffer()).IsSuccess());
+		const eControlKey keys[] = { eControlKey::Attacking, eControlKey::LightAttack, eControlKey::Dodge, eControlKey::EndOrCut, eControlKey::Free };
+		int keyCount = 0;
+		for (; recorder.IsRecording() && keyCount < 10000; ++keyCount)
+		{
+			const eControlKey key = keys[keyCount % std::size(keys)];
+			recorder.Key(rules.GetStepCount(), key);
+			rules.Act(key);
+			rules.StepRules(cRules::StepPeriod);
+		}
+		ASSERT_FALSE(recorder.IsRecording()) << "8 KiB never filled";
+		EXPECT_EQ(recorder.End(rules.GetStepCount()), ResultCodes::Failure);
+		EXPECT_THAT(TakeLogLines(), testing::Contains("The session file " + session.string() + " couldn't be written: No space left on device; the rest of the session isn't recorded"));
+		const std::string recorded = ReadWholeText(session);
+		EXPECT_TRUE(recorded.ends_with("\n")) << recorded.substr(recorded.size() - 20);
+		EXPECT_GT(recorded.size(), 4000u);
+
+		std::string output, errors;
+		EXPECT_EQ(Run("replay " + Quoted(session), output, &errors), 1);
+		EXPECT_THAT(errors, testing::HasSubstr("the session ends without its final \"steps\" line (truncated)"));
+		ASSERT_EQ(Run("replay " + Quoted(session) + " --partial", output, &errors), 0) << errors;
+		EXPECT_THAT(errors, testing::HasSubstr("; replayed up to its last whole event, line "));
+		EXPECT_THAT(output, testing::HasSubstr("Output: Dodge (a dodge cuts the attack short)"));
+		// Every whole line of the recording counted: one event a line after the start table
+		const auto lineCount = static_cast<std::size_t>(std::count(recorded.begin(), recorded.end(), '\n'));
+		EXPECT_THAT(errors, testing::HasSubstr("line " + std::to_string(lineCount) + " ("));
+	}
+
+	TEST_F(ReplayCommand, EditorsHabitsGiveTheSameTranscript)
+	{
+		const std::string whole = ReadWholeText(s_handWrittenSession);
+		const auto everyLine = [&](const std::string& i_end) {
+			std::string text;
+			std::istringstream lines(whole);
+			for (std::string line; std::getline(lines, line);)
+			{
+				text += line + i_end;
+			}
+			return text;
+		};
+		std::string commented = whole;
+		for (std::size_t at = commented.find("\nend\n"); at != std::string::npos; at = commented.find("\nend\n", at + 1))
+		{
+			commented.replace(at, 5, "\nend  # done\n");
+		}
+		ASSERT_NE(commented, whole);
+		const struct
+		{
+			const char* name;
+			std::string text;
+		} cases[]{
+			{ "a byte-order mark", "\xEF\xBB\xBF" + whole },
+			{ "trailing blanks and CR LF on every line", everyLine(" \t \r\n") },
+			{ "comments after end", commented },
+		};
+		std::filesystem::create_directories(directory / "work");
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			ASSERT_TRUE(WriteTextFile(Work("s.session"), testCase.text));
+			std::string output, errors;
+			ASSERT_EQ(Run("replay s.session --expect " + Quoted(s_handWrittenTranscript), output, &errors), 0) << errors << output;
+			EXPECT_EQ(output, "The transcript matches " + s_handWrittenTranscript.string() + " (50 lines)\n");
 		}
 	}
 }

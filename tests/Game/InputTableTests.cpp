@@ -2,7 +2,7 @@
 
 #include "Engine/Foundation/Log.h"
 #include "Game/Rules/cRules.h"
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 #include "tests/Game/GameTestSupport.h"
 
 #include <gmock/gmock.h>

@@ -305,7 +305,7 @@ TEST_F(SessionEndToEnd, ABadCommandLineOrSessionFileFailsTheStartWithItsOneError
 	ASSERT_TRUE(WriteTextFile(GetDirectory() + "/truncated.txt", "quellon session 1\n" + table + "0 key 2\n3 key J\n"));
 	ASSERT_TRUE(LinkDataDirectory(GetDirectory()));
 	const sCase cases[] = {
-		{ { "--recrod", "session.txt" }, "The command line has an unknown option \"--recrod\": the program takes --record FILE or --replay FILE" },
+		{ { "--recrod", "session.txt" }, "The command line has an unknown option \"--recrod\": the program takes --record FILE or --replay FILE [--partial]" },
 		{ { "--replay" }, "The option --replay needs a file name after it" },
 		{ { "--replay", "unknown key.txt" }, "\"unknown key.txt\" line 11: unknown key \"X\"" },
 		{ { "--replay", "truncated.txt" }, "\"truncated.txt\" line 11: the session ends without its final \"steps\" line (truncated)" },

@@ -2,6 +2,7 @@
 // the rule lines of the run that was recorded
 
 #include "Game/Rules/RuleLines.h"
+#include "Game/Rules/cInputBuffer.h"
 #include "Game/Rules/SessionReader.h"
 #include "Game/Rules/cRules.h"
 #include "Game/Rules/cSessionPlayer.h"
@@ -10,7 +11,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace quellon::GameTests
 {
@@ -83,7 +86,21 @@ namespace quellon::GameTests
 			{ "final count below an event", start + "5 key J\nsteps 4\n", "\"s\" line 11: steps go backwards (4 after 5)" },
 			{ "event after steps", start + "steps 4\n5 key J\n", "\"s\" line 11: a line after the final \"steps\" line" },
 			{ "truncated", start + "5 key J\n", "\"s\" line 10: the session ends without its final \"steps\" line (truncated)" },
-			{ "only the first line", "quellon session 1\n", "\"s\" line 1: the session ends without its final \"steps\" line (truncated)" },
+			{ "only the first line", "quellon session 1\n", "\"s\" line 2: expected \"table\", the table in use at the start" },
+			{ "only the first line, without its line end", "quellon session 1", "\"s\" line 2: expected \"table\", the table in use at the start" },
+			// 2^64 + 100 and 2^64 wrap to 100 and 0 in 64 bits
+			{ "a key at 2^64 + 100 steps", start + "18446744073709551716 key J\nsteps 200\n",
+				"\"s\" line 10: bad number \"18446744073709551716\" (a step count from 0 to 100000000)" },
+			{ "2^64 final steps", start + "steps 18446744073709551616\n", "\"s\" line 10: bad number \"18446744073709551616\" (a step count from 0 to 100000000)" },
+			{ "a hundred digits", start + "steps " + std::string(100, '9') + "\n", "\"s\" line 10: bad number \"" + std::string(100, '9') + "\" (a step count from 0 to 100000000)" },
+			{ "control bytes in a number", start + "steps \x1b[2J\n", "\"s\" line 10: bad number \"\\x1b[2J\" (a step count from 0 to 100000000)" },
+			{ "control bytes in a key", start + "1 key \x1b]0;x\x07\nsteps 2\n", "\"s\" line 10: unknown key \"\\x1b]0;x\\x07\"" },
+			{ "a NUL in a key", start + std::string("1 key J\0K\nsteps 2\n", 18), "\"s\" line 10: unknown key \"J\\x00K\"" },
+			{ "a name with an escape sequence", "quellon session 1\ntable\ncapacity 5\nduplicates no\ninput Jump\x1b]0;owned\x07 window 1 priority 0\nend\nsteps 1\n",
+				"\"s\" line 5: bad input name \"Jump\\x1b]0;owned\\x07\": a name has no control bytes, blanks or \"#\"" },
+			{ "a NUL in a name", "quellon session 1\ntable\ncapacity 5\nduplicates no\n" + std::string("input Jump\0Dodge window 1 priority 0\n", 37) + "end\nsteps 1\n",
+				"\"s\" line 5: bad input name \"Jump\\x00Dodge\": a name has no control bytes, blanks or \"#\"" },
+			{ "an unknown statement with control bytes", start + "3 reload\n\x1b[31mred\n", "\"s\" line 11: unknown statement \"\\x1b[31mred\"" },
 			{ "table not closed", "quellon session 1\ntable\ncapacity 5\n", "\"s\" line 2: the table block is not closed by \"end\"" },
 			{ "reload not closed", start + "3 reload\ncapacity 5\nduplicates no\nsteps 5\n", "\"s\" line 13: unknown statement \"steps\"" },
 			{ "reload at the end", start + "3 reload\n", "\"s\" line 10: the table block is not closed by \"end\"" },
@@ -105,6 +122,153 @@ namespace quellon::GameTests
 		// A line of exactly the most bytes is fine, CR LF or not
 		const std::string longest = "# " + std::string(4094, '-');
 		EXPECT_TRUE(SessionReader::Parse(start + longest + "\r\n" + longest + "\nsteps 0", "s", session, message).IsSuccess()) << message;
+	}
+
+	TEST_F(Session, EditorsHabitsReadAsThePlainSession)
+	{
+		const std::string plain = std::string("quellon session 1\n") + Table + "0 key 2\n3 key J\n40 reload\ncapacity 6\nduplicates no\ninput Jump window 1.5 priority 0\nend\nsteps 50\n";
+		sSession expected;
+		ASSERT_TRUE(SessionReader::Parse(plain, "plain", expected, message).IsSuccess()) << message;
+		const struct
+		{
+			const char* name;
+			std::string text;
+		} cases[]{
+			{ "a byte-order mark", "\xEF\xBB\xBF" + plain },
+			{ "a byte-order mark and CR LF", "\xEF\xBB\xBF" + std::string("quellon session 1\r\n") + plain.substr(18) },
+			{ "trailing blanks on the first line", "quellon session 1 \t \n" + plain.substr(18) },
+			{ "trailing blanks everywhere", "quellon session 1 \r\ntable \ncapacity 5\t\nduplicates no \ninput LightAttack window 0.8 priority 1  \n"
+											"input HeavyAttack window 1 priority 2\ninput Dodge window 0.5 priority 3\ninput Jump window 1.5 priority 0\nend \t\n"
+											"0 key 2 \n3 key J\t\n40 reload \ncapacity 6\nduplicates no\ninput Jump window 1.5 priority 0\nend  \nsteps 50 \r\n" },
+			{ "comments after statements", "quellon session 1 # recorded by hand\ntable # at the start\ncapacity 5 # slots\nduplicates no\n"
+										   "input LightAttack window 0.8 priority 1 # light\ninput HeavyAttack window 1 priority 2\ninput Dodge window 0.5 priority 3\n"
+										   "input Jump window 1.5 priority 0\nend  # done\n0 key 2 # attacking\n3 key J#light\n40 reload # tuned\ncapacity 6\nduplicates no\n"
+										   "input Jump window 1.5 priority 0\nend # done\nsteps 50 # the end\n# after the end\n" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			ASSERT_TRUE(SessionReader::Parse(testCase.text, "s", session, message).IsSuccess()) << message;
+			EXPECT_EQ(session.startTable, expected.startTable);
+			ASSERT_EQ(session.events.size(), expected.events.size());
+			for (std::size_t i = 0; i < session.events.size(); ++i)
+			{
+				EXPECT_EQ(session.events[i].key, expected.events[i].key);
+				EXPECT_EQ(session.events[i].stepCount, expected.events[i].stepCount);
+				EXPECT_EQ(session.events[i].table, expected.events[i].table);
+			}
+			EXPECT_EQ(session.stepCount, 50u);
+		}
+		// The table's own text form follows the same rule
+		InputTableSource::sSource source;
+		ASSERT_TRUE(InputTableSource::ParseSource("\xEF\xBB\xBF" "capacity 6 \r\nduplicates no # c\ninput Jump window 1.5 priority 0\t\n", source, message)) << message;
+		EXPECT_EQ(source, expected.events[2].table);
+	}
+
+	TEST_F(Session, ACutOffSessionIsReadUpToItsLastWholeEventOnlyWhenAskedFor)
+	{
+		const std::string start = std::string("quellon session 1\n") + Table;
+		const struct
+		{
+			const char* name;
+			std::string text;
+			std::size_t eventCount;
+			std::uint64_t stepCount;
+			std::string note;
+		} cases[]{
+			{ "no steps line", start + "0 key 2\n4 key J\n",
+				2, 4, "\"s\" line 11: the session ends without its final \"steps\" line (truncated); replayed up to its last whole event, line 11 (4 steps)" },
+			{ "in the middle of a line", start + "0 key 2\n4 key J\n214 ke",
+				2, 4, "\"s\" line 12: expected \"<steps> key <name>\", \"<steps> reload\" or \"steps <count>\"; replayed up to its last whole event, line 11 (4 steps)" },
+			// "E" is a key of its own: a last line without its line end is never taken as whole
+			{ "a cut-off key name that names another key", start + "0 key 2\n9 key E",
+				1, 0, "\"s\" line 11: the session ends without its final \"steps\" line (truncated); replayed up to its last whole event, line 10 (0 steps)" },
+			{ "inside a reload's table", start + "0 key 2\n7 reload\ncapacity 6\nduplicates no\ninp",
+				1, 0, "\"s\" line 14: unknown statement \"inp\"; replayed up to its last whole event, line 10 (0 steps)" },
+			{ "inside a reload's table at a line end", start + "0 key 2\n7 reload\ncapacity 6\n",
+				1, 0, "\"s\" line 11: the table block is not closed by \"end\"; replayed up to its last whole event, line 10 (0 steps)" },
+			{ "after a whole reload", start + "7 reload\ncapacity 6\nduplicates no\ninput Jump window 1 priority 0\nend\n",
+				1, 7, "\"s\" line 14: the session ends without its final \"steps\" line (truncated); replayed up to its last whole event, line 14 (7 steps)" },
+			{ "right after the start table", start, 0, 0,
+				"\"s\" line 9: the session ends without its final \"steps\" line (truncated); replayed up to its last whole event, line 9 (0 steps)" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			EXPECT_EQ(SessionReader::Parse(testCase.text, "s", session, message), ResultCodes::InvalidFile);
+			TakeLogLines();
+			std::string note = "left over";
+			ASSERT_TRUE(SessionReader::Parse(testCase.text, "s", session, message, &note).IsSuccess()) << message;
+			EXPECT_EQ(note, testCase.note);
+			EXPECT_EQ(session.events.size(), testCase.eventCount);
+			EXPECT_EQ(session.stepCount, testCase.stepCount);
+			EXPECT_THAT(TakeLogLines(), ElementsAre("The session " + testCase.note));
+			cRules rules;
+			EXPECT_TRUE(Replay(session, rules).IsSuccess());
+			EXPECT_EQ(rules.GetStepCount(), testCase.stepCount);
+			TakeLogLines();
+		}
+
+		// A whole session needs no note; any other fault is still a fault
+		std::string note = "left over";
+		ASSERT_TRUE(SessionReader::Parse(start + "steps 3", "s", session, message, &note).IsSuccess()) << message;
+		EXPECT_EQ(note, "");
+		const struct
+		{
+			const char* name;
+			std::string text;
+			std::string error;
+		} faults[]{
+			{ "a fault before the end", start + "1 key Q\n2 key J\n", "\"s\" line 10: unknown key \"Q\"" },
+			{ "cut inside the start table", "quellon session 1\ntable\ncapacity 5\ndupl", "\"s\" line 2: the table block is not closed by \"end\"" },
+			{ "only the first line", "quellon session 1\n", "\"s\" line 2: expected \"table\", the table in use at the start" },
+			{ "empty", "", "\"s\" line 1: empty file" },
+		};
+		for (const auto& fault : faults)
+		{
+			SCOPED_TRACE(fault.name);
+			EXPECT_EQ(SessionReader::Parse(fault.text, "s", session, message, &note), ResultCodes::InvalidFile);
+			EXPECT_EQ(message, fault.error);
+			EXPECT_TRUE(session.events.empty());
+			TakeLogLines();
+		}
+	}
+
+	TEST_F(Session, RuleLinesReachTheSinkWholeWhereTheLogCutsThem)
+	{
+		// 40 presses waiting in an attack: the history's line is 527 characters, past the log's 512
+		std::string text = std::string("quellon session 1\n") + Table + "0 key 2\n";
+		for (int i = 0; i < 40; ++i)
+		{
+			text += "0 key J\n";
+		}
+		text += "0 key Enter\nsteps 0\n";
+		ASSERT_TRUE(SessionReader::Parse(text, "s", session, message).IsSuccess()) << message;
+		struct cLines final : iRuleLineSink
+		{
+			void OnRuleLine(const std::string_view i_line) override { lines.emplace_back(i_line); }
+			std::vector<std::string> lines;
+		} sink;
+		cRules rules;
+		rules.SetRuleLineSink(&sink);
+		ASSERT_TRUE(Replay(session, rules).IsSuccess());
+		std::string pressed = "Pressed: LightAttack";
+		for (int i = 1; i < 40; ++i)
+		{
+			pressed += ", LightAttack";
+		}
+		ASSERT_EQ(pressed.size(), 527u);
+		ASSERT_EQ(sink.lines.size(), 45u);
+		EXPECT_EQ(sink.lines[43], pressed);
+		EXPECT_EQ(sink.lines[44], "Output:  LightAttack");
+		// The log keeps its own rule for the same line
+		const std::vector<std::string> logged = TakeLogLines();
+		ASSERT_EQ(logged.size(), 46u);
+		EXPECT_THAT(logged[43], testing::StartsWith("FORMATTING ERROR! "));
+		EXPECT_EQ(logged[44], "\t" + pressed.substr(0, logged[44].size() - 1));
+		EXPECT_LT(logged[44].size(), pressed.size());
+		// Every other line is the same in both
+		EXPECT_EQ(std::vector<std::string>(logged.begin(), logged.begin() + 43), std::vector<std::string>(sink.lines.begin(), sink.lines.begin() + 43));
 	}
 
 	TEST_F(Session, FilesThatAreMissingTooLargeOrNoFileAreRefusedBeforeAnythingIsRead)
@@ -281,14 +445,57 @@ namespace quellon::GameTests
 		EXPECT_THAT(TakeLogLines(), ElementsAre("A session can only be replayed on rules that have taken no step yet (these have taken 9)"));
 	}
 
-	TEST_F(RecordedRun, ATableThatTheTextCannotHoldStopsTheRecordingWithAnError)
+	TEST_F(RecordedRun, ATableThatTheTextCannotHoldIsRefusedBeforeAnythingIsWritten)
 	{
+		const float nan = std::numeric_limits<float>::quiet_NaN();
+		const float infinity = std::numeric_limits<float>::infinity();
+		const struct
+		{
+			const char* name;
+			std::vector<sInputSpec> inputs;
+			std::string why;
+		} cases[]{
+			{ "a blank in a name", { { "Light Attack", 1.0f, 1 } }, "bad input name \"Light Attack\": a name has no control bytes, blanks or \"#\"" },
+			{ "a # in a name", { { "Jump#2", 1.0f, 1 } }, "bad input name \"Jump#2\": a name has no control bytes, blanks or \"#\"" },
+			{ "an escape in a name", { { "Jump\x1b[2J", 1.0f, 1 } }, "bad input name \"Jump\\x1b[2J\": a name has no control bytes, blanks or \"#\"" },
+			{ "a NaN window", { { "Jump", nan, 1 } }, "the window of Jump is no finite number of seconds, 0 or more" },
+			{ "an infinite window", { { "Dodge", 0.5f, 1 }, { "Jump", infinity, 1 } }, "the window of Jump is no finite number of seconds, 0 or more" },
+		};
+		Key(eControlKey::Attacking);
+		TakeLogLines();
+		const std::string before = ReadText("run.session");
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			// The binary loader takes them all
+			WriteFileBytes(directory / "odd.inputbuffer", MakeTableBytes(5, false, testCase.inputs));
+			cInputBuffer odd;
+			ASSERT_TRUE(odd.Load("odd.inputbuffer").IsSuccess());
+			std::string why;
+			EXPECT_FALSE(cSessionRecorder::CanHold(odd, why));
+			EXPECT_EQ(why, testCase.why);
+
+			// A recording can't start on it: no file is made
+			cSessionRecorder other;
+			EXPECT_EQ(other.Start("other.session", odd), ResultCodes::Failure);
+			EXPECT_FALSE(std::filesystem::exists(directory / "other.session"));
+			EXPECT_THAT(TakeLogLines(), ElementsAre("The session file other.session can't hold the input table in its text form: " + testCase.why));
+		}
+
+		// The last guard of a recording that was handed one anyway: its file ends at its last whole event
+		cInputBuffer spaced;
 		WriteFileBytes(directory / "spaced.inputbuffer", MakeTableBytes(5, false, { { "Light Attack", 1.0f, 1 } }));
-		Reload("spaced.inputbuffer");
+		ASSERT_TRUE(spaced.Load("spaced.inputbuffer").IsSuccess());
+		recorder.Reload(3, spaced);
 		EXPECT_FALSE(recorder.IsRecording());
-		EXPECT_THAT(TakeLogLines(), testing::Contains("The session file run.session can't hold the input table in its text form; the rest of the session isn't recorded"));
+		EXPECT_THAT(TakeLogLines(), ElementsAre("The session file run.session can't hold the input table in its text form: bad input name \"Light Attack\": "
+												"a name has no control bytes, blanks or \"#\"; the rest of the session isn't recorded"));
 		EXPECT_EQ(recorder.End(3), ResultCodes::Failure);
-		EXPECT_TRUE(ReadText("run.session").ends_with("end\n0 reload\n"));
+		EXPECT_EQ(ReadText("run.session"), before);
+		sSession session;
+		std::string message, stopNote;
+		ASSERT_TRUE(SessionReader::Read("run.session", session, message, &stopNote).IsSuccess()) << message;
+		EXPECT_EQ(session.events.size(), 1u);
 	}
 
 	TEST(RuleLines, TheRestOfTheLogIsNoRuleLine)

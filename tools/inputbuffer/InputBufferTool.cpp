@@ -2,18 +2,20 @@
 //   print <file>                 the table as the game loads it
 //   write <source.txt> <file>    builds a file from its readable source
 //   check <file>                 loads it as the game does and prints the log lines; exit 0 or 1
-//   replay <session> [--expect <transcript>]
-//                                plays a recorded session on the game's rules and prints their log
-//                                lines, or compares them with an expected transcript; exit 0 or 1
+//   replay <session> [--expect <transcript>] [--partial]
+//                                plays a recorded session on the game's rules and prints their
+//                                lines, or compares them with an expected transcript; exit 0 or 1;
+//                                --partial plays a cut-off session up to its last whole event
+// Whatever comes from a file is printed with its control bytes escaped (\xNN).
 
 #include "Engine/Foundation/FileReplacement.h"
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/Text.h"
 #include "Game/Rules/InputTableSource.h"
-#include "Game/Rules/RuleLines.h"
 #include "Game/Rules/SessionReader.h"
 #include "Game/Rules/cRules.h"
 #include "Game/Rules/cSessionPlayer.h"
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +32,29 @@
 namespace
 {
 	using namespace quellon;
+
+	// A line of text from a file or the game, safe for a terminal
+	void PrintLine(std::FILE* i_stream, const std::string_view i_line)
+	{
+		std::string line = Text::EscapeControlBytes(i_line);
+		line += '\n';
+		std::fputs(line.c_str(), i_stream);
+	}
+
+	void PrintLines(std::FILE* i_stream, const std::string& i_lines)
+	{
+		std::size_t start = 0;
+		while (start < i_lines.size())
+		{
+			std::size_t end = i_lines.find('\n', start);
+			if (end == std::string::npos)
+			{
+				end = i_lines.size();
+			}
+			PrintLine(i_stream, std::string_view(i_lines).substr(start, end - start));
+			start = end + 1;
+		}
+	}
 
 	// The game's messages go to quellon.log in the current directory. The log is opened inside a
 	// scratch directory and the work is done from the caller's, so the messages name paths as the
@@ -108,10 +133,10 @@ namespace
 		cInputBuffer table;
 		std::string logLines;
 		const cResultCode result = LoadWithLogLines(table, i_path, logLines);
-		std::fputs(logLines.c_str(), stdout);
+		PrintLines(stdout, logLines);
 		if (result.IsSuccess())
 		{
-			std::printf("%s is a valid input buffer file with %zu inputs\n", i_path, table.GetInputCount());
+			std::printf("%s is a valid input buffer file with %zu inputs\n", Text::EscapeControlBytes(i_path).c_str(), table.GetInputCount());
 			return 0;
 		}
 		return 1;
@@ -122,7 +147,7 @@ namespace
 		cInputBuffer table;
 		std::string logLines;
 		const cResultCode result = LoadWithLogLines(table, i_path, logLines);
-		std::fputs(logLines.c_str(), stdout);
+		PrintLines(stdout, logLines);
 		if (result.IsFailure())
 		{
 			return 1;
@@ -134,7 +159,7 @@ namespace
 		{
 			const auto input = static_cast<std::uint8_t>(i);
 			const sInputDefinition& definition = table.GetInputDefinition(input);
-			std::printf("%-6zu %-20s %-10g %d\n", i, table.GetInputName(input), static_cast<double>(definition.bufferWindow),
+			std::printf("%-6zu %-20s %-10g %d\n", i, Text::EscapeControlBytes(table.GetInputName(input)).c_str(), static_cast<double>(definition.bufferWindow),
 				static_cast<int>(definition.priority));
 		}
 		return 0;
@@ -194,7 +219,16 @@ namespace
 		return true;
 	}
 
-	int Replay(const char* i_sessionPath, const char* i_expectedPath)
+	// The rules' lines, whole, as they write them
+	class cTranscript final : public iRuleLineSink
+	{
+	public:
+		void OnRuleLine(const std::string_view i_line) override { lines.emplace_back(i_line); }
+
+		std::vector<std::string> lines;
+	};
+
+	int Replay(const char* i_sessionPath, const char* i_expectedPath, const bool i_isPartialAllowed)
 	{
 		std::vector<std::string> expected;
 		if (i_expectedPath != nullptr && !ReadTranscript(i_expectedPath, expected))
@@ -203,12 +237,15 @@ namespace
 		}
 		sSession session;
 		std::string errorMessage;
+		std::string stopNote;
 		cRules rules;
+		cTranscript transcript;
+		rules.SetRuleLineSink(&transcript);
 		bool isSessionRead = false;
 		std::vector<std::string> logLines;
 		const cResultCode result = RunWithLogLines(
 			[&] {
-				if (SessionReader::Read(i_sessionPath, session, errorMessage).IsFailure())
+				if (SessionReader::Read(i_sessionPath, session, errorMessage, i_isPartialAllowed ? &stopNote : nullptr).IsFailure())
 				{
 					return ResultCodes::InvalidFile;
 				}
@@ -218,46 +255,44 @@ namespace
 			logLines);
 		if (!isSessionRead)
 		{
-			std::fprintf(stderr, "%s\n", errorMessage.empty() ? "The session couldn't be read" : errorMessage.c_str());
+			PrintLine(stderr, errorMessage.empty() ? "The session couldn't be read" : errorMessage);
 			return 1;
+		}
+		if (!stopNote.empty())
+		{
+			PrintLine(stderr, stopNote);
 		}
 		if (result.IsFailure())
 		{
 			// What the rules' start refused, in the loader's own words
 			for (const auto& line : logLines)
 			{
-				std::fprintf(stderr, "%s\n", line.c_str());
+				PrintLine(stderr, line);
 			}
 			return 1;
 		}
-		std::vector<std::string> transcript;
-		for (auto& line : logLines)
-		{
-			if (IsRuleLine(line))
-			{
-				transcript.push_back(std::move(line));
-			}
-		}
+		const std::vector<std::string>& actual = transcript.lines;
 		if (i_expectedPath == nullptr)
 		{
-			for (const auto& line : transcript)
+			for (const auto& line : actual)
 			{
-				std::printf("%s\n", line.c_str());
+				PrintLine(stdout, line);
 			}
 			return 0;
 		}
-		for (std::size_t i = 0; i < std::max(transcript.size(), expected.size()); ++i)
+		for (std::size_t i = 0; i < std::max(actual.size(), expected.size()); ++i)
 		{
-			if (i < transcript.size() && i < expected.size() && transcript[i] == expected[i])
+			if (i < actual.size() && i < expected.size() && actual[i] == expected[i])
 			{
 				continue;
 			}
 			constexpr const char* none = "(the transcript has ended)";
-			std::printf("The transcript differs from %s at line %zu:\n  expected: %s\n  actual:   %s\n", i_expectedPath, i + 1,
-				i < expected.size() ? expected[i].c_str() : none, i < transcript.size() ? transcript[i].c_str() : none);
+			std::string report = "The transcript differs from " + std::string(i_expectedPath) + " at line " + std::to_string(i + 1) + ":\n  expected: "
+				+ (i < expected.size() ? expected[i] : none) + "\n  actual:   " + (i < actual.size() ? actual[i] : none);
+			PrintLines(stdout, report);
 			return 1;
 		}
-		std::printf("The transcript matches %s (%zu lines)\n", i_expectedPath, transcript.size());
+		PrintLine(stdout, "The transcript matches " + std::string(i_expectedPath) + " (" + std::to_string(actual.size()) + " lines)");
 		return 0;
 	}
 
@@ -266,7 +301,7 @@ namespace
 		std::fputs("usage: quellon-inputbuffer print <file>\n"
 			"       quellon-inputbuffer write <source.txt> <file>\n"
 			"       quellon-inputbuffer check <file>\n"
-			"       quellon-inputbuffer replay <session> [--expect <transcript>]\n", stderr);
+			"       quellon-inputbuffer replay <session> [--expect <transcript>] [--partial]\n", stderr);
 		return 2;
 	}
 }
@@ -286,20 +321,37 @@ int main(int i_argumentCount, char** i_arguments)
 	{
 		return Check(i_arguments[2]);
 	}
-	if (command == "replay" && i_argumentCount == 3)
+	if (command == "replay" && i_argumentCount >= 3)
 	{
-		return Replay(i_arguments[2], nullptr);
-	}
-	if (command == "replay" && i_argumentCount == 5)
-	{
-		if (std::string(i_arguments[3]) == "--expect")
+		// The session and the options in any order, each option once
+		const char* sessionPath = nullptr;
+		const char* expectedPath = nullptr;
+		bool isPartialAllowed = false;
+		for (int i = 2; i < i_argumentCount; ++i)
 		{
-			return Replay(i_arguments[2], i_arguments[4]);
+			const std::string argument = i_arguments[i];
+			if (argument == "--expect" && expectedPath == nullptr && i + 1 < i_argumentCount)
+			{
+				expectedPath = i_arguments[++i];
+			}
+			else if (argument == "--partial" && !isPartialAllowed)
+			{
+				isPartialAllowed = true;
+			}
+			else if (!argument.starts_with("--") && sessionPath == nullptr)
+			{
+				sessionPath = i_arguments[i];
+			}
+			else
+			{
+				return Usage();
+			}
 		}
-		if (std::string(i_arguments[2]) == "--expect")
+		if (sessionPath == nullptr)
 		{
-			return Replay(i_arguments[4], i_arguments[3]);
+			return Usage();
 		}
+		return Replay(sessionPath, expectedPath, isPartialAllowed);
 	}
 	if (command == "write" && i_argumentCount == 4)
 	{

@@ -1,4 +1,4 @@
-#include "Game/cInputBuffer.h"
+#include "Game/Rules/cInputBuffer.h"
 
 #include "Engine/Foundation/Files.h"
 #include "Engine/Foundation/Log.h"
