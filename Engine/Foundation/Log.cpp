@@ -3,6 +3,9 @@
 #include "Engine/Foundation/ExitOrder.h"
 #include "Engine/Foundation/FormattingBuffer.h"
 #include "Engine/Foundation/LogEcho.h"
+#include "Engine/Foundation/System.h"
+#include "Engine/Platform/OwnedFile.h"
+#include "Engine/Platform/Types.h"
 #include "Engine/Platform/cNeverDestroyed.h"
 
 #include <cstdarg>
@@ -25,11 +28,11 @@ namespace
 		cLogStream(const cLogStream&) = delete;
 		cLogStream& operator=(const cLogStream&) = delete;
 
-		bool Open(const char* const i_path, const bool i_append)
+		// The folder's log is one run's: a second copy in the same folder leaves it as it was.
+		// Text mode: every line break is the platform's own, LF on Linux and CR LF on Windows.
+		quellon::Platform::eOwnedFileOpening Open(const char* const i_path, const bool i_append)
 		{
-			// Text mode: every line break is the platform's own, LF on Linux and CR LF on Windows
-			m_file = std::fopen(i_path, i_append ? "a" : "w");
-			return m_file != nullptr;
+			return quellon::Platform::OpenOwnedTextFile(i_path, i_append, m_file);
 		}
 		bool IsOpen() const noexcept { return m_file != nullptr; }
 		void WriteLine(const char* const i_text, const std::size_t i_length)
@@ -64,6 +67,16 @@ namespace
 	bool s_wasOpenedBefore = false;
 	bool s_isStreamDestroyed = false;
 	quellon::cResultCode s_cleanUpResult = quellon::ResultCodes::Failure;
+	// Why the first opening failed; empty when it did not
+	char s_openingFailure[256] = {};
+
+	void KeepOpeningFailure(const quellon::Platform::eOwnedFileOpening i_opening)
+	{
+		const std::string reason = (i_opening == quellon::Platform::eOwnedFileOpening::InUse)
+			? std::string("another copy of the program is running in this folder")
+			: quellon::System::GetLastErrorText(quellon::Platform::GetLastError());
+		std::snprintf(s_openingFailure, sizeof(s_openingFailure), "%s", reason.c_str());
+	}
 
 	cLogStream& GetStream()
 	{
@@ -183,7 +196,7 @@ quellon::cResultCode quellon::Log::Initialize()
 			return ResultCodes::Failure;
 		}
 		s_isStreamDestroyed = false;
-		if (!stream.Open(s_fileName, true))
+		if (stream.Open(s_fileName, true) != Platform::eOwnedFileOpening::Opened)
 		{
 			return ResultCodes::Failure;
 		}
@@ -198,7 +211,7 @@ quellon::cResultCode quellon::Log::Initialize()
 	}
 	if (s_wasOpenedBefore)
 	{
-		if (!stream.Open(s_fileName, true))
+		if (stream.Open(s_fileName, true) != Platform::eOwnedFileOpening::Opened)
 		{
 			return ResultCodes::Failure;
 		}
@@ -206,14 +219,22 @@ quellon::cResultCode quellon::Log::Initialize()
 		stream.Flush();
 		return ResultCodes::Success;
 	}
-	if (!stream.Open(s_fileName, false))
+	if (const auto opening = stream.Open(s_fileName, false); opening != Platform::eOwnedFileOpening::Opened)
 	{
+		KeepOpeningFailure(opening);
 		return ResultCodes::Failure;
 	}
+	s_openingFailure[0] = '\0';
 	s_wasOpenedBefore = true;
 	Message("Opened log file \"%s\"", s_fileName);
 	stream.Flush();
 	return ResultCodes::Success;
+}
+
+const char* quellon::Log::GetOpeningFailure()
+{
+	std::lock_guard<std::recursive_mutex> lock(GetMutex());
+	return (s_openingFailure[0] != '\0') ? s_openingFailure : nullptr;
 }
 
 quellon::cResultCode quellon::Log::CleanUp()

@@ -12,7 +12,10 @@ namespace quellon
 {
 	cSessionRecorder::~cSessionRecorder()
 	{
-		Close();
+		if (!isLeftOpen)
+		{
+			Close();
+		}
 	}
 
 	cResultCode cSessionRecorder::Start(const char* i_path, const cInputBuffer& i_table)

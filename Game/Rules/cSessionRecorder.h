@@ -30,6 +30,9 @@ namespace quellon
 		cResultCode End(std::uint64_t i_stepCount);
 
 		bool IsRecording() const { return file != nullptr; }
+		// For a writer that may still be running: the file is not closed, not even by the
+		// destructor, and stays as its last flushed line left it until the process ends
+		void LeaveOpen() { isLeftOpen = true; }
 
 	private:
 		void WriteTable(const cInputBuffer& i_table);
@@ -39,6 +42,7 @@ namespace quellon
 
 		std::FILE* file = nullptr;
 		bool hasFailed = false;
+		bool isLeftOpen = false;
 		char path[1024] = {};
 	};
 }

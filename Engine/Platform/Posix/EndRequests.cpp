@@ -1,5 +1,11 @@
 // Termination signals are taken by a thread of their own in sigwait, never by a handler, so what
-// they set off runs as ordinary code: the message loop closes the main window, as its close box would
+// they set off runs as ordinary code: the message loop closes the main window, as its close box would.
+//
+// One event often sends more than one signal: a closed terminal brings the shell's SIGHUP and then
+// the kernel's, a logout SIGTERM and then SIGHUP. Programs send those, and never SIGINT, which only
+// a key brings. So while an ending runs, a SIGTERM or SIGHUP joins it, and only a SIGINT (a person
+// pressing Ctrl-C again) cuts its clean-up short. A time window would not tell them apart: the
+// second signal of an event can come late on a busy machine, and a person can press Ctrl-C soon.
 #include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/Types.h"
 
@@ -18,6 +24,7 @@ namespace
 	constexpr int s_requestSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
 	sigset_t s_watchedSignals;
+	tEndRequestHandler s_onRequest = nullptr;
 	tImmediateEndHandler s_beforeImmediateEnd = nullptr;
 	std::atomic<int> s_requestSignal{ 0 };
 	std::atomic<bool> s_isRequestTaken{ false };
@@ -39,6 +46,21 @@ namespace
 		_exit(128 + i_signal);
 	}
 
+	const char* GetRequestName(const int i_signal)
+	{
+		switch (i_signal)
+		{
+		case SIGINT:
+			return "SIGINT (Ctrl-C)";
+		case SIGTERM:
+			return "SIGTERM";
+		case SIGHUP:
+			return "SIGHUP (the terminal was closed)";
+		default:
+			return "a signal";
+		}
+	}
+
 	void* WatchSignals(void*)
 	{
 		while (true)
@@ -48,15 +70,24 @@ namespace
 			{
 				continue;
 			}
-			int none = 0;
-			if (s_requestSignal.compare_exchange_strong(none, signal))
+			if (s_requestSignal.load() == 0)
 			{
+				// Said before the request is taken, so the sentence comes before the clean-up's lines
+				if (s_onRequest)
+				{
+					s_onRequest(GetRequestName(signal));
+				}
+				s_requestSignal.store(signal);
 				continue;
 			}
-			// A second request while the first one's clean-up runs
+			if (signal != SIGINT)
+			{
+				// Part of the ending under way
+				continue;
+			}
 			if (s_beforeImmediateEnd)
 			{
-				s_beforeImmediateEnd();
+				s_beforeImmediateEnd(GetRequestName(signal));
 			}
 			EndBySignal(signal);
 		}
@@ -99,10 +130,11 @@ namespace
 	}
 }
 
-bool quellon::Platform::WatchEndRequests(const tImmediateEndHandler i_beforeImmediateEnd)
+bool quellon::Platform::WatchEndRequests(const tEndRequestHandler i_onRequest, const tImmediateEndHandler i_beforeImmediateEnd)
 {
-	std::call_once(s_watchOnce, [i_beforeImmediateEnd]
+	std::call_once(s_watchOnce, [i_onRequest, i_beforeImmediateEnd]
 		{
+			s_onRequest = i_onRequest;
 			s_beforeImmediateEnd = i_beforeImmediateEnd;
 			StartWatching();
 		});
