@@ -72,9 +72,14 @@ namespace
 
 	void KeepOpeningFailure(const quellon::Platform::eOwnedFileOpening i_opening)
 	{
-		const std::string reason = (i_opening == quellon::Platform::eOwnedFileOpening::InUse)
+		std::string reason = (i_opening == quellon::Platform::eOwnedFileOpening::InUse)
 			? std::string("another copy of the program is running in this folder")
 			: quellon::System::GetLastErrorText(quellon::Platform::GetLastError());
+		// It goes inside a sentence of its own
+		while (!reason.empty() && ((reason.back() == '.') || (reason.back() == ' ')))
+		{
+			reason.pop_back();
+		}
 		std::snprintf(s_openingFailure, sizeof(s_openingFailure), "%s", reason.c_str());
 	}
 

@@ -6,6 +6,7 @@
 // a key brings. So while an ending runs, a SIGTERM or SIGHUP joins it, and only a SIGINT (a person
 // pressing Ctrl-C again) cuts its clean-up short. A time window would not tell them apart: the
 // second signal of an event can come late on a busy machine, and a person can press Ctrl-C soon.
+// The run ends with the status of the event's first request.
 #include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/Types.h"
 
@@ -61,6 +62,38 @@ namespace
 		}
 	}
 
+	// sigwait hands out pending signals lowest number first, not in the order they came: a logout's
+	// SIGTERM and SIGHUP sent 1 ms apart are often both pending when this thread wakes, and SIGHUP
+	// (1) would come out first. Requests pending together are one event, and it is named by the
+	// most deliberate of them: SIGTERM, then SIGINT, then SIGHUP (the hang-up that follows the others).
+	int TakeFirstOfTheEvent(const int i_taken)
+	{
+		sigset_t pending;
+		if (sigpending(&pending) != 0)
+		{
+			return i_taken;
+		}
+		for (const int signal : { SIGTERM, SIGINT, SIGHUP })
+		{
+			if (signal == i_taken)
+			{
+				return i_taken;
+			}
+			if ((sigismember(&s_watchedSignals, signal) == 1) && (sigismember(&pending, signal) == 1))
+			{
+				sigset_t only;
+				sigemptyset(&only);
+				sigaddset(&only, signal);
+				const timespec now{ 0, 0 };
+				if (sigtimedwait(&only, nullptr, &now) == signal)
+				{
+					return signal;
+				}
+			}
+		}
+		return i_taken;
+	}
+
 	void* WatchSignals(void*)
 	{
 		while (true)
@@ -72,6 +105,7 @@ namespace
 			}
 			if (s_requestSignal.load() == 0)
 			{
+				signal = TakeFirstOfTheEvent(signal);
 				// Said before the request is taken, so the sentence comes before the clean-up's lines
 				if (s_onRequest)
 				{
