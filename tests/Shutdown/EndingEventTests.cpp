@@ -354,7 +354,7 @@ namespace
 		ExpectLinesInOrder(recorded, s_pressLines);
 		const auto session = ReadTextLines(GetDirectory() + "/s.session").value_or(std::vector<std::string>{});
 		ASSERT_FALSE(session.empty());
-		EXPECT_THAT(session.back(), ::testing::StartsWith("steps "));
+		ASSERT_THAT(session.back(), ::testing::StartsWith("steps "));
 		ExpectLinesInOrder(log, { "The session was recorded to \"s.session\": " + session.back().substr(6) + " steps", "Pelko's QUELLON Game was cleaned up" });
 		const auto replay = RunProgram(s_toolPath, GetDirectory(), 60000, { "replay", "s.session" });
 		ASSERT_EQ(replay.exitCode, 0) << replay.standardError;
