@@ -214,4 +214,33 @@ namespace
 		ExpectLinesInOrder(log, { "Windows is ending the session, so the program ends with it", "Closing log file" });
 		EXPECT_EQ(log.back(), "Closing log file");
 	}
+
+	// The session ends while a failed start's box waits for the user: the process ends at once, and
+	// with the failed start's code, not the 0 of a run that was never under way
+	TEST_F(EndingTest, EndOfTheWindowsSessionDuringAFailedStartEndsWith1)
+	{
+		if (!IsUnderWine())
+		{
+			GTEST_SKIP() << "the end of a Windows session: the Windows program under Wine";
+		}
+		ASSERT_TRUE(StartProgram(GetProgramPath(), { "--replay", "missing.txt" }));
+		const auto processId = static_cast<std::uint32_t>(m_program->GetProcessId());
+		const auto box = m_x11.WaitForWindow(
+			[&](const tWindowId i_window) { return (m_x11.GetTitle(i_window).value_or("") == "Message to User") && (m_x11.GetProcessId(i_window) == processId); },
+			StartTimeoutMilliseconds);
+		ASSERT_NE(box, 0u) << m_program->GetStandardError();
+
+		const auto session = RunProgram("/usr/bin/wineboot", GetDirectory(), s_giveUpMilliseconds, { "--end-session" });
+		ASSERT_TRUE(session.isStarted) << session.startError;
+		EXPECT_FALSE(session.isTimedOut);
+		ASSERT_TRUE(m_program->WaitForExit(s_giveUpMilliseconds));
+		EXPECT_EQ(m_program->GetTerminatingSignal(), 0);
+		EXPECT_EQ(m_program->GetExitCode(), 1) << m_program->GetStandardError();
+
+		const auto log = ReadLog();
+		ASSERT_FALSE(log.empty());
+		ExpectLinesInOrder(log, { "The session \"missing.txt\": the file can't be found", "Application initialization failed!",
+									"Windows is ending the session, so the program ends with it", "Closing log file" });
+		EXPECT_EQ(log.back(), "Closing log file");
+	}
 }
