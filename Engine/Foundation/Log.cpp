@@ -69,6 +69,9 @@ namespace
 	quellon::cResultCode s_cleanUpResult = quellon::ResultCodes::Failure;
 	// Why the first opening failed; empty when it did not
 	char s_openingFailure[256] = {};
+	// Another process had the file: this one never writes it, not even once that one has ended
+	// (its log is whole then, and this run has nothing to say in it)
+	bool s_isTakenByAnother = false;
 
 	void KeepOpeningFailure(const quellon::Platform::eOwnedFileOpening i_opening)
 	{
@@ -81,6 +84,7 @@ namespace
 			reason.pop_back();
 		}
 		std::snprintf(s_openingFailure, sizeof(s_openingFailure), "%s", reason.c_str());
+		s_isTakenByAnother = s_isTakenByAnother || (i_opening == quellon::Platform::eOwnedFileOpening::InUse);
 	}
 
 	cLogStream& GetStream()
@@ -190,6 +194,10 @@ namespace
 quellon::cResultCode quellon::Log::Initialize()
 {
 	std::lock_guard<std::recursive_mutex> lock(GetMutex());
+	if (s_isTakenByAnother)
+	{
+		return ResultCodes::Failure;
+	}
 	if (s_isStreamDestroyed)
 	{
 		// A message after the stream's exit handler ran: build the stream again, and close it

@@ -57,7 +57,7 @@ namespace
 		return static_cast<std::size_t>(std::count_if(i_log.begin(), i_log.end(), [&](const std::string& i_line) { return i_line.starts_with(i_start); }));
 	}
 
-	// The log of one run from its start to an Escape, with nothing of any other process in it
+	// The log of one run from its start to its end, with nothing of any other process in it
 	void ExpectTheLogOfOneRun(const std::vector<std::string>& i_log)
 	{
 		ASSERT_FALSE(i_log.empty());
@@ -95,12 +95,18 @@ namespace
 		}
 	};
 
+	// The first ends while the second's box is still up, so the second's clean-up runs once the log
+	// is no longer held by anyone: it still writes nothing into it
 	TEST_F(SecondCopyTest, ShowsWhyItDoesNotStartAndLeavesTheFirstsLogAndRecordingWhole)
 	{
 		ASSERT_TRUE(StartProgram(GetProgramPath(), { "--record", "s.session" }));
 		ASSERT_NO_FATAL_FAILURE(WaitForTheGame());
 		ASSERT_TRUE(m_x11.TapKey('2', HoldMilliseconds));
 		ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Attacking"));
+		for (const std::int32_t key : { 'J', 'K', 'L' })
+		{
+			ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
+		}
 
 		// The second copy, asked to record to the same file
 		cChildProcess second;
@@ -122,20 +128,17 @@ namespace
 		{
 			EXPECT_EQ(m_x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), s_refusalText);
 		}
+
+		// The close box, since a key would reach the second's box as well
+		ASSERT_TRUE(m_x11.SendCloseRequest(m_window));
+		ASSERT_TRUE(m_program->WaitForExit(s_endTimeout));
+		EXPECT_EQ(m_program->GetTerminatingSignal(), 0);
+		EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
 		ASSERT_TRUE(m_x11.FocusBoxForKeys(box, StartTimeoutMilliseconds));
 		ASSERT_TRUE(m_x11.TapKey(s_return));
 		ASSERT_TRUE(second.WaitForExit(s_endTimeout));
 		EXPECT_EQ(second.GetTerminatingSignal(), 0);
 		EXPECT_EQ(second.GetExitCode(), 1) << second.GetStandardError();
-
-		// The first runs on and records what follows
-		for (const std::int32_t key : { 'J', 'K', 'L' })
-		{
-			ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
-			ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
-		}
-		ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Attacking"));
-		ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 
 		const auto log = ReadLog();
 		ASSERT_NO_FATAL_FAILURE(ExpectTheLogOfOneRun(log));
