@@ -43,6 +43,19 @@ namespace quellon
 
 	void cPelkoGame::EndSession()
 	{
+		// The loop thread records the keys and counts the steps: only once it has ended are the file
+		// and the count the clean-up's to read and close
+		if (!HasLoopThreadEnded())
+		{
+			if (options.recordPath.empty())
+			{
+				return;
+			}
+			recorder.LeaveOpen();
+			Log::Error("The session file \"%s\" was left without its final \"steps\" line: the application loop thread didn't stop",
+				options.recordPath.c_str());
+			return;
+		}
 		if (recorder.IsRecording() && recorder.End(rules.GetStepCount()).IsSuccess())
 		{
 			Log::Message("The session was recorded to \"%s\": %" PRIu64 " steps", options.recordPath.c_str(), rules.GetStepCount());

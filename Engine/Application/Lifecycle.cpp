@@ -23,6 +23,8 @@ namespace
 
 quellon::cResultCode quellon::Application::iApplication::InitializeAll(const sStartupArguments& i_arguments)
 {
+	// Until the start has succeeded, an end of the session ends the process as a failed start does
+	exitCode = 1;
 	if (const auto result = Log::Initialize(); result.IsFailure())
 	{
 		return result;
@@ -78,9 +80,12 @@ quellon::cResultCode quellon::Application::iApplication::InitializeAll(const sSt
 	{
 		return result;
 	}
+	// Before the loop runs, since the loop's own Exit sets it
+	exitCode = 0;
 	// Last, so that everything the loop uses exists before it runs
 	if (const auto result = applicationLoopThread.Start(this, ApplicationLoopThreadEntry); result.IsFailure())
 	{
+		exitCode = 1;
 		Log::Error("The application loop thread couldn't be started");
 		return result;
 	}

@@ -12,11 +12,17 @@
 
 namespace
 {
-	// A second request to end while the first one's clean-up runs ends the process at once, with
-	// every line written so far in the file
-	void WriteOutTheLog()
+	void SayWhatEndsTheRun(const char* const i_request)
 	{
-		quellon::Log::EndForImmediateExit(false);
+		quellon::Log::Message("The program was asked to end by %s", i_request);
+	}
+
+	// A second request to end while the first one's clean-up runs ends the process at once, with
+	// every line written so far in the file and the file closed
+	void EndAtOnce(const char* const i_request)
+	{
+		quellon::Log::Message("The program was asked again to end by %s, so it ends at once and its clean-up is cut short", i_request);
+		quellon::Log::EndForImmediateExit(true);
 	}
 
 	// Nothing of the program can be cleaned up without its display: the log tells why, and the
@@ -44,7 +50,7 @@ std::int32_t quellon::Application::Run(iApplication& io_application, const sStar
 {
 	// Before any thread starts, so the request signals reach only the thread that waits for them.
 	// Without it the signals keep their default, which is no reason not to run.
-	if (!Platform::WatchEndRequests(&WriteOutTheLog))
+	if (!Platform::WatchEndRequests(&SayWhatEndsTheRun, &EndAtOnce))
 	{
 		Log::Error(QUELLON_PLATFORM_NAME " failed to start watching for requests to end the program: %s",
 			System::GetLastErrorText(Platform::GetLastError()).c_str());
@@ -81,7 +87,15 @@ std::int32_t quellon::Application::Run(iApplication& io_application, const sStar
 	else
 	{
 		Log::Error("Application initialization failed!");
-		UserMessage::Show("Initialization failed! (Check the log file for details.) This program will now exit.");
+		if (const char* const reason = Log::GetOpeningFailure())
+		{
+			// There is no log file of this run to look in
+			UserMessage::Show("Initialization failed! (The log file \"quellon.log\" can't be opened: %s.) This program will now exit.", reason);
+		}
+		else
+		{
+			UserMessage::Show("Initialization failed! (Check the log file for details.) This program will now exit.");
+		}
 		io_application.CleanUpAll();
 		exitCode = 1;
 	}

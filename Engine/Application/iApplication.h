@@ -77,6 +77,9 @@ namespace quellon::Application
 		// For the derived application, on the application loop thread: closes the main window
 		// synchronously (which ends the program with i_exitCode) and ends the loop after this iteration
 		void Exit(std::int32_t i_exitCode);
+		// Main thread, in CleanUp: false when the loop thread didn't stop in time and may still
+		// use what it used
+		bool HasLoopThreadEnded() const { return !applicationLoopThread.IsRunning(); }
 
 	private:
 		void RunApplicationLoop();

@@ -3,10 +3,12 @@
 #include "Engine/Foundation/ExitOrder.h"
 #include "Engine/Foundation/FormattingBuffer.h"
 #include "Engine/Foundation/LogEcho.h"
+#include "Engine/Foundation/System.h"
+#include "Engine/Platform/OwnedFile.h"
+#include "Engine/Platform/Types.h"
 #include "Engine/Platform/cNeverDestroyed.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +30,11 @@ namespace
 		cLogStream(const cLogStream&) = delete;
 		cLogStream& operator=(const cLogStream&) = delete;
 
-		bool Open(const char* const i_path, const bool i_append)
+		// The folder's log is one run's: a second copy in the same folder leaves it as it was.
+		// Text mode: every line break is the platform's own, LF on Linux and CR LF on Windows.
+		quellon::Platform::eOwnedFileOpening Open(const char* const i_path, const bool i_append)
 		{
-			// Text mode: every line break is the platform's own, LF on Linux and CR LF on Windows
-			m_file = std::fopen(i_path, i_append ? "a" : "w");
-			return m_file != nullptr;
+			return quellon::Platform::OpenOwnedTextFile(i_path, i_append, m_file);
 		}
 		bool IsOpen() const noexcept { return m_file != nullptr; }
 		void WriteLine(const char* const i_text, const std::size_t i_length)
@@ -67,6 +69,25 @@ namespace
 	bool s_wasOpenedBefore = false;
 	bool s_isStreamDestroyed = false;
 	quellon::cResultCode s_cleanUpResult = quellon::ResultCodes::Failure;
+	// Why the first opening failed; empty when it did not
+	char s_openingFailure[256] = {};
+	// Another process had the file: this one never writes it, not even once that one has ended
+	// (its log is whole then, and this run has nothing to say in it)
+	bool s_isTakenByAnother = false;
+
+	void KeepOpeningFailure(const quellon::Platform::eOwnedFileOpening i_opening)
+	{
+		std::string reason = (i_opening == quellon::Platform::eOwnedFileOpening::InUse)
+			? std::string("another copy of the program is running in this folder")
+			: quellon::System::GetLastErrorText(quellon::Platform::GetLastError());
+		// It goes inside a sentence of its own
+		while (!reason.empty() && ((reason.back() == '.') || (reason.back() == ' ')))
+		{
+			reason.pop_back();
+		}
+		std::snprintf(s_openingFailure, sizeof(s_openingFailure), "%s", reason.c_str());
+		s_isTakenByAnother = s_isTakenByAnother || (i_opening == quellon::Platform::eOwnedFileOpening::InUse);
+	}
 
 	cLogStream& GetStream()
 	{
@@ -143,7 +164,7 @@ namespace
 	cLogStreamOwner s_streamOwner __attribute__((init_priority(QUELLON_EXIT_ORDER_LOG)));
 
 	// A start whose file can't be made says why where somebody may watch: on the terminal, once
-	void EchoOpeningFailure(const int i_error)
+	void EchoOpeningFailure(const char* i_reason)
 	{
 		static bool s_isShown = false;
 		if (s_isShown)
@@ -152,8 +173,8 @@ namespace
 		}
 		s_isShown = true;
 		char text[256];
-		const int length = std::snprintf(text, sizeof(text), "The log file \"%s\" couldn't be created, so its lines are shown here only: %s",
-			s_fileName, std::strerror(i_error));
+		const int length = std::snprintf(text, sizeof(text), "The log file \"%s\" couldn't be opened, so its lines are shown here only: %s",
+			s_fileName, i_reason);
 		if (length > 0)
 		{
 			quellon::LogEcho::Queue(text, std::min(static_cast<std::size_t>(length), sizeof(text) - 1));
@@ -206,6 +227,10 @@ namespace
 quellon::cResultCode quellon::Log::Initialize()
 {
 	std::lock_guard<std::recursive_mutex> lock(GetMutex());
+	if (s_isTakenByAnother)
+	{
+		return ResultCodes::Failure;
+	}
 	if (s_isStreamDestroyed)
 	{
 		// A message after the stream's exit handler ran: build the stream again, and close it
@@ -217,7 +242,7 @@ quellon::cResultCode quellon::Log::Initialize()
 			return ResultCodes::Failure;
 		}
 		s_isStreamDestroyed = false;
-		if (!stream.Open(s_fileName, true))
+		if (stream.Open(s_fileName, true) != Platform::eOwnedFileOpening::Opened)
 		{
 			return ResultCodes::Failure;
 		}
@@ -232,7 +257,7 @@ quellon::cResultCode quellon::Log::Initialize()
 	}
 	if (s_wasOpenedBefore)
 	{
-		if (!stream.Open(s_fileName, true))
+		if (stream.Open(s_fileName, true) != Platform::eOwnedFileOpening::Opened)
 		{
 			return ResultCodes::Failure;
 		}
@@ -240,15 +265,23 @@ quellon::cResultCode quellon::Log::Initialize()
 		stream.Flush();
 		return ResultCodes::Success;
 	}
-	if (!stream.Open(s_fileName, false))
+	if (const auto opening = stream.Open(s_fileName, false); opening != Platform::eOwnedFileOpening::Opened)
 	{
-		EchoOpeningFailure(errno);
+		KeepOpeningFailure(opening);
+		EchoOpeningFailure(s_openingFailure);
 		return ResultCodes::Failure;
 	}
+	s_openingFailure[0] = '\0';
 	s_wasOpenedBefore = true;
 	Message("Opened log file \"%s\"", s_fileName);
 	stream.Flush();
 	return ResultCodes::Success;
+}
+
+const char* quellon::Log::GetOpeningFailure()
+{
+	std::lock_guard<std::recursive_mutex> lock(GetMutex());
+	return (s_openingFailure[0] != '\0') ? s_openingFailure : nullptr;
 }
 
 quellon::cResultCode quellon::Log::CleanUp()

@@ -6,7 +6,12 @@ namespace quellon::Log
 {
 	// Makes sure quellon.log is open: truncates it at the first use of a process, appends after
 	// a clean-up, and rebuilds the stream when a message arrives after it was destroyed at exit.
+	// The file is this process's alone: while another process writes it, it can't be opened and
+	// is left as it is.
 	cResultCode Initialize();
+	// Why the file couldn't be opened at its first use (nothing can say it in the file itself), e.g.
+	// "another copy of the program is running in this folder"; null while that hasn't failed
+	const char* GetOpeningFailure();
 	// Writes "Closing log file" and closes the file
 	cResultCode CleanUp();
 

@@ -7,17 +7,22 @@
 // main window as messages instead, and these do nothing.
 namespace quellon::Platform
 {
-	// Called on a thread of the platform's own just before the process ends at once; it must not
-	// wait for the program's other threads
-	using tImmediateEndHandler = void (*)();
+	// Called on a thread of the platform's own with the request's name, e.g. "SIGINT (Ctrl-C)":
+	// for the first request before the main window is closed for it, and for a second one that cuts
+	// the clean-up short just before the process ends at once. Neither may wait for the program's
+	// other threads.
+	using tEndRequestHandler = void (*)(const char* i_request);
+	using tImmediateEndHandler = void (*)(const char* i_request);
 
 	// Blocks the request signals in the calling thread, so in every thread started after it, and
 	// starts the thread that waits for them. Call it before any other thread starts; later calls do
 	// nothing. The first request becomes a close of the main window (as if its close box was
-	// clicked); a second one, while that clean-up runs, calls the handler and ends the process at
-	// once. Signals that were ignored when the program started stay ignored. False, with the last
-	// error set, when the waiting thread couldn't be started (the signals then keep their default).
-	bool WatchEndRequests(tImmediateEndHandler i_beforeImmediateEnd);
+	// clicked). While that clean-up runs, a SIGTERM or SIGHUP belongs to the same ending (a closed
+	// terminal and a logout send more than one) and changes nothing; a SIGINT, a person's Ctrl-C
+	// again, calls the immediate handler and ends the process at once. Signals that were ignored
+	// when the program started stay ignored. False, with the last error set, when the waiting
+	// thread couldn't be started (the signals then keep their default).
+	bool WatchEndRequests(tEndRequestHandler i_onRequest, tImmediateEndHandler i_beforeImmediateEnd);
 
 	// The number of the signal that asked for the end (0 when none did)
 	int GetEndRequestSignal();

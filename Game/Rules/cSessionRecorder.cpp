@@ -15,7 +15,10 @@ namespace quellon
 {
 	cSessionRecorder::~cSessionRecorder()
 	{
-		Close();
+		if (!isLeftOpen)
+		{
+			Close();
+		}
 	}
 
 	bool cSessionRecorder::CanHold(const cInputBuffer& i_table, std::string& o_why)

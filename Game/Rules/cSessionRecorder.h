@@ -37,6 +37,9 @@ namespace quellon
 		cResultCode End(std::uint64_t i_stepCount);
 
 		bool IsRecording() const { return file != nullptr; }
+		// For a writer that may still be running: the file is not closed, not even by the
+		// destructor, and stays as its last flushed line left it until the process ends
+		void LeaveOpen() { isLeftOpen = true; }
 
 	private:
 		static std::string TableText(const cInputBuffer& i_table);
@@ -49,6 +52,7 @@ namespace quellon
 		bool hasFailed = false;
 		// What the file holds: whole events only
 		std::uintmax_t writtenSize = 0;
+		bool isLeftOpen = false;
 		char path[1024] = {};
 	};
 }

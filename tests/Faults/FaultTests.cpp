@@ -27,6 +27,9 @@ namespace
 	constexpr const char* s_gameTitle = "Pelko's QUELLON Game -- OpenGL";
 	constexpr const char* s_messageBoxCaption = "Message to User";
 	constexpr const char* s_failedStartText = "Initialization failed! (Check the log file for details.) This program will now exit.";
+	// Without a log of its own the box says why
+	const std::string s_noLogStart = "Initialization failed! (The log file \"quellon.log\" can't be opened: ";
+	constexpr const char* s_noLogEnd = ".) This program will now exit.";
 	// Generous, for the sanitizer builds and a software renderer on a busy machine
 	constexpr std::uint32_t s_endTimeout = 15000;
 	constexpr std::int32_t s_return = 0x0D;
@@ -207,11 +210,20 @@ namespace
 			ASSERT_TRUE(boxes.isStarted) << boxes.startError;
 			auto shown = boxes.standardOutput;
 			std::erase(shown, '\r');
-			EXPECT_EQ(shown, std::string("boxes: 1\ntext: ") + s_failedStartText + "\n") << boxes.standardError;
+			if (testCase.reached == eReached::Nothing)
+			{
+				EXPECT_TRUE(shown.starts_with("boxes: 1\ntext: " + s_noLogStart) && shown.ends_with(std::string(s_noLogEnd) + "\n"))
+					<< shown << boxes.standardError;
+			}
+			else
+			{
+				EXPECT_EQ(shown, std::string("boxes: 1\ntext: ") + s_failedStartText + "\n") << boxes.standardError;
+			}
 		}
 		else
 		{
-			EXPECT_EQ(m_x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), s_failedStartText);
+			EXPECT_EQ(m_x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"),
+				(testCase.reached == eReached::Nothing) ? s_noLogStart + std::strerror(EISDIR) + s_noLogEnd : std::string(s_failedStartText));
 		}
 		std::size_t boxCount = 0;
 		m_x11.FindWindow([&](const tWindowId i_window) {

@@ -219,7 +219,7 @@ TEST_F(LogEcho, WhenTheFileCantBeCreatedTheTerminalShowsWhyAndEveryLine)
 	auto expected = OnTheTerminal(ExpectedFileLines(3));
 	expected.erase(expected.begin());
 	expected.pop_back();
-	expected.insert(expected.begin(), "The log file \"quellon.log\" couldn't be created, so its lines are shown here only: Is a directory");
+	expected.insert(expected.begin(), "The log file \"quellon.log\" couldn't be opened, so its lines are shown here only: Is a directory");
 	EXPECT_EQ(SplitLines(terminal.GetText()), expected);
 	EXPECT_TRUE(std::filesystem::is_directory(logPath));
 }

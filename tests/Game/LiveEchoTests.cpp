@@ -183,7 +183,7 @@ TEST_F(LiveEcho, AStartWhoseLogFileCantBeCreatedShowsWhyOnTheTerminal)
 
 	// The reason first, then the lines that the file would have had
 	ASSERT_TRUE(m_terminal.WaitForText("Application initialization failed!\n", s_changeTimeout)) << m_terminal.GetText();
-	const std::string reason = "The log file \"quellon.log\" couldn't be created, so its lines are shown here only: Is a directory\n";
+	const std::string reason = "The log file \"quellon.log\" couldn't be opened, so its lines are shown here only: Is a directory\n";
 	EXPECT_EQ(m_terminal.GetText().substr(0, reason.size()), reason) << m_terminal.GetText();
 	EXPECT_TRUE(std::filesystem::is_directory(m_logPath));
 }

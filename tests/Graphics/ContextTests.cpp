@@ -149,7 +149,7 @@ namespace
 		{
 			cGraphicsTestDirectory directory;
 			const std::string command = std::string("MESA_GL_VERSION_OVERRIDE=") + version + " \"" + QUELLON_GRAPHICS_CHILD + "\" initialize";
-			const int status = std::system(command.c_str());
+			const int status = RunInTheDirectory(command);
 			EXPECT_FALSE(EndedBySignal(status)) << version;
 			EXPECT_EQ(GetExitCode(status), 1) << version;
 			const std::string log = ReadLog();
@@ -163,7 +163,7 @@ namespace
 		// The counterpart of the test above: without the limit the same helper succeeds
 		cGraphicsTestDirectory directory;
 		const std::string command = std::string("\"") + QUELLON_GRAPHICS_CHILD + "\" initialize";
-		const int status = std::system(command.c_str());
+		const int status = RunInTheDirectory(command);
 		EXPECT_FALSE(EndedBySignal(status));
 		EXPECT_EQ(GetExitCode(status), 0) << ReadLog();
 	}

@@ -109,7 +109,7 @@ namespace
 	TEST(ShaderRegistry, AProgramThatLeaksAnEffectEndsAbnormallyAfterTheFinalCheck)
 	{
 		cGraphicsTestDirectory directory;
-		const int status = std::system((std::string("\"") + QUELLON_GRAPHICS_CHILD + "\" leak-effect").c_str());
+		const int status = RunInTheDirectory(std::string("\"") + QUELLON_GRAPHICS_CHILD + "\" leak-effect");
 		EXPECT_TRUE(EndedBySignal(status)) << status;
 		const auto lines = ReadLogLines();
 		ASSERT_FALSE(lines.empty());

@@ -1,9 +1,11 @@
 #include "GraphicsTestSupport.h"
 
+#include "Engine/Foundation/Log.h"
 #include "Engine/Platform/Window.h"
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <ostream>
 
 namespace quellon::Tests
@@ -14,6 +16,12 @@ namespace quellon::Tests
 		std::filesystem::create_directory("data");
 		std::filesystem::copy(std::filesystem::path(QUELLON_SOURCE_DIR) / "tests/Graphics/fixtures/Shaders", "data/Shaders",
 			std::filesystem::copy_options::recursive);
+	}
+
+	int RunInTheDirectory(const std::string& i_command)
+	{
+		static_cast<void>(Log::CleanUp());
+		return std::system(i_command.c_str());
 	}
 
 	std::string MakeMeshBytes(const std::vector<Graphics::cMesh::sVertex>& i_vertices, const std::vector<std::uint16_t>& i_indices)

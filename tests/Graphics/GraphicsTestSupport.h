@@ -22,6 +22,10 @@ namespace quellon::Tests
 		cGraphicsTestDirectory();
 	};
 
+	// Runs a command line in the test's directory and returns std::system's status. A folder's log is
+	// one process's, so this process closes its own first and the child's is the child's alone.
+	int RunInTheDirectory(const std::string& i_command);
+
 	using TestSupport::ReadWholeText;
 	using TestSupport::WriteTextFile;
 

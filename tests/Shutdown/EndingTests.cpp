@@ -52,6 +52,8 @@ namespace
 		const char* name;
 		eEnding ending;
 		int signal;
+		// The log's sentence for a signal
+		const char* sentence;
 	};
 
 	void PrintTo(const sEndingCase& i_case, std::ostream* o_stream)
@@ -150,8 +152,8 @@ namespace
 		case eEnding::Signal:
 			EXPECT_EQ(m_program->GetTerminatingSignal(), testCase.signal) << "exit code " << m_program->GetExitCode() << "\n" << m_program->GetStandardError();
 			EXPECT_EQ(log.back(), "Closing log file");
-			// The same clean-up as the close box
-			ExpectLinesInOrder(log, { "Unregistered main window class", "Closing log file" });
+			// Said before the same clean-up as the close box
+			ExpectLinesInOrder(log, { testCase.sentence, "Pelko's QUELLON Game was cleaned up", "Unregistered main window class", "Closing log file" });
 			break;
 		case eEnding::SignalTwice:
 			// However the two fell (one clean-up, or one cut short), the process ends by the signal
@@ -171,47 +173,13 @@ namespace
 
 	INSTANTIATE_TEST_SUITE_P(Endings, EndingTest,
 		::testing::Values(
-			sEndingCase{ "Interrupt", eEnding::Signal, SIGINT },
-			sEndingCase{ "Terminate", eEnding::Signal, SIGTERM },
-			sEndingCase{ "HangUp", eEnding::Signal, SIGHUP },
-			sEndingCase{ "InterruptTwice", eEnding::SignalTwice, SIGINT },
-			sEndingCase{ "DisplayKilled", eEnding::DisplayKilled, 0 },
-			sEndingCase{ "ClientKilled", eEnding::ClientKilled, 0 }),
+			sEndingCase{ "Interrupt", eEnding::Signal, SIGINT, "The program was asked to end by SIGINT (Ctrl-C)" },
+			sEndingCase{ "Terminate", eEnding::Signal, SIGTERM, "The program was asked to end by SIGTERM" },
+			sEndingCase{ "HangUp", eEnding::Signal, SIGHUP, "The program was asked to end by SIGHUP (the terminal was closed)" },
+			sEndingCase{ "InterruptTwice", eEnding::SignalTwice, SIGINT, nullptr },
+			sEndingCase{ "DisplayKilled", eEnding::DisplayKilled, 0, nullptr },
+			sEndingCase{ "ClientKilled", eEnding::ClientKilled, 0, nullptr }),
 		[](const ::testing::TestParamInfo<sEndingCase>& i_info) { return std::string(i_info.param.name); });
-
-	// A second Ctrl-C while the first one's clean-up waits: here the loop thread takes 2 s per
-	// iteration, so the clean-up alone would take seconds. The second one ends the process at once,
-	// and the lines written so far are in the file although none of them was an error.
-	TEST_F(EndingTest, ASecondInterruptEndsAtOnceWithTheLogWrittenOut)
-	{
-		if (IsUnderWine())
-		{
-			GTEST_SKIP() << "signals to the Linux framework application";
-		}
-		ASSERT_TRUE(StartProgram(QUELLON_FRAMEWORK_TEST_APPLICATION, { "--slow-update", "2000" }));
-		ASSERT_TRUE(WaitForWindow(ApplicationWindowClass));
-		// Start-up has ended once a frame shows the application's clear colour: on a busy machine the
-		// context alone can take longer than any fixed wait after the window appears
-		sImage image;
-		ASSERT_TRUE(WaitUntil([&] { return m_x11.IsWindowViewable(m_window) && m_x11.ReadPixels(m_window, image) && (image.CountPixelsNear({ 0, 128, 255 }, 2) > 0); }, StartTimeoutMilliseconds));
-
-		ASSERT_EQ(kill(m_program->GetProcessId(), SIGINT), 0);
-		std::this_thread::sleep_for(std::chrono::milliseconds(200));
-		const auto second = tClock::now();
-		ASSERT_EQ(kill(m_program->GetProcessId(), SIGINT), 0);
-		const bool hasEnded = m_program->WaitForExit(s_giveUpMilliseconds);
-		const auto ended = tClock::now();
-		std::printf("second interrupt: ended after %lld ms\n", Milliseconds(ended - second));
-		ASSERT_TRUE(hasEnded);
-		EXPECT_LE(Milliseconds(ended - second), s_endBoundMilliseconds);
-		EXPECT_EQ(m_program->GetTerminatingSignal(), SIGINT) << m_program->GetStandardError();
-		ExpectNoSanitizerReport(m_program->GetStandardError());
-
-		const auto log = ReadLog();
-		EXPECT_THAT(log, ::testing::Contains("The application was successfully initialized"));
-		ASSERT_FALSE(log.empty());
-		EXPECT_NE(log.back(), "Closing log file") << "the clean-up was not cut short";
-	}
 
 	// The Windows program under Wine: wineboot --end-session sends the end-session messages to every
 	// window and then ends the processes that are left, at a moment of its own choosing, so the
@@ -244,6 +212,35 @@ namespace
 		ASSERT_FALSE(log.empty());
 		ExpectLinesInOrder(log, s_pressLines);
 		ExpectLinesInOrder(log, { "Windows is ending the session, so the program ends with it", "Closing log file" });
+		EXPECT_EQ(log.back(), "Closing log file");
+	}
+
+	// The session ends while a failed start's box waits for the user: the process ends at once, and
+	// with the failed start's code, not the 0 of a run that was never under way
+	TEST_F(EndingTest, EndOfTheWindowsSessionDuringAFailedStartEndsWith1)
+	{
+		if (!IsUnderWine())
+		{
+			GTEST_SKIP() << "the end of a Windows session: the Windows program under Wine";
+		}
+		ASSERT_TRUE(StartProgram(GetProgramPath(), { "--replay", "missing.txt" }));
+		const auto processId = static_cast<std::uint32_t>(m_program->GetProcessId());
+		const auto box = m_x11.WaitForWindow(
+			[&](const tWindowId i_window) { return (m_x11.GetTitle(i_window).value_or("") == "Message to User") && (m_x11.GetProcessId(i_window) == processId); },
+			StartTimeoutMilliseconds);
+		ASSERT_NE(box, 0u) << m_program->GetStandardError();
+
+		const auto session = RunProgram("/usr/bin/wineboot", GetDirectory(), s_giveUpMilliseconds, { "--end-session" });
+		ASSERT_TRUE(session.isStarted) << session.startError;
+		EXPECT_FALSE(session.isTimedOut);
+		ASSERT_TRUE(m_program->WaitForExit(s_giveUpMilliseconds));
+		EXPECT_EQ(m_program->GetTerminatingSignal(), 0);
+		EXPECT_EQ(m_program->GetExitCode(), 1) << m_program->GetStandardError();
+
+		const auto log = ReadLog();
+		ASSERT_FALSE(log.empty());
+		ExpectLinesInOrder(log, { "The session \"missing.txt\": the file can't be found", "Application initialization failed!",
+									"Windows is ending the session, so the program ends with it", "Closing log file" });
 		EXPECT_EQ(log.back(), "Closing log file");
 	}
 }

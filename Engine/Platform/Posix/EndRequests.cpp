@@ -1,5 +1,12 @@
 // Termination signals are taken by a thread of their own in sigwait, never by a handler, so what
-// they set off runs as ordinary code: the message loop closes the main window, as its close box would
+// they set off runs as ordinary code: the message loop closes the main window, as its close box would.
+//
+// One event often sends more than one signal: a closed terminal brings the shell's SIGHUP and then
+// the kernel's, a logout SIGTERM and then SIGHUP. Programs send those, and never SIGINT, which only
+// a key brings. So while an ending runs, a SIGTERM or SIGHUP joins it, and only a SIGINT (a person
+// pressing Ctrl-C again) cuts its clean-up short. A time window would not tell them apart: the
+// second signal of an event can come late on a busy machine, and a person can press Ctrl-C soon.
+// The run ends with the status of the event's first request.
 #include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/Types.h"
 
@@ -18,6 +25,7 @@ namespace
 	constexpr int s_requestSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
 	sigset_t s_watchedSignals;
+	tEndRequestHandler s_onRequest = nullptr;
 	tImmediateEndHandler s_beforeImmediateEnd = nullptr;
 	std::atomic<int> s_requestSignal{ 0 };
 	std::atomic<bool> s_isRequestTaken{ false };
@@ -39,6 +47,53 @@ namespace
 		_exit(128 + i_signal);
 	}
 
+	const char* GetRequestName(const int i_signal)
+	{
+		switch (i_signal)
+		{
+		case SIGINT:
+			return "SIGINT (Ctrl-C)";
+		case SIGTERM:
+			return "SIGTERM";
+		case SIGHUP:
+			return "SIGHUP (the terminal was closed)";
+		default:
+			return "a signal";
+		}
+	}
+
+	// sigwait hands out pending signals lowest number first, not in the order they came: a logout's
+	// SIGTERM and SIGHUP sent 1 ms apart are often both pending when this thread wakes, and SIGHUP
+	// (1) would come out first. Requests pending together are one event, and it is named by the
+	// most deliberate of them: SIGTERM, then SIGINT, then SIGHUP (the hang-up that follows the others).
+	int TakeFirstOfTheEvent(const int i_taken)
+	{
+		sigset_t pending;
+		if (sigpending(&pending) != 0)
+		{
+			return i_taken;
+		}
+		for (const int signal : { SIGTERM, SIGINT, SIGHUP })
+		{
+			if (signal == i_taken)
+			{
+				return i_taken;
+			}
+			if ((sigismember(&s_watchedSignals, signal) == 1) && (sigismember(&pending, signal) == 1))
+			{
+				sigset_t only;
+				sigemptyset(&only);
+				sigaddset(&only, signal);
+				const timespec now{ 0, 0 };
+				if (sigtimedwait(&only, nullptr, &now) == signal)
+				{
+					return signal;
+				}
+			}
+		}
+		return i_taken;
+	}
+
 	void* WatchSignals(void*)
 	{
 		while (true)
@@ -48,15 +103,25 @@ namespace
 			{
 				continue;
 			}
-			int none = 0;
-			if (s_requestSignal.compare_exchange_strong(none, signal))
+			if (s_requestSignal.load() == 0)
 			{
+				signal = TakeFirstOfTheEvent(signal);
+				// Said before the request is taken, so the sentence comes before the clean-up's lines
+				if (s_onRequest)
+				{
+					s_onRequest(GetRequestName(signal));
+				}
+				s_requestSignal.store(signal);
 				continue;
 			}
-			// A second request while the first one's clean-up runs
+			if (signal != SIGINT)
+			{
+				// Part of the ending under way
+				continue;
+			}
 			if (s_beforeImmediateEnd)
 			{
-				s_beforeImmediateEnd();
+				s_beforeImmediateEnd(GetRequestName(signal));
 			}
 			EndBySignal(signal);
 		}
@@ -99,10 +164,11 @@ namespace
 	}
 }
 
-bool quellon::Platform::WatchEndRequests(const tImmediateEndHandler i_beforeImmediateEnd)
+bool quellon::Platform::WatchEndRequests(const tEndRequestHandler i_onRequest, const tImmediateEndHandler i_beforeImmediateEnd)
 {
-	std::call_once(s_watchOnce, [i_beforeImmediateEnd]
+	std::call_once(s_watchOnce, [i_onRequest, i_beforeImmediateEnd]
 		{
+			s_onRequest = i_onRequest;
 			s_beforeImmediateEnd = i_beforeImmediateEnd;
 			StartWatching();
 		});

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-bool quellon::Platform::WatchEndRequests(tImmediateEndHandler)
+bool quellon::Platform::WatchEndRequests(tEndRequestHandler, tImmediateEndHandler)
 {
 	return true;
 }

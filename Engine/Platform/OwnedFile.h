@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdio>
+
+// A text file that one process at a time writes, such as the log of a folder: a second process that
+// finds it in use leaves it as it was. On Linux an advisory lock, which ends with the process that
+// holds it (a crashed run never blocks the next one); on Windows the file's sharing mode. Others
+// may read it meanwhile.
+namespace quellon::Platform
+{
+	enum class eOwnedFileOpening
+	{
+		Opened,
+		// Another process holds it; nothing of the file was changed
+		InUse,
+		// The system refused, with its error code as the last error
+		Failed,
+	};
+
+	// Opens the file for writing in text mode, creating it when missing; emptied (only once it is
+	// this process's) unless i_append. o_file is null unless it opened.
+	eOwnedFileOpening OpenOwnedTextFile(const char* i_path, bool i_append, std::FILE*& o_file);
+}

@@ -1,0 +1,175 @@
+// A folder's log belongs to one run. A second copy started there while the first runs refuses to
+// start and says why, leaving the first's log and recording as they are; a copy that was killed
+// leaves nothing that blocks the next start. The Linux program and, under Wine, the Windows one.
+#include "tests/Support/EndToEndTest.h"
+#include "tests/Support/LogExpectations.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+	using namespace quellon::TestSupport;
+
+	constexpr const char* s_toolPath = QUELLON_INPUTBUFFER_TOOL;
+	constexpr const char* s_messageBoxCaption = "Message to User";
+	constexpr const char* s_refusalText = "Initialization failed! (The log file \"quellon.log\" can't be opened: another copy of the program is "
+										  "running in this folder.) This program will now exit.";
+	constexpr std::uint32_t s_endTimeout = 20000;
+	constexpr std::int32_t s_return = 0x0D;
+
+	const std::vector<std::string> s_pressLines = {
+		"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
+		"LightAttack waits for the attack to end (buffered: LightAttack)",
+		"HeavyAttack waits for the attack to end (buffered: LightAttack, HeavyAttack)",
+		"LightAttack was pressed before the dodge and was thrown away",
+		"HeavyAttack was pressed before the dodge and was thrown away",
+		"Output: Dodge (a dodge cuts the attack short)",
+	};
+
+	std::vector<std::string> RuleLines(const std::vector<std::string>& i_log)
+	{
+		std::vector<std::string> lines;
+		bool isInRun = false;
+		for (const auto& line : i_log)
+		{
+			if (line.starts_with("Pelko's QUELLON Game was "))
+			{
+				isInRun = line.starts_with("Pelko's QUELLON Game was initialized");
+				continue;
+			}
+			if (isInRun && !line.starts_with("The application was successfully initialized") && !line.starts_with("Teapot plays: ") &&
+				!line.starts_with("The session was recorded"))
+			{
+				lines.push_back(line);
+			}
+		}
+		return lines;
+	}
+
+	std::size_t CountStarting(const std::vector<std::string>& i_log, const std::string& i_start)
+	{
+		return static_cast<std::size_t>(std::count_if(i_log.begin(), i_log.end(), [&](const std::string& i_line) { return i_line.starts_with(i_start); }));
+	}
+
+	// The log of one run from its start to its end, with nothing of any other process in it
+	void ExpectTheLogOfOneRun(const std::vector<std::string>& i_log)
+	{
+		ASSERT_FALSE(i_log.empty());
+		EXPECT_EQ(i_log.front(), "Opened log file \"quellon.log\"");
+		EXPECT_EQ(i_log.back(), "Closing log file");
+		for (const char* const once : { "Opened log file", "Initialized time", "Registered main window class", "The application was successfully initialized",
+				 "Closing log file" })
+		{
+			EXPECT_EQ(CountStarting(i_log, once), 1u) << once;
+		}
+		for (const char* const never : { "Re-opened log file", "Application initialization failed!" })
+		{
+			EXPECT_EQ(CountStarting(i_log, never), 0u) << never;
+		}
+	}
+
+	class SecondCopyTest : public cEndToEndTest
+	{
+	protected:
+		// The game's window is up and takes keys
+		void WaitForTheGame()
+		{
+			ASSERT_TRUE(WaitForWindow(GameWindowClass));
+			ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Free"));
+			ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
+		}
+
+		void EndWithEscape()
+		{
+			ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
+			ASSERT_TRUE(m_x11.TapKey(EscapeKey, HoldMilliseconds));
+			ASSERT_TRUE(m_program->WaitForExit(s_endTimeout));
+			EXPECT_EQ(m_program->GetTerminatingSignal(), 0);
+			EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
+		}
+	};
+
+	// The first ends while the second's box is still up, so the second's clean-up runs once the log
+	// is no longer held by anyone: it still writes nothing into it
+	TEST_F(SecondCopyTest, ShowsWhyItDoesNotStartAndLeavesTheFirstsLogAndRecordingWhole)
+	{
+		ASSERT_TRUE(StartProgram(GetProgramPath(), { "--record", "s.session" }));
+		ASSERT_NO_FATAL_FAILURE(WaitForTheGame());
+		ASSERT_TRUE(m_x11.TapKey('2', HoldMilliseconds));
+		ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Attacking"));
+		for (const std::int32_t key : { 'J', 'K', 'L' })
+		{
+			ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
+		}
+
+		// The second copy, asked to record to the same file
+		cChildProcess second;
+		ASSERT_TRUE(second.Start(GetProgramPath(), GetDirectory(), { "--record", "s.session" })) << second.GetStartError();
+		const auto processId = static_cast<std::uint32_t>(second.GetProcessId());
+		const tWindowId box = m_x11.WaitForWindow(
+			[&](const tWindowId i_window) { return (m_x11.GetTitle(i_window).value_or("") == s_messageBoxCaption) && (m_x11.GetProcessId(i_window) == processId); },
+			StartTimeoutMilliseconds);
+		ASSERT_NE(box, 0u) << second.GetStandardError();
+		if (IsUnderWine())
+		{
+			const auto boxes = RunProgram(GetTestProgramPath("quellon-read-message-box", ""), GetDirectory(), StartTimeoutMilliseconds, { s_messageBoxCaption });
+			ASSERT_TRUE(boxes.isStarted) << boxes.startError;
+			auto shown = boxes.standardOutput;
+			std::erase(shown, '\r');
+			EXPECT_EQ(shown, std::string("boxes: 1\ntext: ") + s_refusalText + "\n") << boxes.standardError;
+		}
+		else
+		{
+			EXPECT_EQ(m_x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), s_refusalText);
+		}
+
+		// The close box, since a key would reach the second's box as well
+		ASSERT_TRUE(m_x11.SendCloseRequest(m_window));
+		ASSERT_TRUE(m_program->WaitForExit(s_endTimeout));
+		EXPECT_EQ(m_program->GetTerminatingSignal(), 0);
+		EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
+		ASSERT_TRUE(m_x11.FocusBoxForKeys(box, StartTimeoutMilliseconds));
+		ASSERT_TRUE(m_x11.TapKey(s_return));
+		ASSERT_TRUE(second.WaitForExit(s_endTimeout));
+		EXPECT_EQ(second.GetTerminatingSignal(), 0);
+		EXPECT_EQ(second.GetExitCode(), 1) << second.GetStandardError();
+
+		const auto log = ReadLog();
+		ASSERT_NO_FATAL_FAILURE(ExpectTheLogOfOneRun(log));
+		ExpectLinesInOrder(log, s_pressLines);
+		const auto session = ReadTextLines(GetDirectory() + "/s.session").value_or(std::vector<std::string>{});
+		ASSERT_FALSE(session.empty());
+		EXPECT_EQ(session.front(), "quellon session 1");
+		ASSERT_THAT(session.back(), ::testing::StartsWith("steps "));
+		const auto replay = RunProgram(s_toolPath, GetDirectory(), 60000, { "replay", "s.session" });
+		ASSERT_EQ(replay.exitCode, 0) << replay.standardError;
+		std::vector<std::string> replayed;
+		std::istringstream lines(replay.standardOutput);
+		for (std::string line; std::getline(lines, line);)
+		{
+			replayed.push_back(line);
+		}
+		EXPECT_EQ(replayed, RuleLines(log));
+	}
+
+	// The lock (or the open handle) goes with the process that held it
+	TEST_F(SecondCopyTest, ACopyStartedAfterAKilledOneStartsNormally)
+	{
+		ASSERT_TRUE(StartProgram());
+		ASSERT_NO_FATAL_FAILURE(WaitForTheGame());
+		m_program->Kill();
+		ASSERT_TRUE(WaitUntil([&] { return m_x11.FindWindowByClass(GameWindowClass) == 0; }, s_endTimeout));
+
+		m_program = std::make_unique<cChildProcess>();
+		ASSERT_TRUE(StartProgram());
+		ASSERT_NO_FATAL_FAILURE(WaitForTheGame());
+		ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+		ExpectTheLogOfOneRun(ReadLog());
+	}
+}
