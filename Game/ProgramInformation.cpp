@@ -15,11 +15,11 @@ namespace
 		"Usage: quellon [--record FILE | --replay FILE]\n"
 		"       quellon --help | --version\n"
 		"\n"
-		"Input buffering for a combat character, shown in real-time 3D: presses wait in a\n"
-		"buffer while an attack or a jump is under way and come out by priority when it\n"
-		"ends; quellon.log explains every step. The program reads settings.ini and data/\n"
-		"from its current folder and writes quellon.log there (the installed command runs\n"
-		"it in ~/.local/share/quellon).\n"
+		"Input buffering for a combat character, shown in real-time 3D: presses wait in\n"
+		"a buffer while an attack or a jump is under way and come out by priority when\n"
+		"it ends; quellon.log explains every step. The program reads settings.ini and\n"
+		"data/ from its current folder and writes quellon.log there (the installed\n"
+		"command runs it in ~/.local/share/quellon).\n"
 		"\n"
 		"Options:\n"
 		"  --record FILE    write every key that acts and every reload of the table to\n"
@@ -40,8 +40,9 @@ namespace
 		"  F5               reads data/InputBuffers/combat.inputbuffer again\n"
 		"  Escape           ends the program (a replay too)\n"
 		"\n"
-		"Exit status: 0 when the program ends (Escape, the close box, the end of a replay),\n"
-		"1 when it can't start (the reason is in quellon.log). More in quellon(6).\n";
+		"Exit status: 0 when the program ends (Escape, the close box, the end of a\n"
+		"replay), 1 when it can't start (the reason is in quellon.log). More in\n"
+		"quellon(6).\n";
 }
 
 quellon::ProgramInformation::eRequest quellon::ProgramInformation::Find(const char* const i_commandLine)

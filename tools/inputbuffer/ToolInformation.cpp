@@ -31,9 +31,9 @@ namespace
 		"  --help           print this help and end\n"
 		"  --version        print the version and end\n"
 		"\n"
-		"The tool writes no quellon.log. Exit status: 0 on success; 1 when a file can't be\n"
-		"read or written, is not valid, or the transcript differs; 2 for a command line\n"
-		"that is not one of the above. More in quellon-inputbuffer(1).\n";
+		"The tool writes no quellon.log. Exit status: 0 on success; 1 when a file can't\n"
+		"be read or written, is not valid, or the transcript differs; 2 for a command\n"
+		"line that is not one of the above. More in quellon-inputbuffer(1).\n";
 }
 
 int quellon::InputBufferTool::AnswerHelpOrVersion(const int i_argumentCount, char** const i_arguments)
