@@ -16,8 +16,9 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev
   wine wine64 libwine fonts-wine
   libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxfixes3 libxinerama1 libxxf86vm1
-  # The Debian package's checks (dpkg-shlibdeps comes with dpkg-dev)
-  lintian desktop-file-utils
+  # The Debian package's checks (dpkg-shlibdeps comes with dpkg-dev), and man and groff, which
+  # render the manual pages in the tests
+  lintian desktop-file-utils man-db groff-base
 )
 missing=()
 for package in "${packages[@]}"; do
