@@ -222,13 +222,14 @@ namespace
 		std::string m_package, m_root, m_home;
 	};
 
-	TEST_F(PackageTest, LintianFindsNoErrorsAndTheDependenciesAreTheBinariesOwn)
+	TEST_F(PackageTest, LintianFindsNoErrorsNorWarningsAndTheDependenciesAreTheBinariesOwn)
 	{
 		const auto lintian = RunProgram("/usr/bin/lintian", GetDirectory(), s_toolTimeout, { "--no-cfg", m_package });
 		ASSERT_TRUE(lintian.isStarted) << lintian.startError;
-		// The warnings are for the record
+		// Its notes, if any, are for the record
 		std::printf("lintian:\n%s%s", lintian.standardOutput.c_str(), lintian.standardError.c_str());
 		EXPECT_EQ(lintian.standardOutput.find("E: "), std::string::npos);
+		EXPECT_EQ(lintian.standardOutput.find("W: "), std::string::npos);
 		EXPECT_EQ(lintian.exitCode, 0);
 
 		// dpkg-shlibdeps found what the program and the tool link
@@ -468,6 +469,32 @@ namespace
 		const sCommand command = AsUser(local + "/bin/quellon", { "HOME=" + m_home });
 		EXPECT_EQ(RunProgram(command.path, work, s_endTimeout, command.arguments).exitCode, 0);
 		EXPECT_TRUE(fs::equivalent(folder + "/data" + table, installedTable));
+	}
+
+	TEST_F(PackageTest, TheManualPagesReadAndTheHelpNeedsNoFolderOfTheUsers)
+	{
+		for (const char* const page : { "/usr/share/man/man6/quellon.6.gz", "/usr/share/man/man1/quellon-inputbuffer.1.gz" })
+		{
+			const auto man = RunProgram("/usr/bin/env", GetDirectory(), s_toolTimeout, { "MANWIDTH=80", "/usr/bin/man", "--warnings", "-l", m_root + page });
+			ASSERT_TRUE(man.isStarted) << man.startError;
+			EXPECT_EQ(man.exitCode, 0) << page << "\n" << man.standardError;
+			EXPECT_EQ(man.standardError, "") << page;
+			EXPECT_NE(man.standardOutput.find("\nNAME\n"), std::string::npos) << page << ":\n" << man.standardOutput;
+		}
+
+		// Answered by the program at once: no folder made in the user's home, and no display needed
+		for (const char* const option : { "--help", "--version" })
+		{
+			sCommand command = AsUser(Launcher(), { "HOME=" + m_home }, { option });
+			std::erase_if(command.arguments, [](const std::string& i_argument) { return i_argument.starts_with("DISPLAY="); });
+			const auto result = RunProgram(command.path, "/", s_endTimeout, command.arguments);
+			ASSERT_TRUE(result.isStarted) << result.startError;
+			EXPECT_EQ(result.exitCode, 0) << option << "\n" << result.standardError;
+			EXPECT_EQ(result.standardError, "") << option;
+			EXPECT_EQ(result.standardOutput.rfind(std::string(option) == "--help" ? "Usage: quellon " : "quellon ", 0), 0u)
+				<< option << ":\n" << result.standardOutput;
+			EXPECT_FALSE(fs::exists(m_home + "/.local")) << option;
+		}
 	}
 
 	// The launcher can't use the user's folder: its message, exit code 1, and no program started

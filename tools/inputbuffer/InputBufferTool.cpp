@@ -16,6 +16,7 @@
 #include "Game/Rules/cRules.h"
 #include "Game/Rules/cSessionPlayer.h"
 #include "Game/Rules/cInputBuffer.h"
+#include "tools/inputbuffer/ToolInformation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -308,6 +309,10 @@ namespace
 
 int main(int i_argumentCount, char** i_arguments)
 {
+	if (const int answered = quellon::InputBufferTool::AnswerHelpOrVersion(i_argumentCount, i_arguments); answered >= 0)
+	{
+		return answered;
+	}
 	if (i_argumentCount < 2)
 	{
 		return Usage();

@@ -19,8 +19,9 @@ packages=(
   # The 32-bit x86 Linux build of the headless parts (GCC's -m32 libraries) and the user-mode
   # emulator that runs its programs whether or not the kernel runs 32-bit programs
   g++-multilib gcc-multilib qemu-user
-  # The Debian package's checks (dpkg-shlibdeps comes with dpkg-dev)
-  lintian desktop-file-utils
+  # The Debian package's checks (dpkg-shlibdeps comes with dpkg-dev), and man and groff, which
+  # render the manual pages in the tests
+  lintian desktop-file-utils man-db groff-base
 )
 missing=()
 for package in "${packages[@]}"; do

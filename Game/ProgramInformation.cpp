@@ -1,0 +1,75 @@
+#include "Game/ProgramInformation.h"
+
+#include "Engine/Foundation/System.h"
+#include "Engine/Platform/CommandLine.h"
+#include "Engine/Platform/StandardOutput.h"
+#include "Engine/Platform/Types.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+	// Written for a terminal of 80 columns
+	constexpr const char* s_help =
+		"Usage: quellon [--record FILE | --replay FILE]\n"
+		"       quellon --help | --version\n"
+		"\n"
+		"Input buffering for a combat character, shown in real-time 3D: presses wait in\n"
+		"a buffer while an attack or a jump is under way and come out by priority when\n"
+		"it ends; quellon.log explains every step. The program reads settings.ini and\n"
+		"data/ from its current folder and writes quellon.log there (the installed\n"
+		"command runs it in ~/.local/share/quellon).\n"
+		"\n"
+		"Options:\n"
+		"  --record FILE    write every key that acts and every reload of the table to\n"
+		"                   the session FILE while you play\n"
+		"  --replay FILE    play the session FILE on the board instead of the keyboard;\n"
+		"                   the program ends by itself after its last step\n"
+		"  --help           print this help and end\n"
+		"  --version        print the version and end\n"
+		"\n"
+		"Keys:\n"
+		"  1, 2, 3          the mode: Free, Attacking, In the air (clears the buffer)\n"
+		"  J, K, L, Space   LightAttack, HeavyAttack, Dodge, Jump\n"
+		"  Enter            step run mode: the action ends and every waiting press comes\n"
+		"                   out; live run mode: the running action ends now\n"
+		"  E                expiry on or off\n"
+		"  T                step or live run mode\n"
+		"  Backspace        clears the buffer and both rows\n"
+		"  F5               reads data/InputBuffers/combat.inputbuffer again\n"
+		"  Escape           ends the program (a replay too)\n"
+		"\n"
+		"Exit status: 0 when the program ends (Escape, the close box, the end of a\n"
+		"replay), 1 when it can't start (the reason is in quellon.log). More in\n"
+		"quellon(6).\n";
+}
+
+quellon::ProgramInformation::eRequest quellon::ProgramInformation::Find(const char* const i_commandLine)
+{
+	for (const auto& argument : CommandLine::Split(i_commandLine))
+	{
+		if (argument == "--help")
+		{
+			return eRequest::Help;
+		}
+		if (argument == "--version")
+		{
+			return eRequest::Version;
+		}
+	}
+	return eRequest::None;
+}
+
+std::int32_t quellon::ProgramInformation::Answer(const eRequest i_request)
+{
+	const std::string text = (i_request == eRequest::Help) ? std::string(s_help) : std::string("quellon " QUELLON_VERSION "\n");
+	if (!Platform::WriteToStandardOutput(text))
+	{
+		// There is no log yet, and none is wanted for this: standard error is the only place left
+		std::fprintf(stderr, "quellon: the %s couldn't be written to standard output: %s\n", (i_request == eRequest::Help) ? "help" : "version",
+			System::GetLastErrorText(Platform::GetLastError()).c_str());
+		return 1;
+	}
+	return 0;
+}

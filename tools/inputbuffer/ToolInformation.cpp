@@ -1,0 +1,59 @@
+#include "tools/inputbuffer/ToolInformation.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace
+{
+	// Written for a terminal of 80 columns
+	constexpr const char* s_help =
+		"Usage: quellon-inputbuffer print FILE\n"
+		"       quellon-inputbuffer write SOURCE.txt FILE\n"
+		"       quellon-inputbuffer check FILE\n"
+		"       quellon-inputbuffer replay SESSION [--expect TRANSCRIPT]\n"
+		"       quellon-inputbuffer --help | --version\n"
+		"\n"
+		"Prints, writes and checks the input table files of quellon with the game's own\n"
+		"loader, and replays recorded sessions with the game's own buffering rules.\n"
+		"\n"
+		"Commands:\n"
+		"  print FILE       print the table as the game loads it\n"
+		"  write SOURCE.txt FILE\n"
+		"                   build the binary table FILE from its readable source\n"
+		"  check FILE       load FILE as the game does and print the game's messages\n"
+		"  replay SESSION   play the session on the game's rules and print their lines,\n"
+		"                   the transcript; with --expect TRANSCRIPT, compare them with\n"
+		"                   that file and print the first line that differs\n"
+		"\n"
+		"Options:\n"
+		"  --help           print this help and end\n"
+		"  --version        print the version and end\n"
+		"\n"
+		"The tool writes no quellon.log. Exit status: 0 on success; 1 when a file can't\n"
+		"be read or written, is not valid, or the transcript differs; 2 for a command\n"
+		"line that is not one of the above. More in quellon-inputbuffer(1).\n";
+}
+
+int quellon::InputBufferTool::AnswerHelpOrVersion(const int i_argumentCount, char** const i_arguments)
+{
+	for (int i = 1; i < i_argumentCount; ++i)
+	{
+		const std::string_view argument = i_arguments[i];
+		if ((argument != "--help") && (argument != "--version"))
+		{
+			continue;
+		}
+		const bool isHelp = (argument == "--help");
+		const int printed = isHelp ? std::fputs(s_help, stdout) : std::printf("quellon-inputbuffer %s\n", QUELLON_VERSION);
+		if ((printed < 0) || (std::fflush(stdout) != 0))
+		{
+			std::fprintf(stderr, "quellon-inputbuffer: the %s couldn't be written to standard output: %s\n", isHelp ? "help" : "version",
+				std::strerror(errno));
+			return 1;
+		}
+		return 0;
+	}
+	return -1;
+}
