@@ -12,7 +12,7 @@ namespace
 {
 	// Written for a terminal of 80 columns
 	constexpr const char* s_help =
-		"Usage: quellon [--record FILE | --replay FILE]\n"
+		"Usage: quellon [--record FILE | --replay FILE [--partial]]\n"
 		"       quellon --help | --version\n"
 		"\n"
 		"Input buffering for a combat character, shown in real-time 3D: presses wait in\n"
@@ -26,6 +26,8 @@ namespace
 		"                   the session FILE while you play\n"
 		"  --replay FILE    play the session FILE on the board instead of the keyboard;\n"
 		"                   the program ends by itself after its last step\n"
+		"  --partial        with --replay: a session cut off (by a crash or a full disk)\n"
+		"                   plays up to its last whole event\n"
 		"  --help           print this help and end\n"
 		"  --version        print the version and end\n"
 		"\n"

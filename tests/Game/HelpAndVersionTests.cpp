@@ -1,7 +1,7 @@
 // --help and --version of both programs: answered on standard output with exit code 0 before
 // anything else happens, and the help and the manual pages name every option, key and command
 
-#include "Game/ControlKeys.h"
+#include "Game/Rules/ControlKeys.h"
 #include "tests/Support/ChildProcess.h"
 #include "tests/Support/TestFiles.h"
 
@@ -196,7 +196,7 @@ namespace
 		{
 			keys.insert(key.name);
 		}
-		const tNames options{ "--record", "--replay", "--help", "--version" };
+		const tNames options{ "--record", "--replay", "--partial", "--help", "--version" };
 		const tNames toolCommands{ "print", "write", "check", "replay" };
 		const tNames toolOptions{ "--help", "--version" };
 
