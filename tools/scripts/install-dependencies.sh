@@ -21,6 +21,8 @@ packages=(
   g++-multilib gcc-multilib qemu-user
   # The Debian package's checks (dpkg-shlibdeps comes with dpkg-dev)
   lintian desktop-file-utils
+  # The input buffer tool's timeline pictures are checked by parsing and rendering them, with a font for their text
+  librsvg2-bin fonts-dejavu-core python3
 )
 missing=()
 for package in "${packages[@]}"; do
