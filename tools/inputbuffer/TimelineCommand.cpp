@@ -105,7 +105,7 @@ namespace quellon::ToolCommands
 			cPicture(const sSessionRun& i_run, std::string i_name) : run(i_run), name(std::move(i_name))
 			{
 				const double steps = static_cast<double>(std::max<std::uint64_t>(run.stepCount, 1));
-				stepWidth = std::clamp(1100.0 / steps, 0.05, 8.0);
+				stepWidth = std::clamp(1100.0 / steps, 0.05, 40.0);
 				timeWidth = stepWidth * steps;
 			}
 
@@ -120,7 +120,8 @@ namespace quellon::ToolCommands
 					lanesHeight += LaneHeight(rows);
 				}
 				const double axisTop = lanesTop + lanesHeight;
-				const double width = LeftMargin + timeWidth + RightMargin;
+				// Wide enough for the legend and the heading whatever the session's length
+				const double width = std::max(LeftMargin + timeWidth + RightMargin, LegendWidth() + RightMargin);
 				const double height = axisTop + AxisHeight + LegendHeight;
 
 				svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -337,7 +338,28 @@ namespace quellon::ToolCommands
 					Text(X(step), i_top + 20.0, std::to_string(step / StepsPerSecond) + " s", "text-anchor=\"middle\" font-weight=\"bold\"");
 					Text(X(step), i_top + 33.0, "step " + std::to_string(step), "text-anchor=\"middle\" fill=\"#495057\" font-size=\"9\"");
 				}
+				// A session shorter than two seconds gets its steps numbered too
+				if (run.stepCount < 2 * StepsPerSecond)
+				{
+					for (std::uint64_t step = 5; step <= run.stepCount; step += 5)
+					{
+						if (step % tickSteps != 0)
+						{
+							Text(X(step), i_top + 33.0, "step " + std::to_string(step), "text-anchor=\"middle\" fill=\"#495057\" font-size=\"9\"");
+						}
+					}
+				}
 				Text(8.0, i_top + 20.0, "time", "fill=\"#333333\"");
+			}
+
+			static double LegendWidth()
+			{
+				double x = LeftMargin;
+				for (const auto& style : FateStyles)
+				{
+					x += 27.0 + CharacterWidth * static_cast<double>(std::string_view(style.name).size()) + 16.0;
+				}
+				return x + 13.0 + CharacterWidth * 24.0;
 			}
 
 			void DrawLegend(const double i_top)
