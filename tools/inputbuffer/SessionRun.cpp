@@ -113,7 +113,14 @@ namespace quellon
 				for (;;)
 				{
 					player.ApplyDueEvents(rules);
-					o_run.states.push_back(sStepState{ rules.GetMode(), rules.IsLiveRunMode(), rules.IsExpiryOn() });
+					const sStepState state{ rules.GetStepCount(), rules.GetMode(), rules.IsLiveRunMode(), rules.IsExpiryOn() };
+					const auto isSame = [&](const sStepState& i_last) {
+						return i_last.mode == state.mode && i_last.isLiveRunMode == state.isLiveRunMode && i_last.isExpiryOn == state.isExpiryOn;
+					};
+					if (o_run.states.empty() || !isSame(o_run.states.back()))
+					{
+						o_run.states.push_back(state);
+					}
 					if (player.AreStepsDone(rules))
 					{
 						break;

@@ -20,9 +20,10 @@ namespace quellon
 		std::string detail;
 	};
 
-	// What the rules were like from one step to the next
+	// What the rules were like from a step on, after that step's events
 	struct sStepState
 	{
+		std::uint64_t fromStep = 0;
 		cRules::eMode mode = cRules::eMode::Free;
 		bool isLiveRunMode = false;
 		bool isExpiryOn = false;
@@ -35,7 +36,7 @@ namespace quellon
 		std::vector<std::string> transcript;
 		// In the order pressed
 		std::vector<sPressRecord> presses;
-		// For each k = 0 .. the session's steps: the state after the events that came after k steps
+		// The state after step 0's events, then each change, in step order (one entry a step at most)
 		std::vector<sStepState> states;
 		// The steps after which the table was reloaded
 		std::vector<std::uint64_t> reloadSteps;

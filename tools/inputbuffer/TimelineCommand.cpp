@@ -78,23 +78,31 @@ namespace quellon::ToolCommands
 			std::uint64_t start = 0, end = 0;
 			std::string label;
 			const char* colour = "";
+			int value = 0;
 		};
 
 		template<typename tValue>
 		std::vector<sSegment> MakeSegments(const sSessionRun& i_run, tValue (*i_value)(const sStepState&), void (*i_style)(tValue, sSegment&))
 		{
 			std::vector<sSegment> segments;
-			for (std::uint64_t step = 0; step < i_run.stepCount && step < i_run.states.size(); ++step)
+			for (std::size_t i = 0; i < i_run.states.size(); ++i)
 			{
-				const tValue value = i_value(i_run.states[step]);
-				if (segments.empty() || step == 0 || i_value(i_run.states[step - 1]) != value)
+				const std::uint64_t start = i_run.states[i].fromStep;
+				const std::uint64_t end = (i + 1 < i_run.states.size()) ? i_run.states[i + 1].fromStep : i_run.stepCount;
+				if (start >= end)
+				{
+					continue;
+				}
+				const tValue value = i_value(i_run.states[i]);
+				if (segments.empty() || segments.back().value != static_cast<int>(value))
 				{
 					sSegment segment;
-					segment.start = step;
+					segment.start = start;
+					segment.value = static_cast<int>(value);
 					i_style(value, segment);
 					segments.push_back(segment);
 				}
-				segments.back().end = step + 1;
+				segments.back().end = end;
 			}
 			return segments;
 		}
