@@ -20,6 +20,8 @@ namespace quellon
 
 	cResultCode cRules::LoadInputTable(const char* i_path)
 	{
+		// The load empties the buffer, whether or not the file is good
+		ClearBufferedPresses("a reload");
 		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
 		const cResultCode result = inputBuffer.Load(i_path);
 		if (result.IsSuccess())
@@ -31,6 +33,8 @@ namespace quellon
 
 	void cRules::SetTable(cInputBuffer&& i_table)
 	{
+		// The presses waiting in the old table's buffer go with it
+		ClearBufferedPresses("a reload");
 		inputBuffer = std::move(i_table);
 		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
 		ResolveInputs();
@@ -74,7 +78,7 @@ namespace quellon
 	void cRules::ReplaceTable(cInputBuffer&& i_table)
 	{
 		SetTable(std::move(i_table));
-		ResetHistories();
+		ResetHistories("a reload");
 		ReserveStorage();
 
 		std::string values = "capacity " + std::to_string(inputBuffer.GetBufferCapacity()) + ", duplicates "
@@ -92,9 +96,9 @@ namespace quellon
 		WriteRuleLine("Reloaded the input table: %s", values.c_str());
 	}
 
-	void cRules::ResetHistories()
+	void cRules::ResetHistories(const char* i_cause)
 	{
-		inputBuffer.ClearPresses();
+		ClearBufferedPresses(i_cause);
 		pressedHistory.clear();
 		outputHistory.clear();
 		actionTimeLeft = -1.0f;
@@ -102,6 +106,41 @@ namespace quellon
 		{
 			listener->OnHistoriesCleared();
 		}
+	}
+
+	void cRules::ClearBufferedPresses(const char* i_cause)
+	{
+		if (pressFateListener != nullptr)
+		{
+			// Oldest first, each one then at the front
+			for (std::size_t i = inputBuffer.GetBufferedPressCount(); i > 0; --i)
+			{
+				pressFateListener->OnPressRemoved(0, ePressFate::Cleared, i_cause);
+			}
+		}
+		inputBuffer.ClearPresses();
+	}
+
+	void cRules::RemovePress(const std::size_t i_position, const ePressFate i_fate, const char* i_detail)
+	{
+		if (pressFateListener != nullptr && i_position < inputBuffer.GetBufferedPressCount())
+		{
+			pressFateListener->OnPressRemoved(i_position, i_fate, i_detail);
+		}
+		inputBuffer.RemovePressAt(i_position);
+	}
+
+	std::uint8_t cRules::OutputHighestPriority(const std::span<const std::uint8_t> i_filter, const char* i_reason)
+	{
+		const std::int32_t position = inputBuffer.FindHighestPriority(i_filter);
+		if (position < 0)
+		{
+			return NoInput;
+		}
+		const std::uint8_t output = inputBuffer.GetBufferedPresses()[static_cast<std::size_t>(position)].input;
+		RemovePress(static_cast<std::size_t>(position), ePressFate::Output, i_reason);
+		OutputPress(output, i_reason);
+		return output;
 	}
 
 	void cRules::WriteRuleLine(const char* i_format, ...)
@@ -206,25 +245,24 @@ namespace quellon
 				const std::int32_t samePress = inputBuffer.FindOldestPressOf(i_input);
 				if (samePress >= 0)
 				{
-					inputBuffer.RemovePressAt(static_cast<std::size_t>(samePress));
+					RemovePress(static_cast<std::size_t>(samePress), ePressFate::Replaced);
 				}
 			}
 			if (inputBuffer.GetBufferedPressCount() >= inputBuffer.GetBufferCapacity())
 			{
-				inputBuffer.RemoveOldestPress();
+				RemovePress(0, ePressFate::PushedOut);
 			}
-			inputBuffer.AppendPress(i_input);
+			if (inputBuffer.AppendPress(i_input) && pressFateListener != nullptr)
+			{
+				pressFateListener->OnPressBuffered(i_input);
+			}
 		}
 
 		switch (mode)
 		{
 		case eMode::Free:
 			{
-				const std::uint8_t output = inputBuffer.TakeHighestPriority({});
-				if (output != NoInput)
-				{
-					OutputPress(output, "the player is free");
-				}
+				static_cast<void>(OutputHighestPriority({}, "the player is free"));
 			}
 			break;
 		case eMode::Attacking:
@@ -235,15 +273,14 @@ namespace quellon
 					const std::int32_t attackPress = inputBuffer.FindOldestPressOf(attackInput);
 					if (attackInput != NoInput && attackPress >= 0)
 					{
-						inputBuffer.RemovePressAt(static_cast<std::size_t>(attackPress));
+						RemovePress(static_cast<std::size_t>(attackPress), ePressFate::ThrownAway);
 						WriteRuleLine("%s was pressed before the dodge and was thrown away", inputBuffer.GetInputName(attackInput));
 					}
 				}
 				const std::array<std::uint8_t, 1> dodgeOnly{ dodgeInput };
-				const std::uint8_t output = inputBuffer.TakeHighestPriority(dodgeOnly);
+				const std::uint8_t output = OutputHighestPriority(dodgeOnly, "a dodge cuts the attack short");
 				if (output != NoInput)
 				{
-					OutputPress(output, "a dodge cuts the attack short");
 					if (isLiveRunMode)
 					{
 						actionTimeLeft = ActionDuration(output);
@@ -281,8 +318,7 @@ namespace quellon
 			DescribeBufferedPresses());
 		while (inputBuffer.GetBufferedPressCount() > 0)
 		{
-			const std::uint8_t output = inputBuffer.TakeHighestPriority({});
-			OutputPress(output, "highest priority left in the buffer");
+			static_cast<void>(OutputHighestPriority({}, "highest priority left in the buffer"));
 		}
 		WriteRuleLine("Pressed: %s", DescribeInputs(pressedHistory));
 		WriteRuleLine("Output:  %s", DescribeInputs(outputHistory));
@@ -298,7 +334,7 @@ namespace quellon
 
 	void cRules::SetMode(const eMode i_mode)
 	{
-		ResetHistories();
+		ResetHistories("a mode change");
 		mode = i_mode;
 		NotifyStatusChanged();
 		switch (i_mode)
@@ -317,7 +353,7 @@ namespace quellon
 
 	void cRules::Clear()
 	{
-		ResetHistories();
+		ResetHistories("Backspace");
 		WriteRuleLine("Cleared");
 	}
 
@@ -332,7 +368,7 @@ namespace quellon
 	{
 		isLiveRunMode = !isLiveRunMode;
 		isExpiryOn = isLiveRunMode;
-		ResetHistories();
+		ResetHistories("a run-mode change");
 		NotifyStatusChanged();
 		if (listener != nullptr)
 		{
@@ -356,7 +392,7 @@ namespace quellon
 				press.age += i_stepSeconds;
 				if (press.age > inputBuffer.GetInputDefinition(press.input).bufferWindow)
 				{
-					inputBuffer.RemovePressAt(position);
+					RemovePress(position, ePressFate::Expired);
 					++expiredCount;
 				}
 				else
@@ -379,14 +415,13 @@ namespace quellon
 				return;
 			}
 			actionTimeLeft = -1.0f;
-			const std::uint8_t output = inputBuffer.TakeHighestPriority({});
+			const std::uint8_t output = OutputHighestPriority({}, "the previous action ended");
 			if (output == NoInput)
 			{
 				WriteRuleLine("The action ended and the buffer is empty, so the player is free");
 			}
 			else
 			{
-				OutputPress(output, "the previous action ended");
 				actionTimeLeft = ActionDuration(output);
 			}
 		}

@@ -2,6 +2,7 @@
 
 #include "Engine/Foundation/ResultCodes.h"
 #include "Game/Rules/ControlKeys.h"
+#include "Game/Rules/iPressFateListener.h"
 #include "Game/Rules/iRuleLineSink.h"
 #include "Game/Rules/iRulesListener.h"
 #include "Game/Rules/cInputBuffer.h"
@@ -79,10 +80,20 @@ namespace quellon
 		void SetListener(iRulesListener* i_listener) { listener = i_listener; }
 		// Null for none; as for the listener. Each rule line reaches it whole, then goes to the log.
 		void SetRuleLineSink(iRuleLineSink* i_sink) { ruleLineSink = i_sink; }
+		// Null for none; as for the listener
+		void SetPressFateListener(iPressFateListener* i_listener) { pressFateListener = i_listener; }
 
 	private:
 		void ResolveInputs();
-		void ResetHistories();
+		// i_cause names what emptied the buffer, for the press-fate listener
+		void ResetHistories(const char* i_cause);
+		// Every waiting press leaves the buffer, cleared by i_cause
+		void ClearBufferedPresses(const char* i_cause);
+		// Removes the waiting press at i_position, telling the press-fate listener why
+		void RemovePress(std::size_t i_position, ePressFate i_fate, const char* i_detail = "");
+		// The waiting press that ranks highest among i_filter (any for an empty one) comes out as an
+		// output for i_reason; its input, or NoInput when none waits
+		std::uint8_t OutputHighestPriority(std::span<const std::uint8_t> i_filter, const char* i_reason);
 		void NotifyStatusChanged();
 		// One rule line: to the sink as it is, then to the log
 		void WriteRuleLine(const char* i_format, ...) __attribute__((format(printf, 2, 3)));
@@ -106,5 +117,6 @@ namespace quellon
 		std::uint64_t stepCount = 0;
 		iRulesListener* listener = nullptr;
 		iRuleLineSink* ruleLineSink = nullptr;
+		iPressFateListener* pressFateListener = nullptr;
 	};
 }

@@ -197,8 +197,8 @@ namespace
 			keys.insert(key.name);
 		}
 		const tNames options{ "--record", "--replay", "--partial", "--help", "--version" };
-		const tNames toolCommands{ "print", "write", "check", "replay" };
-		const tNames toolOptions{ "--help", "--version" };
+		const tNames toolCommands{ "print", "write", "check", "replay", "replay-all", "presses", "timeline" };
+		const tNames toolOptions{ "--table", "--partial", "--help", "--version" };
 
 		const auto help = RunWithoutDisplay(s_program, "/", { "--help" }).standardOutput;
 		EXPECT_EQ(HelpEntries(help, "Options:", false), options);

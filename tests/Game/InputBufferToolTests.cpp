@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace quellon::GameTests
@@ -550,6 +553,358 @@ namespace quellon::GameTests
 			std::string output, errors;
 			ASSERT_EQ(Run("replay s.session --expect " + Quoted(s_handWrittenTranscript), output, &errors), 0) << errors << output;
 			EXPECT_EQ(output, "The transcript matches " + s_handWrittenTranscript.string() + " (50 lines)\n");
+		}
+	}
+}
+
+namespace quellon::GameTests
+{
+	namespace
+	{
+		const std::filesystem::path s_sessionFolder = s_sourceDirectory / "tests/Game/Sessions";
+		const std::filesystem::path s_lostPressesSession = s_sessionFolder / "lost-presses.session";
+
+		std::vector<std::string> SplitLines(const std::string& i_text)
+		{
+			std::vector<std::string> lines;
+			std::istringstream stream(i_text);
+			for (std::string line; std::getline(stream, line);)
+			{
+				lines.push_back(line);
+			}
+			return lines;
+		}
+
+		// The fields of a CSV line that has no quoted field
+		std::vector<std::string> SplitFields(const std::string& i_line)
+		{
+			std::vector<std::string> fields(1);
+			for (const char character : i_line)
+			{
+				if (character == ',')
+				{
+					fields.emplace_back();
+				}
+				else
+				{
+					fields.back() += character;
+				}
+			}
+			return fields;
+		}
+
+		// The session with its start table replaced by a source's text
+		std::string WithStartTable(const std::string& i_session, const std::string& i_source)
+		{
+			const std::size_t start = i_session.find("\ntable\n") + 7;
+			const std::size_t end = i_session.find("end\n", start);
+			return i_session.substr(0, start) + i_source + i_session.substr(end);
+		}
+
+		class SessionCommand : public InputBufferCommand
+		{
+		protected:
+			// Each press bar's tooltip, one a line, from the SVG read with Python's XML parser; fails
+			// the test if the file is no well-formed XML or has a tooltip on anything but a press
+			std::vector<std::string> ReadTooltips(const std::filesystem::path& i_svg)
+			{
+				const std::filesystem::path script = directory / "tooltips.py";
+				WriteTextFile(script,
+					"import sys, xml.etree.ElementTree as ET\n"
+					"svg = '{http://www.w3.org/2000/svg}'\n"
+					"root = ET.parse(sys.argv[1]).getroot()\n"
+					"assert root.tag == svg + 'svg', root.tag\n"
+					"titles = list(root.iter(svg + 'title'))\n"
+					"presses = [e for e in root.iter() if e.get('class') == 'press']\n"
+					"assert all(len(e.findall(svg + 'title')) == 1 for e in presses)\n"
+					"assert len(titles) == len(presses), (len(titles), len(presses))\n"
+					"for e in presses:\n"
+					"    print(e.find(svg + 'title').text)\n");
+				const std::string command = "python3 " + Quoted(script) + " " + Quoted(i_svg) + " > " + Quoted(directory / "tooltips.txt") + " 2>&1";
+				const int status = std::system(command.c_str());
+				EXPECT_EQ(status, 0) << ReadWholeText(directory / "tooltips.txt");
+				return (status == 0) ? SplitLines(ReadWholeText(directory / "tooltips.txt")) : std::vector<std::string>{};
+			}
+		};
+	}
+
+	TEST_F(SessionCommand, EveryPressOfTheHandWrittenSessionsHasItsHandCheckedFate)
+	{
+		const struct
+		{
+			std::filesystem::path session;
+			std::string csv;
+		} cases[]{
+			{ s_handWrittenSession,
+				"input,pressed_at_step,ended_at_step,fate,detail\n"
+				// Attacking in the step run mode: the dodge throws the attacks away and cuts in
+				"LightAttack,2,8,thrown-away,\n"
+				"HeavyAttack,4,8,thrown-away,\n"
+				"Jump,5,10,output,highest priority left in the buffer\n"
+				"Dodge,8,8,output,a dodge cuts the attack short\n"
+				"HeavyAttack,13,13,output,the player is free\n"
+				"LightAttack,16,20,output,highest priority left in the buffer\n"
+				"Jump,17,20,output,highest priority left in the buffer\n"
+				"Dodge,18,20,output,highest priority left in the buffer\n"
+				// Live, in the air: the landing 7 steps after the first press, then Backspace
+				"Jump,31,38,cleared,Backspace\n"
+				"LightAttack,32,38,cleared,Backspace\n"
+				"HeavyAttack,33,38,output,the previous action ended\n"
+				// The heavy attack's 0.7 s outlasts the light attack's 0.8 s window (13 steps)
+				"HeavyAttack,40,47,output,the previous action ended\n"
+				"LightAttack,41,54,expired,\n"
+				"Jump,42,58,output,the previous action ended\n"
+				// After the reload the light attack's 1.2 s window lasts
+				"HeavyAttack,82,89,output,the previous action ended\n"
+				"LightAttack,83,100,output,the previous action ended\n"
+				"Jump,84,106,output,the previous action ended\n"
+				// Enter cuts the attack short: out at the next step
+				"LightAttack,121,124,output,the previous action ended\n" },
+			{ s_lostPressesSession,
+				"input,pressed_at_step,ended_at_step,fate,detail\n"
+				"LightAttack,1,2,replaced,\n"
+				"LightAttack,2,4,pushed-out,\n"
+				"HeavyAttack,3,5,cleared,a mode change\n"
+				"Jump,4,5,cleared,a mode change\n"
+				"Dodge,6,8,cleared,a reload\n"
+				"LightAttack,9,,waiting,\n"
+				"LightAttack,10,,waiting,\n" },
+		};
+		std::set<std::string> fates;
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.session.filename().string());
+			std::string output, errors;
+			ASSERT_EQ(Run("presses " + Quoted(testCase.session), output, &errors), 0) << errors;
+			EXPECT_EQ(output, testCase.csv);
+			EXPECT_EQ(errors, "");
+			const auto lines = SplitLines(output);
+			for (std::size_t i = 1; i < lines.size(); ++i)
+			{
+				fates.insert(SplitFields(lines[i]).at(3));
+			}
+		}
+		EXPECT_EQ(fates, (std::set<std::string>{ "output", "expired", "thrown-away", "replaced", "pushed-out", "cleared", "waiting" }));
+	}
+
+	// What the rule lines tell of outputs, expiries and throw-aways, the presses tell too, for every
+	// session of the folder
+	TEST_F(SessionCommand, ThePressesAgreeWithTheTranscriptsOutputsExpiriesAndThrowAways)
+	{
+		for (const auto& entry : std::filesystem::directory_iterator(s_sessionFolder))
+		{
+			if (entry.path().extension() != ".session")
+			{
+				continue;
+			}
+			SCOPED_TRACE(entry.path().filename().string());
+			std::string output, errors;
+			ASSERT_EQ(Run("presses " + Quoted(entry.path()), output, &errors), 0) << errors;
+			std::map<std::string, unsigned> fateCounts;
+			std::vector<std::string> outputs;
+			const auto rows = SplitLines(output);
+			for (std::size_t i = 1; i < rows.size(); ++i)
+			{
+				const auto fields = SplitFields(rows[i]);
+				ASSERT_EQ(fields.size(), 5u) << rows[i];
+				++fateCounts[fields[3]];
+				EXPECT_EQ(fields[2].empty(), fields[3] == "waiting") << rows[i];
+				if (!fields[2].empty())
+				{
+					EXPECT_LE(std::stoull(fields[1]), std::stoull(fields[2])) << rows[i];
+				}
+			}
+			unsigned transcriptOutputs = 0, transcriptExpired = 0, transcriptThrownAway = 0;
+			for (const auto& line : SplitLines(ReadWholeText(std::filesystem::path(entry.path()).replace_extension(".transcript"))))
+			{
+				transcriptOutputs += (line.starts_with("Output: ") && !line.starts_with("Output:  ")) ? 1 : 0;
+				transcriptThrownAway += line.ends_with(" was pressed before the dodge and was thrown away") ? 1 : 0;
+				unsigned count = 0;
+				if (std::sscanf(line.c_str(), "%u press(es) expired", &count) == 1)
+				{
+					transcriptExpired += count;
+				}
+			}
+			EXPECT_EQ(fateCounts["output"], transcriptOutputs);
+			EXPECT_EQ(fateCounts["expired"], transcriptExpired);
+			EXPECT_EQ(fateCounts["thrown-away"], transcriptThrownAway);
+		}
+	}
+
+	TEST_F(SessionCommand, TheTimelineIsPlainSvgWithATooltipPerPressAndRenders)
+	{
+		std::filesystem::create_directories(directory / "work");
+		// A name with XML's markup characters and a byte that is no UTF-8 reaches the picture's title
+		const std::string oddName = "a&b<c>\"d\xff.session";
+		std::filesystem::copy_file(s_lostPressesSession, Work(oddName.c_str()));
+		for (const std::filesystem::path& session : { s_handWrittenSession, s_lostPressesSession, Work(oddName.c_str()) })
+		{
+			SCOPED_TRACE(session.filename().string());
+			std::string output, errors;
+			ASSERT_EQ(Run("timeline " + Quoted(session) + " picture.svg", output, &errors), 0) << errors;
+			EXPECT_EQ(output, "");
+			EXPECT_EQ(errors, "");
+			ASSERT_EQ(Run("presses " + Quoted(session), output, &errors), 0) << errors;
+			const auto rows = SplitLines(output);
+			const auto tooltips = ReadTooltips(Work("picture.svg"));
+			ASSERT_EQ(tooltips.size(), rows.size() - 1);
+			for (std::size_t i = 0; i < tooltips.size(); ++i)
+			{
+				// The facts of the press's row, in its words
+				const auto fields = SplitFields(rows[i + 1]);
+				EXPECT_THAT(tooltips[i], testing::StartsWith(fields[0] + ": pressed at step " + fields[1] + ", "));
+				if (fields[3] == "waiting")
+				{
+					EXPECT_THAT(tooltips[i], HasSubstr("waiting at the end"));
+				}
+				else
+				{
+					EXPECT_THAT(tooltips[i], HasSubstr("ended at step " + fields[2] + " "));
+					EXPECT_THAT(tooltips[i], HasSubstr(", " + fields[3]));
+				}
+				EXPECT_THAT(tooltips[i], HasSubstr(fields[4]));
+			}
+
+			const std::string render = "rsvg-convert " + Quoted(Work("picture.svg")) + " -o " + Quoted(Work("picture.png")) + " 2> " + Quoted(directory / "render.txt");
+			ASSERT_EQ(std::system(render.c_str()), 0) << ReadWholeText(directory / "render.txt");
+			const auto png = ReadFileBytes(Work("picture.png"));
+			ASSERT_GT(png.size(), 24u);
+			EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8), (std::vector<std::uint8_t>{ 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' }));
+		}
+		const std::string svg = ReadWholeText(Work("picture.svg"));
+		EXPECT_THAT(svg, HasSubstr("a&amp;b&lt;c&gt;&quot;d\\xFF.session"));
+	}
+
+	TEST_F(SessionCommand, AnotherTableReplaysAsTheSessionWithThatTableWrittenIn)
+	{
+		// A tuned table: three slots, the light attack's window longer, the dodge ranked lowest
+		const std::string tuned = "capacity 3\nduplicates no\ninput LightAttack window 1.3 priority 1\ninput HeavyAttack window 1 priority 2\n"
+								  "input Dodge window 0.5 priority -1\ninput Jump window 1.5 priority 0\n";
+		std::filesystem::create_directories(directory / "work");
+		ASSERT_TRUE(WriteTextFile(Work("tuned.txt"), tuned));
+		std::string output, errors;
+		ASSERT_EQ(Run("write tuned.txt tuned.inputbuffer", output), 0) << output;
+		for (const std::filesystem::path& session : { s_handWrittenSession, s_lostPressesSession })
+		{
+			SCOPED_TRACE(session.filename().string());
+			ASSERT_TRUE(WriteTextFile(Work("written-in.session"), WithStartTable(ReadWholeText(session), tuned)));
+			for (const char* command : { "replay", "presses" })
+			{
+				std::string withTable, writtenIn;
+				ASSERT_EQ(Run(std::string(command) + " " + Quoted(session) + " --table tuned.inputbuffer", withTable, &errors), 0) << errors;
+				ASSERT_EQ(Run(std::string(command) + " written-in.session", writtenIn, &errors), 0) << errors;
+				EXPECT_EQ(withTable, writtenIn) << command;
+				std::string ownTable;
+				ASSERT_EQ(Run(std::string(command) + " " + Quoted(session), ownTable, &errors), 0) << errors;
+				EXPECT_NE(withTable, ownTable) << command << ": the tuned table changes nothing here, so the test shows nothing";
+			}
+			// The pictures differ only in their headings, which name what was played
+			std::string withTable, writtenIn;
+			ASSERT_EQ(Run("timeline --table tuned.inputbuffer " + Quoted(session) + " with-table.svg", output, &errors), 0) << errors;
+			ASSERT_EQ(Run("timeline written-in.session written-in.svg", output, &errors), 0) << errors;
+			for (const auto& [file, text] : { std::pair{ "with-table.svg", &withTable }, std::pair{ "written-in.svg", &writtenIn } })
+			{
+				for (const auto& line : SplitLines(ReadWholeText(Work(file))))
+				{
+					*text += line.find("font-size=\"14\"") == std::string::npos ? line + "\n" : "";
+				}
+			}
+			EXPECT_EQ(withTable, writtenIn);
+			EXPECT_THAT(ReadWholeText(Work("with-table.svg")), HasSubstr(session.filename().string() + " with tuned.inputbuffer"));
+		}
+
+		// The designer's question: would the session still play the same?
+		EXPECT_EQ(Run("replay " + Quoted(s_handWrittenSession) + " --table tuned.inputbuffer --expect " + Quoted(s_handWrittenTranscript), output, &errors), 1);
+		EXPECT_THAT(output, testing::StartsWith("The transcript differs from " + s_handWrittenTranscript.string() + " at line "));
+		EXPECT_EQ(Run("replay " + Quoted(s_handWrittenSession) + " --table " + Quoted(s_shippedFile) + " --expect " + Quoted(s_handWrittenTranscript), output, &errors), 0)
+			<< output;
+
+		// A table that the loader refuses: its message, and nothing played
+		WriteFileBytes(Work("short.inputbuffer"), { 1, 2, 3 });
+		for (const char* command : { "replay", "presses" })
+		{
+			EXPECT_EQ(Run(std::string(command) + " " + Quoted(s_handWrittenSession) + " --table short.inputbuffer", output, &errors), 1);
+			EXPECT_EQ(output, "");
+			EXPECT_EQ(errors, "The input buffer file short.inputbuffer is only 3 bytes, which is too small to be an input buffer\n");
+		}
+		EXPECT_EQ(Run("timeline " + Quoted(s_handWrittenSession) + " out.svg --table missing.inputbuffer", output, &errors), 1);
+		EXPECT_THAT(errors, testing::StartsWith("The input buffer file missing.inputbuffer couldn't be loaded: "));
+		EXPECT_FALSE(std::filesystem::exists(Work("out.svg")));
+	}
+
+	TEST_F(SessionCommand, ReplayAllGivesALinePerSessionThenTheCountsAndFailsIfAnyFailed)
+	{
+		const std::filesystem::path cases = directory / "work" / "cases";
+		std::filesystem::create_directories(cases);
+		std::filesystem::copy_file(s_handWrittenSession, cases / "a-passes.session");
+		std::filesystem::copy_file(s_handWrittenTranscript, cases / "a-passes.transcript");
+		std::filesystem::copy_file(s_lostPressesSession, cases / "b-differs.session");
+		auto lines = SplitLines(ReadWholeText(std::filesystem::path(s_lostPressesSession).replace_extension(".transcript")));
+		lines[2] = "LightAttack was replaced";
+		std::string changed;
+		for (const auto& line : lines)
+		{
+			changed += line + "\n";
+		}
+		ASSERT_TRUE(WriteTextFile(cases / "b-differs.transcript", changed));
+		std::filesystem::copy_file(s_lostPressesSession, cases / "c-missing.session");
+		// Not a session: left alone
+		ASSERT_TRUE(WriteTextFile(cases / "notes.txt", "tuned on Tuesday\n"));
+
+		std::string output, errors;
+		EXPECT_EQ(Run("replay-all cases", output, &errors), 1);
+		EXPECT_EQ(output,
+			"a-passes.session: passed (50 lines)\n"
+			"b-differs.session: differs at line 3: expected \"LightAttack was replaced\", actual \"LightAttack waits for the attack to end (buffered: LightAttack)\"\n"
+			"c-missing.session: no transcript (c-missing.transcript)\n"
+			"1 passed, 2 failed\n");
+		EXPECT_EQ(errors, "");
+
+		// A session that can't be played fails with the reader's message
+		ASSERT_TRUE(WriteTextFile(cases / "d-broken.session", "quellon session 1\nnonsense\n"));
+		ASSERT_TRUE(WriteTextFile(cases / "d-broken.transcript", ""));
+		EXPECT_EQ(Run("replay-all cases", output, &errors), 1);
+		EXPECT_THAT(output, HasSubstr("\nd-broken.session: it can't be played\n1 passed, 3 failed\n"));
+		EXPECT_THAT(errors, HasSubstr("d-broken.session\" line 2: "));
+
+		for (const char* name : { "b-differs", "c-missing", "d-broken" })
+		{
+			std::filesystem::remove(cases / (std::string(name) + ".session"));
+		}
+		EXPECT_EQ(Run("replay-all cases", output, &errors), 0) << errors;
+		EXPECT_EQ(output, "a-passes.session: passed (50 lines)\n1 passed, 0 failed\n");
+
+		// The same folder against a tuned table: the case tells that the table changes the play
+		ASSERT_TRUE(WriteTextFile(Work("tuned.txt"), "capacity 3\nduplicates no\ninput LightAttack window 1.3 priority 1\ninput HeavyAttack window 1 priority 2\n"
+													 "input Dodge window 0.5 priority 3\ninput Jump window 1.5 priority 0\n"));
+		ASSERT_EQ(Run("write tuned.txt tuned.inputbuffer", output), 0) << output;
+		EXPECT_EQ(Run("replay-all cases --table tuned.inputbuffer", output, &errors), 1);
+		EXPECT_THAT(output, testing::StartsWith("a-passes.session: differs at line "));
+		EXPECT_THAT(output, testing::EndsWith("\n0 passed, 1 failed\n"));
+
+		// The project's own folder of cases passes as a whole
+		EXPECT_EQ(Run("replay-all " + Quoted(s_sessionFolder), output, &errors), 0) << output << errors;
+		EXPECT_THAT(output, testing::EndsWith(" 0 failed\n"));
+
+		// A folder with no case, or none at all, never passes
+		std::filesystem::create_directories(directory / "work" / "empty");
+		EXPECT_EQ(Run("replay-all empty", output, &errors), 1);
+		EXPECT_EQ(output, "0 passed, 0 failed\n");
+		EXPECT_EQ(errors, "The folder empty holds no .session files\n");
+		EXPECT_EQ(Run("replay-all missing", output, &errors), 1);
+		EXPECT_THAT(errors, testing::StartsWith("The folder missing can't be read: "));
+	}
+
+	TEST_F(SessionCommand, ArgumentsThatACommandDoesNotTakeGiveTheUsage)
+	{
+		for (const char* arguments : { "presses", "presses a.session b.session", "presses a.session --expect t", "timeline a.session",
+				 "timeline a.session b.svg c", "replay-all", "replay-all cases --partial", "replay a.session --table", "replay a.session --table x --table y" })
+		{
+			SCOPED_TRACE(arguments);
+			std::string output, errors;
+			EXPECT_EQ(Run(arguments, output, &errors), 2);
+			EXPECT_EQ(output, "");
+			EXPECT_THAT(errors, testing::StartsWith("usage: "));
 		}
 	}
 }

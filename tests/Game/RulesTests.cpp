@@ -5,6 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <random>
+#include <set>
+
 namespace quellon::GameTests
 {
 	namespace
@@ -613,5 +617,119 @@ namespace quellon::GameTests
 		rules.Act(eControlKey::Jump);
 		EXPECT_THAT(TakeLogLines(), IsEmpty());
 		EXPECT_THAT(rules.GetPressedHistory(), IsEmpty());
+	}
+}
+
+namespace quellon::GameTests
+{
+	namespace
+	{
+		// Keeps its own copy of the buffer from nothing but the press-fate events, and the outputs
+		// and expiries that they tell of
+		class cBufferMirror final : public iPressFateListener
+		{
+		public:
+			explicit cBufferMirror(const cRules& i_rules) : rules(i_rules) {}
+
+			void OnPressBuffered(const std::uint8_t i_input) override { inputs.push_back(i_input); }
+
+			void OnPressRemoved(const std::size_t i_position, const ePressFate i_fate, const char* i_detail) override
+			{
+				if (i_position >= inputs.size())
+				{
+					ADD_FAILURE() << "a removal at " << i_position << " of a buffer of " << inputs.size();
+					return;
+				}
+				if (i_fate == ePressFate::Output)
+				{
+					outputs.emplace_back(rules.GetInputBuffer().GetInputName(inputs[i_position]));
+				}
+				expiredCount += (i_fate == ePressFate::Expired) ? 1 : 0;
+				fates.emplace_back(static_cast<int>(i_fate), i_detail);
+				inputs.erase(inputs.begin() + static_cast<std::ptrdiff_t>(i_position));
+			}
+
+			const cRules& rules;
+			std::vector<std::uint8_t> inputs;
+			std::vector<std::string> outputs;
+			unsigned expiredCount = 0;
+			std::vector<std::pair<int, std::string>> fates;
+		};
+	}
+
+	// Every way that a press leaves the buffer is told: a long run of keys, steps and reloads in a
+	// fixed pseudo-random order, with the copy made from the events checked against the buffer after
+	// each one
+	TEST_F(RulesByKey, ThePressFateEventsTellOfEveryPressThatEntersAndLeavesTheBuffer)
+	{
+		WriteTable("small.inputbuffer", 2, { { "LightAttack", 0.3f, 1 }, { "HeavyAttack", 0.5f, 2 }, { "Dodge", 0.2f, 3 }, { "Jump", 1.0f, 0 } });
+		WriteFileBytes(directory / "duplicates.inputbuffer",
+			MakeTableBytes(3, true, { { "Jump", 0.6f, 1 }, { "Dodge", 0.4f, 3 }, { "LightAttack", 0.7f, 2 }, { "HeavyAttack", 0.9f, 2 } }));
+		cBufferMirror mirror(rules);
+		rules.SetPressFateListener(&mirror);
+		const auto bufferInputs = [&] {
+			std::vector<std::uint8_t> inputs;
+			for (const auto& press : rules.GetInputBuffer().GetBufferedPresses())
+			{
+				inputs.push_back(press.input);
+			}
+			return inputs;
+		};
+		const auto outputsLogged = [](const std::vector<std::string>& i_lines, std::vector<std::string>& io_names, unsigned& io_expired) {
+			for (const auto& line : i_lines)
+			{
+				if (line.starts_with("Output: ") && !line.starts_with("Output:  "))
+				{
+					io_names.push_back(line.substr(8, line.find(" (") - 8));
+				}
+				unsigned count = 0;
+				if (std::sscanf(line.c_str(), "%u press(es) expired", &count) == 1)
+				{
+					io_expired += count;
+				}
+			}
+		};
+		constexpr eControlKey keys[] = { eControlKey::Free, eControlKey::Attacking, eControlKey::InTheAir, eControlKey::LightAttack,
+			eControlKey::HeavyAttack, eControlKey::Dodge, eControlKey::Jump, eControlKey::EndOrCut, eControlKey::Clear, eControlKey::Expiry,
+			eControlKey::RunMode };
+		constexpr const char* tables[] = { "rules.inputbuffer", "small.inputbuffer", "duplicates.inputbuffer", "missing.inputbuffer" };
+		std::mt19937 random(26);
+		std::vector<std::string> loggedOutputs;
+		unsigned loggedExpired = 0;
+		std::set<int> fatesSeen;
+		for (int i = 0; i < 4000; ++i)
+		{
+			const auto choice = random() % 40;
+			if (choice < 22)
+			{
+				// The presses most, so that the buffer fills
+				rules.Act(keys[3 + random() % 4]);
+			}
+			else if (choice < 30)
+			{
+				rules.StepRules(cRules::StepPeriod);
+			}
+			else if (choice < 38)
+			{
+				rules.Act(keys[random() % std::size(keys)]);
+			}
+			else if (choice == 38)
+			{
+				static_cast<void>(rules.Reload(tables[random() % std::size(tables)]));
+			}
+			else
+			{
+				static_cast<void>(rules.LoadInputTable(tables[random() % 3]));
+			}
+			ASSERT_EQ(mirror.inputs, bufferInputs()) << "after action " << i;
+			outputsLogged(TakeLogLines(), loggedOutputs, loggedExpired);
+		}
+		EXPECT_EQ(mirror.outputs, loggedOutputs);
+		EXPECT_EQ(mirror.expiredCount, loggedExpired);
+		for (const auto& [fate, detail] : mirror.fates)
+		{
+			fatesSeen.insert(fate);
+		}
+		EXPECT_EQ(fatesSeen.size(), 6u) << "every fate but waiting happened in the run";
 	}
 }

@@ -1,0 +1,35 @@
+// presses: every press of a session and how it left the buffer, as CSV
+
+#include "tools/inputbuffer/CommandArguments.h"
+#include "tools/inputbuffer/SessionRun.h"
+#include "tools/inputbuffer/ToolCommands.h"
+#include "tools/inputbuffer/ToolText.h"
+
+#include <cstdio>
+#include <string>
+
+namespace quellon::ToolCommands
+{
+	int Presses(const std::span<char* const> i_arguments)
+	{
+		sCommandArguments arguments;
+		if (!ParseCommandArguments(i_arguments, sCommandArguments::Partial | sCommandArguments::Table, 1, arguments))
+		{
+			return UsageError;
+		}
+		sSessionRun run;
+		if (!RunSession(arguments.operands[0], sSessionRunOptions{ arguments.tablePath, arguments.isPartialAllowed }, run))
+		{
+			return 1;
+		}
+		std::string csv = "input,pressed_at_step,ended_at_step,fate,detail\n";
+		for (const auto& press : run.presses)
+		{
+			csv += ToolText::CsvField(press.input) + "," + std::to_string(press.pressedAtStep) + ","
+				+ (press.endedAtStep ? std::to_string(*press.endedAtStep) : "") + "," + GetFateName(press.fate) + ","
+				+ ToolText::CsvField(press.detail) + "\n";
+		}
+		std::fputs(csv.c_str(), stdout);
+		return 0;
+	}
+}
