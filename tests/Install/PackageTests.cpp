@@ -122,7 +122,15 @@ namespace
 			{
 				if (title.empty())
 				{
-					ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
+					// A key that changes no title is held while E changes one (expiry): the poll that
+					// reads E reads the held key too, so the key has been acted on by then
+					const std::string before = m_x11.GetTitle(window).value_or("");
+					ASSERT_TRUE(m_x11.PressKey(key));
+					ASSERT_TRUE(m_x11.PressKey('E'));
+					const bool isSeen = WaitUntil([&] { return m_x11.GetTitle(window).value_or(before) != before; }, s_endTimeout);
+					ASSERT_TRUE(m_x11.ReleaseKey('E'));
+					ASSERT_TRUE(m_x11.ReleaseKey(key));
+					EXPECT_TRUE(isSeen) << "title: " << before;
 					continue;
 				}
 				// Held until the title follows, as a player would: on a busy machine one frame can
@@ -132,8 +140,11 @@ namespace
 				ASSERT_TRUE(m_x11.ReleaseKey(key));
 				EXPECT_TRUE(hasTitle) << "title: " << m_x11.GetTitle(window).value_or("(none)") << "\nexpected in it: " << title;
 			}
-			ASSERT_TRUE(m_x11.TapKey(EscapeKey, HoldMilliseconds));
-			ASSERT_TRUE(program.WaitForExit(s_endTimeout));
+			// Held until the program has ended: it ends on the first poll that sees the key
+			ASSERT_TRUE(m_x11.PressKey(EscapeKey));
+			const bool hasEnded = program.WaitForExit(s_endTimeout);
+			ASSERT_TRUE(m_x11.ReleaseKey(EscapeKey));
+			ASSERT_TRUE(hasEnded);
 			EXPECT_EQ(program.GetExitCode(), 0) << program.GetStandardError();
 		}
 

@@ -73,7 +73,30 @@ namespace
 		}
 	}
 
-	class EndingTest : public cEndToEndTest, public ::testing::WithParamInterface<sEndingCase> {};
+	class EndingTest : public cEndToEndTest, public ::testing::WithParamInterface<sEndingCase>
+	{
+	protected:
+		EndingTest() : cEndToEndTest({ .hasTerminal = true }) {}
+
+		// Holds the key until its line is on the program's terminal: the program acted on it
+		void PressUntilEchoed(cX11Session& io_x11, const std::int32_t i_key)
+		{
+			const auto lines = GetLinesOfGameKey(i_key);
+			const auto count = [&] {
+				std::size_t sum = 0;
+				for (const auto& line : lines)
+				{
+					sum += CountOnTerminal(line);
+				}
+				return sum;
+			};
+			const std::size_t before = count();
+			ASSERT_TRUE(io_x11.PressKey(i_key));
+			const bool isSeen = WaitUntil([&] { return count() > before; }, KeySeenTimeoutMilliseconds);
+			ASSERT_TRUE(io_x11.ReleaseKey(i_key));
+			ASSERT_TRUE(isSeen) << "the key " << i_key << " was not acted on";
+		}
+	};
 
 	TEST_P(EndingTest, EndsWithinASecondWithTheConventionalStatusAndAWholeLog)
 	{
@@ -105,14 +128,10 @@ namespace
 		ASSERT_NE(window, 0u) << m_program->GetStandardError();
 		// The status line in the title says that the loop runs
 		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Free", 0) == 0; }, StartTimeoutMilliseconds));
-		ASSERT_TRUE(x11->TapKey('2', HoldMilliseconds));
-		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Attacking", 0) == 0; }, StartTimeoutMilliseconds));
-		for (const std::int32_t key : { 'J', 'K', 'L' })
+		for (const std::int32_t key : { '2', 'J', 'K', 'L' })
 		{
-			ASSERT_TRUE(x11->TapKey(key, HoldMilliseconds));
+			ASSERT_NO_FATAL_FAILURE(PressUntilEchoed(*x11, key));
 		}
-		// At least one more loop iteration after the last release
-		std::this_thread::sleep_for(std::chrono::milliseconds(300));
 		x11->ReleaseInput();
 
 		const auto requested = tClock::now();
@@ -226,13 +245,10 @@ namespace
 		ASSERT_TRUE(WaitForWindow(GameWindowClass));
 		ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Free"));
 		ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
-		ASSERT_TRUE(m_x11.TapKey('2', HoldMilliseconds));
-		ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Attacking"));
-		for (const std::int32_t key : { 'J', 'K', 'L' })
+		for (const std::int32_t key : { '2', 'J', 'K', 'L' })
 		{
-			ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
+			ASSERT_TRUE(PressGameKey(key));
 		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(300));
 		m_x11.ReleaseInput();
 
 		const auto session = RunProgram("/usr/bin/wineboot", GetDirectory(), s_giveUpMilliseconds, { "--end-session" });
