@@ -60,7 +60,7 @@ TEST_F(GameEndToEnd, KeysDriveTheRulesTheTitleFollowsAndEscapeEndsTheProgram)
 	TapAndExpectTitle('3', Status("In the air", "land", "on", "live"));
 	ASSERT_TRUE(PressGameKey('J'));
 	// The landing after 0.45 s, then the light attack's 0.35 s
-	EXPECT_TRUE(WaitUntil([&] { return CountOnTerminal("The action ended and the buffer is empty") > 0; }, KeySeenTimeoutMilliseconds));
+	EXPECT_TRUE(WaitUntil([&] { return CountInLogSoFar("The action ended and the buffer is empty") > 0; }, KeySeenTimeoutMilliseconds));
 	TapAndExpectTitle('E', Status("In the air", "land", "off", "live"));
 
 	ASSERT_TRUE(EndWithEscape());

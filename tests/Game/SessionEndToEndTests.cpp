@@ -189,7 +189,7 @@ namespace
 		// Waits until the terminal shows the piece once more than it did at i_before
 		bool WaitForAnotherOnTerminal(const std::string& i_piece, const std::size_t i_before)
 		{
-			return WaitUntil([&] { return CountOnTerminal(i_piece) > i_before; }, KeySeenTimeoutMilliseconds);
+			return WaitUntil([&] { return CountInLogSoFar(i_piece) > i_before; }, KeySeenTimeoutMilliseconds);
 		}
 	};
 }
@@ -216,7 +216,7 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 	TapForMode('T', "Attacking");
 	TapForMode('3', "In the air");
 	const std::string freeAgain = "The action ended and the buffer is empty";
-	const std::size_t freeBefore = CountOnTerminal(freeAgain);
+	const std::size_t freeBefore = CountInLogSoFar(freeAgain);
 	for (const std::int32_t key : { std::int32_t{ 'K' }, std::int32_t{ 'J' }, std::int32_t{ 'K' } })
 	{
 		Tap(key);
@@ -233,7 +233,7 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 	Tap(s_f5);
 	TapForMode('3', "In the air");
 	const std::string expired = "press(es) expired before they could be used";
-	const std::size_t expiredBefore = CountOnTerminal(expired);
+	const std::size_t expiredBefore = CountInLogSoFar(expired);
 	Tap('K');
 	Tap('J');
 	EXPECT_TRUE(WaitForAnotherOnTerminal(expired, expiredBefore));

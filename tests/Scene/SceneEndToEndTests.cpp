@@ -393,7 +393,7 @@ namespace quellon::SceneTests
 			const auto isAtRest = [&](const sExtent& i_extent) {
 				return i_extent.top == rest.top && i_extent.left == rest.left && i_extent.right == rest.right;
 			};
-			const auto playCount = [&](const std::string& i_input) { return CountOnTerminal("Teapot plays: " + i_input); };
+			const auto playCount = [&](const std::string& i_input) { return CountInLogSoFar("Teapot plays: " + i_input); };
 
 			// Light attacks: a short lunge to the right (0.3), no rise. Enter lands, and the watch starts
 			// with its press, before the landing
@@ -626,13 +626,13 @@ namespace quellon::SceneTests
 			// In the air, the jump and the dodge wait for the landing, come out after it, and the
 			// player is free again
 			const std::string freeAgain = "The action ended and the buffer is empty";
-			const std::size_t freeBefore = CountOnTerminal(freeAgain);
+			const std::size_t freeBefore = CountInLogSoFar(freeAgain);
 			Type(" l");
-			EXPECT_TRUE(WaitUntil([&] { return CountOnTerminal(freeAgain) > freeBefore; }, 20000));
+			EXPECT_TRUE(WaitUntil([&] { return CountInLogSoFar(freeAgain) > freeBefore; }, 20000));
 			Type("2kj");
 			// Enter only cuts the attack short in the live run mode, which writes nothing itself: it is
 			// held until the next output (or the empty buffer) shows the attack over, cut or not
-			const auto actionsOver = [&] { return CountOnTerminal("(the previous action ended)") + CountOnTerminal(freeAgain); };
+			const auto actionsOver = [&] { return CountInLogSoFar("(the previous action ended)") + CountInLogSoFar(freeAgain); };
 			const std::size_t overBefore = actionsOver();
 			ASSERT_TRUE(HoldKeyUntil(Enter, [&] { return actionsOver() > overBefore; }));
 			Type("e3 ");

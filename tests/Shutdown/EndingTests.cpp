@@ -76,17 +76,16 @@ namespace
 	class EndingTest : public cEndToEndTest, public ::testing::WithParamInterface<sEndingCase>
 	{
 	protected:
-		EndingTest() : cEndToEndTest({ .hasTerminal = true }) {}
-
 		// Holds the key until its line is on the program's terminal: the program acted on it
-		void PressUntilEchoed(cX11Session& io_x11, const std::int32_t i_key)
+		static void PressUntilEchoed(cX11Session& io_x11, const cPseudoTerminal& i_terminal, const std::int32_t i_key)
 		{
 			const auto lines = GetLinesOfGameKey(i_key);
 			const auto count = [&] {
+				const std::string text = i_terminal.GetText();
 				std::size_t sum = 0;
 				for (const auto& line : lines)
 				{
-					sum += CountOnTerminal(line);
+					sum += CountOccurrences(text, line);
 				}
 				return sum;
 			};
@@ -117,6 +116,11 @@ namespace
 		}
 		std::optional<cX11Session> x11;
 		x11.emplace();
+		// The log's lines are echoed there as they are written (the file gets them in blocks), which
+		// shows when the program has acted on a key
+		cPseudoTerminal terminal;
+		ASSERT_TRUE(terminal.IsOpen()) << terminal.GetError();
+		m_program->SetStandardStreams(terminal.GetChildEnd());
 		const auto isStarted = StartProgram();
 		if (suiteDisplay)
 		{
@@ -130,7 +134,7 @@ namespace
 		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Free", 0) == 0; }, StartTimeoutMilliseconds));
 		for (const std::int32_t key : { '2', 'J', 'K', 'L' })
 		{
-			ASSERT_NO_FATAL_FAILURE(PressUntilEchoed(*x11, key));
+			ASSERT_NO_FATAL_FAILURE(PressUntilEchoed(*x11, terminal, key));
 		}
 		x11->ReleaseInput();
 

@@ -43,6 +43,20 @@ namespace quellon::TestSupport
 		}
 	}
 
+	std::size_t CountOccurrences(const std::string& i_text, const std::string& i_piece)
+	{
+		std::size_t count = 0;
+		if (i_piece.empty())
+		{
+			return count;
+		}
+		for (auto at = i_text.find(i_piece); at != std::string::npos; at = i_text.find(i_piece, at + i_piece.size()))
+		{
+			++count;
+		}
+		return count;
+	}
+
 	void cEndToEndTest::SetUpTestSuite()
 	{
 		// Once: EnsureDisplay starts its display once, so a second suite of the process keeps the first one's
@@ -69,7 +83,7 @@ namespace quellon::TestSupport
 			return;
 		}
 		ASSERT_TRUE(m_x11.IsOpen());
-		if (m_options.hasTerminal)
+		if (m_options.hasTerminal && !IsUnderWine())
 		{
 			m_terminal = std::make_unique<cPseudoTerminal>();
 			ASSERT_TRUE(m_terminal->IsOpen()) << m_terminal->GetError();
@@ -146,7 +160,7 @@ namespace quellon::TestSupport
 			return ::testing::AssertionFailure() << "the key " << i_key << " twice in a row: another key in between shows that the first was let go";
 		}
 		m_lastGameKey = i_key;
-		if (!m_terminal)
+		if (!m_terminal && !IsUnderWine())
 		{
 			return ::testing::AssertionFailure() << "the program's keys are watched on its terminal, which the suite doesn't give it";
 		}
@@ -155,7 +169,7 @@ namespace quellon::TestSupport
 			std::size_t sum = 0;
 			for (const auto& line : lines)
 			{
-				sum += CountOnTerminal(line);
+				sum += CountInLogSoFar(line);
 			}
 			return sum;
 		};
@@ -168,19 +182,13 @@ namespace quellon::TestSupport
 		return HoldKeyUntil(EscapeKey, [&] { return !m_program->IsRunning(); }, i_timeoutMilliseconds);
 	}
 
-	std::size_t cEndToEndTest::CountOnTerminal(const std::string& i_piece) const
+	std::size_t cEndToEndTest::CountInLogSoFar(const std::string& i_piece) const
 	{
-		if (!m_terminal || i_piece.empty())
+		if (i_piece.empty() || (!m_terminal && !IsUnderWine()))
 		{
 			return 0;
 		}
-		const std::string text = m_terminal->GetText();
-		std::size_t count = 0;
-		for (auto at = text.find(i_piece); at != std::string::npos; at = text.find(i_piece, at + i_piece.size()))
-		{
-			++count;
-		}
-		return count;
+		return CountOccurrences(m_terminal ? m_terminal->GetText() : ReadWholeText(GetDirectory() + "/quellon.log"), i_piece);
 	}
 
 	void cEndToEndTest::Renew()

@@ -29,6 +29,8 @@ namespace quellon::TestSupport
 	// clearing, expiry, the run mode, a reload or its refusal. Enter in the Free mode and in the live
 	// run mode writes nothing.
 	std::vector<std::string> GetLinesOfGameKey(std::int32_t i_key);
+	// How often the piece is in the text (occurrences that don't overlap)
+	std::size_t CountOccurrences(const std::string& i_text, const std::string& i_piece);
 
 	// The fixture of the suites that drive a real program from outside: a display of the process's
 	// own, a fresh working folder (with data/ linked to the shipped one unless the suite makes its
@@ -49,7 +51,9 @@ namespace quellon::TestSupport
 			// A real window manager owns the display before each test (see cWindowManager)
 			bool hasWindowManager = false;
 			// The program's standard output is a pseudo-terminal, where the log's lines are echoed as
-			// they are written (the file gets them in blocks): what the tests watch to see a key acted on
+			// they are written (the file gets them in blocks): what the tests watch to see a key acted
+			// on. Not under Wine, whose C runtime writes each line through to the file, which is read
+			// instead.
 			bool hasTerminal = false;
 		};
 
@@ -74,14 +78,15 @@ namespace quellon::TestSupport
 		// it up first, so the same key twice needs another key's observed effect in between.
 		::testing::AssertionResult HoldKeyUntil(std::int32_t i_key, const std::function<bool()>& i_isSeen,
 			std::uint32_t i_timeoutMilliseconds = KeySeenTimeoutMilliseconds);
-		// A key of the game held until the terminal (hasTerminal) shows one more of the lines that the
-		// key's action writes (see GetLinesOfGameKey); fails for the same key twice in a row, which the
-		// program may take for one press
+		// A key of the game held until the log so far (see CountInLogSoFar) has one more of the lines
+		// that the key's action writes (see GetLinesOfGameKey); fails for the same key twice in a row,
+		// which the program may take for one press
 		::testing::AssertionResult PressGameKey(std::int32_t i_key);
 		// Escape held until the program has ended (it ends on any poll that sees the key down)
 		::testing::AssertionResult EndWithEscape(std::uint32_t i_timeoutMilliseconds = KeySeenTimeoutMilliseconds);
-		// How often the piece is on the terminal (hasTerminal) so far, lines from every program of the test
-		std::size_t CountOnTerminal(const std::string& i_piece) const;
+		// How often the piece is in the log's lines written so far: on the terminal (hasTerminal; lines
+		// from every program of the test), or under Wine in the working folder's quellon.log
+		std::size_t CountInLogSoFar(const std::string& i_piece) const;
 
 		// A fresh working folder (data/ as SetUp gives it) and program, for a test that starts the
 		// program more than once
