@@ -296,21 +296,22 @@ namespace quellon::SceneTests
 				int left = 0, right = 0, top = 0;
 			};
 			// Watches frame after frame, each one adding to the reach, until the condition holds for
-			// the reach and the latest extent (true), or the time-out passed (false)
-			bool WatchTeapot(sReach& io_reach, const std::function<bool(const sReach&, const sExtent&)>& i_isDone, const std::uint32_t i_timeout = 20000)
+			// the reach and the latest extent (true), or the time-out passed (false); with a key, the
+			// key is held down meanwhile, so the watch starts before the program acts on it
+			bool WatchTeapot(sReach& io_reach, const std::function<bool(const sReach&, const sExtent&)>& i_isDone, const std::int32_t i_heldKey = 0)
 			{
-				return WaitUntil(
-					[&] {
-						const sExtent extent = TeapotExtent(Capture());
-						if (extent.isFound)
-						{
-							io_reach.left = std::min(io_reach.left, extent.left);
-							io_reach.right = std::max(io_reach.right, extent.right);
-							io_reach.top = std::min(io_reach.top, extent.top);
-						}
-						return extent.isFound && i_isDone(io_reach, extent);
-					},
-					i_timeout, 0);
+				constexpr std::uint32_t timeout = 20000;
+				const auto isDone = [&] {
+					const sExtent extent = TeapotExtent(Capture());
+					if (extent.isFound)
+					{
+						io_reach.left = std::min(io_reach.left, extent.left);
+						io_reach.right = std::max(io_reach.right, extent.right);
+						io_reach.top = std::min(io_reach.top, extent.top);
+					}
+					return extent.isFound && i_isDone(io_reach, extent);
+				};
+				return (i_heldKey != 0) ? static_cast<bool>(HoldKeyUntil(i_heldKey, isDone, timeout)) : WaitUntil(isDone, timeout, 0);
 			}
 			// Presses of one input that wait in the air (In the air, step run mode), to come out together
 			// at the landing, so that the teapot plays them back to back; E between two of them shows that
@@ -395,31 +396,32 @@ namespace quellon::SceneTests
 			};
 			const auto playCount = [&](const std::string& i_input) { return CountInLogSoFar("Teapot plays: " + i_input); };
 
-			// Light attacks: a short lunge to the right (0.3), no rise. Enter lands, and the watch starts
-			// with its press, before the landing
+			// Light attacks: a short lunge to the right (0.3), no rise. Enter lands; the watch starts with
+			// its press, before the landing
 			Tap('3');
 			Queue('J', QueuedCount);
-			ASSERT_TRUE(m_x11.PressKey(Enter));
 			sReach lunge{ rest.left, rest.right, rest.top };
-			EXPECT_TRUE(WatchTeapot(lunge, [&](const sReach& i_reach, const sExtent&) { return i_reach.right - rest.right > unit * 4 / 100; }))
+			EXPECT_TRUE(WatchTeapot(lunge, [&](const sReach& i_reach, const sExtent&) { return i_reach.right - rest.right > unit * 4 / 100; }, Enter))
 				<< "the lunge reached " << lunge.right << " from " << rest.right;
 			// Back at rest once the last one has been played
 			EXPECT_TRUE(WatchTeapot(lunge, [&](const sReach&, const sExtent& i_extent) { return playCount("LightAttack") == QueuedCount && isAtRest(i_extent); }))
 				<< "back at rest after the lunges";
-			ASSERT_TRUE(m_x11.ReleaseKey(Enter));
 			EXPECT_LE(rest.top - lunge.top, 2);
 
 			// Jumps: a hop (0.7) with no sideways motion
 			Queue(Space, QueuedCount);
-			ASSERT_TRUE(m_x11.PressKey(Enter));
 			sReach hop{ rest.left, rest.right, rest.top };
-			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach& i_reach, const sExtent&) { return rest.top - i_reach.top > unit * 25 / 100; }))
+			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach& i_reach, const sExtent&) { return rest.top - i_reach.top > unit * 25 / 100; }, Enter))
 				<< "the hop reached " << hop.top << " from " << rest.top;
-			ASSERT_TRUE(m_x11.ReleaseKey(Enter));
+			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return playCount("Jump") == QueuedCount && isAtRest(i_extent); }))
+				<< "back at rest after the hops";
 			EXPECT_LE(rest.left - hop.left, 2);
 			EXPECT_LE(hop.right - rest.right, 2);
 
-			// Backspace in the middle of the queued hops: at rest at once, and none of the rest is played
+			// More hops, and Backspace as soon as the first of them is played: at rest at once, and none
+			// of the rest is played
+			Queue(Space, QueuedCount);
+			ASSERT_TRUE(HoldKeyUntil(Enter, [&] { return playCount("Jump") > QueuedCount; }));
 			Tap(Backspace);
 			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return isAtRest(i_extent); })) << "at rest after Backspace";
 			EXPECT_LE(rest.left - hop.left, 2);
@@ -428,7 +430,7 @@ namespace quellon::SceneTests
 			EXPECT_THAT(log, Contains("Teapot plays: LightAttack"));
 			const auto cleared = std::find(log.begin(), log.end(), "Cleared");
 			ASSERT_NE(cleared, log.end());
-			const auto playedBefore = std::count(log.begin(), cleared, "Teapot plays: Jump");
+			const auto playedBefore = std::count(log.begin(), cleared, "Teapot plays: Jump") - QueuedCount;
 			EXPECT_GE(playedBefore, 1);
 			EXPECT_LT(playedBefore, QueuedCount) << "hopping when Backspace came";
 			EXPECT_EQ(std::count_if(cleared, log.end(), [](const std::string& i_line) { return i_line.starts_with("Teapot plays"); }), 0);

@@ -135,6 +135,7 @@ namespace quellon::TestSupport
 	::testing::AssertionResult cEndToEndTest::HoldKeyUntil(const std::int32_t i_key, const std::function<bool()>& i_isSeen,
 		const std::uint32_t i_timeoutMilliseconds)
 	{
+		m_lastGameKey = i_key;
 		if (!m_x11.PressKey(i_key))
 		{
 			return ::testing::AssertionFailure() << "the key " << i_key << " couldn't be pressed";
@@ -159,7 +160,6 @@ namespace quellon::TestSupport
 		{
 			return ::testing::AssertionFailure() << "the key " << i_key << " twice in a row: another key in between shows that the first was let go";
 		}
-		m_lastGameKey = i_key;
 		if (!m_terminal && !IsUnderWine())
 		{
 			return ::testing::AssertionFailure() << "the program's keys are watched on its terminal, which the suite doesn't give it";

@@ -106,7 +106,7 @@ namespace quellon::TestSupport
 		void PrepareDirectory();
 
 		sOptions m_options;
-		// The game key pressed last through PressGameKey (0 for none)
+		// The key pressed last through HoldKeyUntil or PressGameKey (0 for none)
 		std::int32_t m_lastGameKey = 0;
 		// Declared before the program and the window manager, so they have ended when the folder goes
 		std::unique_ptr<cTemporaryDirectory> m_directory;
