@@ -15,8 +15,8 @@
 #   -w           the Windows program under Wine: the x86_64 build's programs and Wine prefix, as
 #                ./test.sh runs them (the cases then run one at a time unless -j says otherwise)
 #
-# Each run's whole output is kept in <build dir>/stress/run-<n>.txt. The exit status is 1 when any
-# case failed in any run.
+# Each run's whole output is kept in <build dir>/stress/<start time>-<process id>/run-<n>.txt. The
+# exit status is 1 when any case failed in any run.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -95,13 +95,14 @@ done
 selection=(-L "$label")
 [[ -n $regex ]] && selection=(-R "$regex")
 [[ -n $excluded ]] && selection+=(-LE "$excluded")
-mkdir -p "$build/stress"
+outputs=$build/stress/$(date +%Y%m%d-%H%M%S)-$$
+mkdir -p "$outputs"
 declare -A failures
 names=()
 failedRuns=0
 echo "== ${selection[*]} in $build: $runs runs at -j$jobs beside $hogs busy hog(s); $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((run = 1; run <= runs; ++run)); do
-  output=$build/stress/run-$run.txt
+  output=$outputs/run-$run.txt
   start=$SECONDS
   ctest --test-dir "$build" "${selection[@]}" -j"$jobs" --output-on-failure --no-tests=error >"$output" 2>&1
   status=$?
@@ -125,5 +126,5 @@ else
     echo "${failures[$name]}/$runs  $name"
   done
 fi
-echo "runs with a failure: $failedRuns of $runs (the runs' output: $build/stress/run-*.txt)"
+echo "runs with a failure: $failedRuns of $runs (the runs' output: $outputs/run-*.txt)"
 [[ $failedRuns -eq 0 ]]
