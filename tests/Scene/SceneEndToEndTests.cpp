@@ -438,10 +438,11 @@ namespace quellon::SceneTests
 
 		TEST_F(SceneEndToEnd, WithExpiryOnAWaitingPressSinksUntilItExpires)
 		{
-			// A jump with a long window, so that a loaded machine still sees it sink
+			// A jump with a long window, so that the frames that a sanitized program on a loaded machine
+			// draws, and that the test reads back, show it sinking several times
 			UseData(true);
 			GameTests::WriteFileBytes(Data() + "/InputBuffers/combat.inputbuffer",
-				GameTests::MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 3.0f, 0 } }));
+				GameTests::MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 10.0f, 0 } }));
 			Start();
 			// Step run mode with expiry on: the jump waits for Enter while its window runs out. Space is
 			// held from before the press until the press is gone, so the watch sees it from its start
@@ -459,7 +460,7 @@ namespace quellon::SceneTests
 				}
 				return std::nullopt;
 			};
-			// Every frame from the press until it is gone (its window is 3 s of simulation time, which a
+			// Every frame from the press until it is gone (its window is 10 s of simulation time, which a
 			// slow program takes longer to reach)
 			std::vector<int> tops, times;
 			const auto begin = std::chrono::steady_clock::now();
@@ -473,7 +474,7 @@ namespace quellon::SceneTests
 					}
 					return !top && !tops.empty();
 				},
-				30000, 0));
+				60000, 0));
 			ASSERT_TRUE(m_x11.ReleaseKey(Space));
 			ASSERT_GE(tops.size(), 3u);
 			const int unit = static_cast<int>(m_projection.PixelsPerUnit());
