@@ -196,6 +196,14 @@ namespace
 	TEST_F(EndToEndTest, TheExampleApplicationSpinsItsTeapotTurnsItOnSpaceAndEndsOnEscape)
 	{
 		const std::string example = GetTestProgramPath("quellon_spinning_teapot", QUELLON_SPINNING_TEAPOT);
+		// Its log's lines are echoed on a terminal as they are written (the file gets them in blocks;
+		// under Wine the C runtime writes each line through to the file)
+		cPseudoTerminal terminal;
+		ASSERT_TRUE(terminal.IsOpen()) << terminal.GetError();
+		if (!IsUnderWine())
+		{
+			m_program->SetStandardStreams(terminal.GetChildEnd());
+		}
 		ASSERT_TRUE(StartProgram(example));
 		ASSERT_TRUE(WaitForShownWindow("Quellon Spinning Teapot Window Class"));
 		EXPECT_EQ(m_x11.GetTitle(m_window).value_or(""), "Spinning teapot");
@@ -221,7 +229,13 @@ namespace
 		EXPECT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(m_window, later) && isDrawnWithTheTeapot(later) && (later.rgb != first.rgb); }, 5000));
 
 		ASSERT_TRUE(m_x11.FocusForKeys(m_window));
-		ASSERT_TRUE(m_x11.TapKey(0x20, IsUnderWine() ? 300 : 150));
+		// Held until the program says that it turned the teapot
+		ASSERT_TRUE(m_x11.PressKey(0x20));
+		const std::string turned = "The teapot now spins clockwise";
+		EXPECT_TRUE(IsUnderWine() ? WaitUntil([&] { return ReadWholeText(GetDirectory() + "/quellon.log").find(turned) != std::string::npos; }, s_endTimeout)
+								  : terminal.WaitForText(turned, s_endTimeout))
+			<< terminal.GetText();
+		ASSERT_TRUE(m_x11.ReleaseKey(0x20));
 		ASSERT_TRUE(m_x11.PressKey(EscapeKey));
 		const bool hasEnded = m_program->WaitForExit(s_endTimeout);
 		m_x11.ReleaseKey(EscapeKey);

@@ -8,9 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -24,6 +22,8 @@ namespace
 	class GameEndToEnd : public cEndToEndTest
 	{
 	protected:
+		GameEndToEnd() : cEndToEndTest({ .hasTerminal = true }) {}
+
 		void SetUp() override
 		{
 			ASSERT_NO_FATAL_FAILURE(cEndToEndTest::SetUp());
@@ -32,11 +32,10 @@ namespace
 			ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
 		}
 
-		// Taps the key and waits until the title reads the text
+		// Holds the key until the title reads the text
 		void TapAndExpectTitle(const std::int32_t i_key, const std::string& i_title)
 		{
-			ASSERT_TRUE(m_x11.TapKey(i_key, HoldMilliseconds));
-			EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("") == i_title; }, s_changeTimeout))
+			EXPECT_TRUE(HoldKeyUntil(i_key, [&] { return m_x11.GetTitle(m_window).value_or("") == i_title; }, s_changeTimeout))
 				<< "title: " << m_x11.GetTitle(m_window).value_or("(none)") << "\nexpected: " << i_title;
 		}
 
@@ -53,18 +52,18 @@ TEST_F(GameEndToEnd, KeysDriveTheRulesTheTitleFollowsAndEscapeEndsTheProgram)
 	TapAndExpectTitle('2', Status("Attacking", "attack ends", "off", "step"));
 	for (const std::int32_t key : { std::int32_t{ 'J' }, std::int32_t{ 'K' }, s_space, std::int32_t{ 'L' }, s_return, s_backspace })
 	{
-		ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
+		ASSERT_TRUE(PressGameKey(key));
 	}
 
 	// Live run mode, in the air: the press waits, comes out at the landing, and the player is free again
 	TapAndExpectTitle('T', Status("Attacking", "attack ends", "on", "live"));
 	TapAndExpectTitle('3', Status("In the air", "land", "on", "live"));
-	ASSERT_TRUE(m_x11.TapKey('J', HoldMilliseconds));
-	// The landing after 0.45 s, then the light attack's 0.35 s, with room for a slow machine
-	std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+	ASSERT_TRUE(PressGameKey('J'));
+	// The landing after 0.45 s, then the light attack's 0.35 s
+	EXPECT_TRUE(WaitUntil([&] { return CountInLogSoFar("The action ended and the buffer is empty") > 0; }, KeySeenTimeoutMilliseconds));
 	TapAndExpectTitle('E', Status("In the air", "land", "off", "live"));
 
-	ASSERT_TRUE(m_x11.TapKey(EscapeKey));
+	ASSERT_TRUE(EndWithEscape());
 	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
 	EXPECT_EQ(m_program->GetExitCode(), 0);
 

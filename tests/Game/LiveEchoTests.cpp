@@ -62,6 +62,16 @@ namespace
 			ASSERT_TRUE(m_x11.ReleaseKey(i_key));
 		}
 
+		// Holds E down until the title says that expiry is i_state
+		void PressAndExpectExpiry(const std::string& i_state)
+		{
+			ASSERT_TRUE(m_x11.PressKey('E'));
+			EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").find("E: expiry " + i_state + "  ") != std::string::npos; },
+				s_changeTimeout))
+				<< "title: " << m_x11.GetTitle(m_window).value_or("(none)") << "\nexpected expiry: " << i_state;
+			ASSERT_TRUE(m_x11.ReleaseKey('E'));
+		}
+
 		// Holds the key down until its line is on the terminal; the milliseconds that took
 		long long PressUntilTheTerminalShows(const std::int32_t i_key, const std::string& i_line)
 		{
@@ -92,7 +102,7 @@ TEST_F(LiveEcho, EachRuleLineIsOnTheTerminalWhileTheKeyIsDownAndBeforeTheFileHas
 	const long long light = PressUntilTheTerminalShows('J', s_lightWaits);
 	std::printf("press to terminal: %lld ms (mode), %lld ms (buffered press)\n", attacking, light);
 
-	ASSERT_TRUE(m_x11.TapKey(EscapeKey));
+	ASSERT_TRUE(EndWithEscape());
 	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
 	EXPECT_EQ(m_program->GetExitCode(), 0);
 	EXPECT_EQ(m_program->GetStandardError(), "");
@@ -117,7 +127,11 @@ TEST_F(LiveEcho, APausedTerminalHoldsUpNoFrameAndTheFileGetsEveryLineWhenCtrlCOr
 	for (int round = 0; round < roundCount; ++round)
 	{
 		PressAndExpectMode('2', "Attacking");
-		ASSERT_TRUE(m_x11.TapKey('J', HoldMilliseconds));
+		// J changes no title, so it is held while E changes one (expiry): the poll that reads E reads
+		// J too, and acts on J first
+		ASSERT_TRUE(m_x11.PressKey('J'));
+		PressAndExpectExpiry(round % 2 == 0 ? "on" : "off");
+		ASSERT_TRUE(m_x11.ReleaseKey('J'));
 		PressAndExpectMode('3', "In the air");
 		PressAndExpectMode('1', "Free");
 		expected.insert(expected.end(), { s_attacking, s_lightWaits, s_inTheAir, s_free });
@@ -128,7 +142,7 @@ TEST_F(LiveEcho, APausedTerminalHoldsUpNoFrameAndTheFileGetsEveryLineWhenCtrlCOr
 	const auto start = std::chrono::steady_clock::now();
 	if (IsUnderWine())
 	{
-		ASSERT_TRUE(m_x11.TapKey(EscapeKey));
+		ASSERT_TRUE(EndWithEscape());
 	}
 	else
 	{
@@ -158,7 +172,7 @@ TEST_F(LiveEcho, WithAPipeForStandardOutputNothingIsEchoed)
 {
 	StartAndWaitForTheFirstFrame();
 	PressAndExpectMode('2', "Attacking");
-	ASSERT_TRUE(m_x11.TapKey(EscapeKey));
+	ASSERT_TRUE(EndWithEscape());
 	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
 	EXPECT_EQ(m_program->GetExitCode(), 0);
 	ExpectLinesInOrder(ReadTextLines(m_logPath).value_or(std::vector<std::string>{}), { s_attacking, "Closing log file" });

@@ -119,7 +119,7 @@ namespace
 	class SessionEndToEnd : public cEndToEndTest
 	{
 	protected:
-		SessionEndToEnd() : cEndToEndTest({ .isDataLinked = false }) {}
+		SessionEndToEnd() : cEndToEndTest({ .isDataLinked = false, .hasTerminal = true }) {}
 
 		// A working folder whose data/ has the shipped assets, and a folder of its own for the input
 		// table, so that F5 reloads a table that the test wrote
@@ -171,18 +171,25 @@ namespace
 			return replay;
 		}
 
+		// Held until the program has acted on it
 		void Tap(const std::int32_t i_key)
 		{
-			ASSERT_TRUE(m_x11.TapKey(i_key, HoldMilliseconds)) << i_key;
+			ASSERT_TRUE(PressGameKey(i_key)) << i_key;
 		}
 
-		// Taps the key and waits until the mode in the title reads i_mode
+		// Holds the key until the program has acted on it, and waits until the mode in the title reads i_mode
 		void TapForMode(const std::int32_t i_key, const std::string& i_mode)
 		{
 			Tap(i_key);
 			EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").find("Mode: " + i_mode + "  (") != std::string::npos; },
 				s_changeTimeout))
 				<< m_x11.GetTitle(m_window).value_or("(none)");
+		}
+
+		// Waits until the terminal shows the piece once more than it did at i_before
+		bool WaitForAnotherOnTerminal(const std::string& i_piece, const std::size_t i_before)
+		{
+			return WaitUntil([&] { return CountInLogSoFar(i_piece) > i_before; }, KeySeenTimeoutMilliseconds);
 		}
 	};
 }
@@ -208,11 +215,14 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 	// Live run mode in the air: the presses wait behind the landing and the heavy attack
 	TapForMode('T', "Attacking");
 	TapForMode('3', "In the air");
+	const std::string freeAgain = "The action ended and the buffer is empty";
+	const std::size_t freeBefore = CountInLogSoFar(freeAgain);
 	for (const std::int32_t key : { std::int32_t{ 'K' }, std::int32_t{ 'J' }, std::int32_t{ 'K' } })
 	{
 		Tap(key);
 	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+	// Until they have all come out
+	EXPECT_TRUE(WaitForAnotherOnTerminal(freeAgain, freeBefore));
 
 	// A new table on disk, written by the tool, and F5 loads it (a mode change after it shows that
 	// the key was read). Its light attack's window is shorter than the heavy attack that it waits
@@ -222,13 +232,15 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 	ASSERT_EQ(written.exitCode, 0) << written.standardOutput << written.standardError;
 	Tap(s_f5);
 	TapForMode('3', "In the air");
+	const std::string expired = "press(es) expired before they could be used";
+	const std::size_t expiredBefore = CountInLogSoFar(expired);
 	Tap('K');
 	Tap('J');
-	std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+	EXPECT_TRUE(WaitForAnotherOnTerminal(expired, expiredBefore));
 	TapForMode('1', "Free");
 	Tap('L');
 
-	Tap(EscapeKey);
+	ASSERT_TRUE(EndWithEscape());
 	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
 	EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
 	const auto recordedLog = ReadLog();

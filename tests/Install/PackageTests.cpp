@@ -134,7 +134,15 @@ namespace
 			{
 				if (title.empty())
 				{
-					ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
+					// A key that changes no title is held while E changes one (expiry): the poll that
+					// reads E reads the held key too, so the key has been acted on by then
+					const std::string before = m_x11.GetTitle(window).value_or("");
+					ASSERT_TRUE(m_x11.PressKey(key));
+					ASSERT_TRUE(m_x11.PressKey('E'));
+					const bool isSeen = WaitUntil([&] { return m_x11.GetTitle(window).value_or(before) != before; }, s_endTimeout);
+					ASSERT_TRUE(m_x11.ReleaseKey('E'));
+					ASSERT_TRUE(m_x11.ReleaseKey(key));
+					EXPECT_TRUE(isSeen) << "title: " << before;
 					continue;
 				}
 				// Held until the title follows, as a player would: on a busy machine one frame can

@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quellon::SceneTests
@@ -26,15 +25,10 @@ namespace quellon::SceneTests
 		using testing::Contains;
 		using testing::Not;
 
-		constexpr std::int32_t Escape = 0x1B, Enter = 0x0D, Backspace = 0x08, Space = 0x20;
+		constexpr std::int32_t Enter = 0x0D, Backspace = 0x08, Space = 0x20, F5 = 0x74;
 		constexpr std::uint32_t StartTimeout = 20000, EndTimeout = 15000;
 		// The clear colour (0.08, 0.1, 0.16) as 8-bit channels
 		constexpr sColor Background{ 20, 26, 41 };
-
-		void Pause(const std::uint32_t i_milliseconds)
-		{
-			std::this_thread::sleep_for(std::chrono::milliseconds(i_milliseconds));
-		}
 
 		bool IsNear(const sColor i_a, const sColor i_b, const int i_tolerance)
 		{
@@ -155,7 +149,7 @@ namespace quellon::SceneTests
 		class SceneEndToEnd : public cEndToEndTest
 		{
 		protected:
-			SceneEndToEnd() : cEndToEndTest({ .isDataLinked = false }) {}
+			SceneEndToEnd() : cEndToEndTest({ .isDataLinked = false, .hasTerminal = true }) {}
 
 			// data/ as shipped, or a copy of it that the test may change
 			void UseData(const bool i_isCopy)
@@ -187,27 +181,23 @@ namespace quellon::SceneTests
 				ASSERT_TRUE(WaitUntil([&] { return IsLit(ColorAt(ModeX(0) - 0.78f, 3.55f, ButtonZ)); }, StartTimeout));
 			}
 
+			// Each key is held until the log shows that the program acted on it
 			void Tap(const std::int32_t i_key)
 			{
-				// Held for a few frames, so the program's once-per-frame poll sees it. Under Wine the
-				// program's key state changes only when its main thread takes the X events between
-				// frames, so a press and its release can arrive together after a slow frame (the
-				// machine is busy); a longer hold outlasts such frames
-				ASSERT_TRUE(m_x11.TapKey(i_key, IsUnderWine() ? 300 : 100));
-				Pause(100);
+				ASSERT_TRUE(PressGameKey(i_key));
 			}
 			void Type(const std::string& i_keys)
 			{
 				for (const char key : i_keys)
 				{
-					Tap(key == ' ' ? Space : std::toupper(static_cast<unsigned char>(key)));
+					ASSERT_NO_FATAL_FAILURE(Tap(key == ' ' ? Space : std::toupper(static_cast<unsigned char>(key))));
 				}
 			}
 
 			// Ends the program with Escape and returns its log
 			std::vector<std::string> Finish()
 			{
-				EXPECT_TRUE(m_x11.TapKey(Escape));
+				EXPECT_TRUE(EndWithEscape(EndTimeout));
 				EXPECT_TRUE(m_program->WaitForExit(EndTimeout));
 				EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
 				return ReadLog();
@@ -300,16 +290,42 @@ namespace quellon::SceneTests
 				}
 				return extent;
 			}
-			// Samples the teapot for a while after the keys
-			std::vector<sExtent> WatchTeapot(const std::uint32_t i_milliseconds)
+			// The furthest the teapot was seen from its rest in each direction, over every frame watched
+			struct sReach
 			{
-				std::vector<sExtent> extents;
-				const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(i_milliseconds);
-				while (std::chrono::steady_clock::now() < end)
+				int left = 0, right = 0, top = 0;
+			};
+			// Watches frame after frame, each one adding to the reach, until the condition holds for
+			// the reach and the latest extent (true), or the time-out passed (false); with a key, the
+			// key is held down meanwhile, so the watch starts before the program acts on it
+			bool WatchTeapot(sReach& io_reach, const std::function<bool(const sReach&, const sExtent&)>& i_isDone, const std::int32_t i_heldKey = 0)
+			{
+				constexpr std::uint32_t timeout = 20000;
+				const auto isDone = [&] {
+					const sExtent extent = TeapotExtent(Capture());
+					if (extent.isFound)
+					{
+						io_reach.left = std::min(io_reach.left, extent.left);
+						io_reach.right = std::max(io_reach.right, extent.right);
+						io_reach.top = std::min(io_reach.top, extent.top);
+					}
+					return extent.isFound && i_isDone(io_reach, extent);
+				};
+				return (i_heldKey != 0) ? static_cast<bool>(HoldKeyUntil(i_heldKey, isDone, timeout)) : WaitUntil(isDone, timeout, 0);
+			}
+			// Presses of one input that wait in the air (In the air, step run mode), to come out together
+			// at the landing, so that the teapot plays them back to back; E between two of them shows that
+			// the first was let go (it only toggles expiry, which the long windows make moot)
+			void Queue(const std::int32_t i_key, const int i_count)
+			{
+				for (int k = 0; k < i_count; ++k)
 				{
-					extents.push_back(TeapotExtent(Capture()));
+					if (k > 0)
+					{
+						ASSERT_NO_FATAL_FAILURE(Tap('E'));
+					}
+					ASSERT_NO_FATAL_FAILURE(Tap(i_key));
 				}
-				return extents;
 			}
 
 			cProjection m_projection;
@@ -363,71 +379,75 @@ namespace quellon::SceneTests
 
 		TEST_F(SceneEndToEnd, TheTeapotLungesForALightAttackHopsForAJumpAndRestsAfterBackspace)
 		{
-			UseData(false);
+			// A frame is drawn whenever the (possibly slow, sanitized) program gets to it, so no single
+			// frame is sure to show a motion's peak: motions are queued and watched frame after frame
+			// until what is asked for has been seen. Duplicates are allowed and every window is long, so
+			// all the queued presses wait for the landing
+			constexpr int QueuedCount = 5;
+			UseData(true);
+			GameTests::WriteFileBytes(Data() + "/InputBuffers/combat.inputbuffer",
+				GameTests::MakeTableBytes(QueuedCount, true, { { "LightAttack", 60.0f, 1 }, { "HeavyAttack", 60.0f, 2 }, { "Dodge", 60.0f, 3 }, { "Jump", 60.0f, 0 } }));
 			Start();
 			const sExtent rest = TeapotExtent(Capture());
 			ASSERT_TRUE(rest.isFound);
 			const int unit = static_cast<int>(m_projection.PixelsPerUnit());
+			const auto isAtRest = [&](const sExtent& i_extent) {
+				return i_extent.top == rest.top && i_extent.left == rest.left && i_extent.right == rest.right;
+			};
+			const auto playCount = [&](const std::string& i_input) { return CountInLogSoFar("Teapot plays: " + i_input); };
 
-			// A light attack: a short lunge to the right (0.3), no rise. The key stays down while the
-			// teapot is watched, so the watch starts with the press however long a tap must be held;
-			// the watch outlasts the 0.35 s lunge by far, since a sanitized program on a busy machine
-			// can take a few hundred milliseconds to see the key
-			ASSERT_TRUE(m_x11.PressKey('J'));
-			const auto lunge = WatchTeapot(1500);
-			ASSERT_TRUE(m_x11.ReleaseKey('J'));
-			int furthest = rest.right, highest = rest.top;
-			for (const auto& extent : lunge)
-			{
-				furthest = std::max(furthest, extent.right);
-				highest = std::min(highest, extent.top);
-			}
-			// Frames are sampled as fast as the (possibly slow, sanitized) program draws them, so the
-			// peak of a 0.35 s lunge may fall between two samples: any clear move to the right counts
-			EXPECT_GT(furthest - rest.right, unit * 4 / 100) << "the lunge reached " << furthest << " from " << rest.right;
-			EXPECT_LE(rest.top - highest, 2);
-			EXPECT_EQ(TeapotExtent(Capture()).right, rest.right) << "back at rest after the lunge";
+			// Light attacks: a short lunge to the right (0.3), no rise. Enter lands; the watch starts with
+			// its press, before the landing
+			Tap('3');
+			Queue('J', QueuedCount);
+			sReach lunge{ rest.left, rest.right, rest.top };
+			EXPECT_TRUE(WatchTeapot(lunge, [&](const sReach& i_reach, const sExtent&) { return i_reach.right - rest.right > unit * 4 / 100; }, Enter))
+				<< "the lunge reached " << lunge.right << " from " << rest.right;
+			// Back at rest once the last one has been played
+			EXPECT_TRUE(WatchTeapot(lunge, [&](const sReach&, const sExtent& i_extent) { return playCount("LightAttack") == QueuedCount && isAtRest(i_extent); }))
+				<< "back at rest after the lunges";
+			EXPECT_LE(rest.top - lunge.top, 2);
 
-			// A jump: a hop (0.7) with no sideways motion
-			ASSERT_TRUE(m_x11.PressKey(Space));
-			const auto hop = WatchTeapot(1700);
-			ASSERT_TRUE(m_x11.ReleaseKey(Space));
-			highest = rest.top;
-			int leftmost = rest.left, rightmost = rest.right;
-			for (const auto& extent : hop)
-			{
-				highest = std::min(highest, extent.top);
-				leftmost = std::min(leftmost, extent.left);
-				rightmost = std::max(rightmost, extent.right);
-			}
-			EXPECT_GT(rest.top - highest, unit * 25 / 100) << "the hop reached " << highest << " from " << rest.top;
-			EXPECT_LE(rest.left - leftmost, 2);
-			EXPECT_LE(rightmost - rest.right, 2);
+			// Jumps: a hop (0.7) with no sideways motion
+			Queue(Space, QueuedCount);
+			sReach hop{ rest.left, rest.right, rest.top };
+			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach& i_reach, const sExtent&) { return rest.top - i_reach.top > unit * 25 / 100; }, Enter))
+				<< "the hop reached " << hop.top << " from " << rest.top;
+			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return playCount("Jump") == QueuedCount && isAtRest(i_extent); }))
+				<< "back at rest after the hops";
+			EXPECT_LE(rest.left - hop.left, 2);
+			EXPECT_LE(hop.right - rest.right, 2);
 
-			// Many jumps queued, then Backspace in the middle of one: at rest at once
-			Type("    ");
-			Pause(250);
-			EXPECT_LT(TeapotExtent(Capture()).top, rest.top - 5) << "hopping";
+			// More hops, and Backspace as soon as the first of them is played: at rest at once, and none
+			// of the rest is played
+			Queue(Space, QueuedCount);
+			ASSERT_TRUE(HoldKeyUntil(Enter, [&] { return playCount("Jump") > QueuedCount; }));
 			Tap(Backspace);
-			Pause(200);
-			const sExtent cleared = TeapotExtent(Capture());
-			EXPECT_EQ(cleared.top, rest.top);
-			EXPECT_EQ(cleared.left, rest.left);
-			EXPECT_EQ(cleared.right, rest.right);
+			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return isAtRest(i_extent); })) << "at rest after Backspace";
+			EXPECT_LE(rest.left - hop.left, 2);
+			EXPECT_LE(hop.right - rest.right, 2);
 			const auto log = Finish();
 			EXPECT_THAT(log, Contains("Teapot plays: LightAttack"));
-			EXPECT_THAT(log, Contains("Cleared"));
+			const auto cleared = std::find(log.begin(), log.end(), "Cleared");
+			ASSERT_NE(cleared, log.end());
+			const auto playedBefore = std::count(log.begin(), cleared, "Teapot plays: Jump") - QueuedCount;
+			EXPECT_GE(playedBefore, 1);
+			EXPECT_LT(playedBefore, QueuedCount) << "hopping when Backspace came";
+			EXPECT_EQ(std::count_if(cleared, log.end(), [](const std::string& i_line) { return i_line.starts_with("Teapot plays"); }), 0);
 		}
 
 		TEST_F(SceneEndToEnd, WithExpiryOnAWaitingPressSinksUntilItExpires)
 		{
-			// A jump with a long window, so that a loaded machine still sees it sink
+			// A jump with a long window, so that the frames that a sanitized program on a loaded machine
+			// draws, and that the test reads back, show it sinking several times
 			UseData(true);
 			GameTests::WriteFileBytes(Data() + "/InputBuffers/combat.inputbuffer",
-				GameTests::MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 3.0f, 0 } }));
+				GameTests::MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 10.0f, 0 } }));
 			Start();
-			// Step run mode with expiry on: the jump waits for Enter while its window runs out
-			Type("2e ");
+			// Step run mode with expiry on: the jump waits for Enter while its window runs out. Space is
+			// held from before the press until the press is gone, so the watch sees it from its start
+			Type("2e");
+			ASSERT_TRUE(m_x11.PressKey(Space));
 			const auto jumpTop = [&](const sImage& i_image) -> std::optional<int> {
 				// The highest row of the jump's colour in a column through the first slot
 				const sPixel from = m_projection.Project(RowX(0) - 0.27f, BufferY + 0.5f), to = m_projection.Project(RowX(0) - 0.27f, BufferY - 0.9f);
@@ -440,16 +460,22 @@ namespace quellon::SceneTests
 				}
 				return std::nullopt;
 			};
+			// Every frame from the press until it is gone (its window is 10 s of simulation time, which a
+			// slow program takes longer to reach)
 			std::vector<int> tops, times;
 			const auto begin = std::chrono::steady_clock::now();
-			while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(3600))
-			{
-				if (const auto top = jumpTop(Capture()))
-				{
-					tops.push_back(*top);
-					times.push_back(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count()));
-				}
-			}
+			EXPECT_TRUE(WaitUntil(
+				[&] {
+					const auto top = jumpTop(Capture());
+					if (top)
+					{
+						tops.push_back(*top);
+						times.push_back(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count()));
+					}
+					return !top && !tops.empty();
+				},
+				60000, 0));
+			ASSERT_TRUE(m_x11.ReleaseKey(Space));
 			ASSERT_GE(tops.size(), 3u);
 			const int unit = static_cast<int>(m_projection.PixelsPerUnit());
 			// Down by up to 0.4 as the window runs out, never up; then the press is gone
@@ -473,14 +499,16 @@ namespace quellon::SceneTests
 			EXPECT_FALSE(IsBackground(sign()));
 			Tap('T');
 			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return IsBackground(PixelOf(i, -4.1f, 4.3f)); }));
+			Tap('2');
 			Tap('T');
 			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return !IsBackground(PixelOf(i, -4.1f, 4.3f)); }));
 
-			// Light attack entries are never drawn, whatever input they show
-			Type("2jkj");
+			// Light attack entries are never drawn, whatever input they show. The marker over the first
+			// slot (the heavy attack, once the second light attack replaced the first) shows a frame
+			// drawn after the last key
+			Type("jkj");
 			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return IsMarkerOver(i, 0); }));
-			Pause(200);
-			const sImage& board = Capture();
+			const sImage& board = m_image;
 			EXPECT_THAT(Row(board, PressedY, 3), testing::ElementsAre(eShown::Nothing, eShown::Nothing, eShown::Nothing));
 			EXPECT_THAT(Row(board, BufferY, 2), testing::ElementsAre(eShown::Nothing, eShown::Nothing));
 			EXPECT_TRUE(IsBackground(PixelOf(board, RowX(0) - 0.27f, PressedY + 0.27f)));
@@ -531,13 +559,13 @@ namespace quellon::SceneTests
 
 			// A file that the loader refuses leaves the running table and the board as they were
 			GameTests::WriteFileBytes(Data() + "/InputBuffers/combat.inputbuffer", { 'n', 'o', 't', ' ', 'a', ' ', 't', 'a', 'b', 'l', 'e' });
-			// Held longer than a slow frame of the full-size board in a sanitizer build on a busy machine
-			ASSERT_TRUE(m_x11.TapKey(0x74, 400));
-			Pause(500);
+			Tap(F5);
 			EXPECT_EQ(framesShown(Capture()), 3);
 
+			// E between the two reloads shows that F5 was let go; it only toggles expiry
+			Tap('E');
 			writeTable(5);
-			ASSERT_TRUE(m_x11.TapKey(0x74, 400));
+			Tap(F5);
 			EXPECT_TRUE(WaitForBoard([&](const sImage& i) { return framesShown(i) == 5; })) << framesShown(Capture());
 			const auto log = Finish();
 			EXPECT_THAT(log, Contains(testing::StartsWith("The input buffer file data/InputBuffers/combat.inputbuffer")));
@@ -593,18 +621,26 @@ namespace quellon::SceneTests
 			Tap(Enter);
 			Type("3 kj");
 			Tap(Enter);
-			Type("e2jj");
+			Type("e2jkj");
 			Tap(Backspace);
 			Type("e");
 			// The live run mode (expiry on), every mode again
-			Type("t1jl2jk 3 l");
-			Pause(1500);
+			Type("t1jl2jk 3");
+			// In the air, the jump and the dodge wait for the landing, come out after it, and the
+			// player is free again
+			const std::string freeAgain = "The action ended and the buffer is empty";
+			const std::size_t freeBefore = CountInLogSoFar(freeAgain);
+			Type(" l");
+			EXPECT_TRUE(WaitUntil([&] { return CountInLogSoFar(freeAgain) > freeBefore; }, 20000));
 			Type("2kj");
-			Tap(Enter);
+			// Enter only cuts the attack short in the live run mode, which writes nothing itself: it is
+			// held until the next output (or the empty buffer) shows the attack over, cut or not
+			const auto actionsOver = [&] { return CountInLogSoFar("(the previous action ended)") + CountInLogSoFar(freeAgain); };
+			const std::size_t overBefore = actionsOver();
+			ASSERT_TRUE(HoldKeyUntil(Enter, [&] { return actionsOver() > overBefore; }));
 			Type("e3 ");
 			Tap(Backspace);
 			Type("t");
-			Pause(300);
 			EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").ends_with("E: expiry off   T: step"); }, 5000));
 			const auto log = Finish();
 			ASSERT_GE(log.size(), 2u);

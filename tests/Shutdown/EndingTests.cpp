@@ -75,7 +75,29 @@ namespace
 		}
 	}
 
-	class EndingTest : public cEndToEndTest, public ::testing::WithParamInterface<sEndingCase> {};
+	class EndingTest : public cEndToEndTest, public ::testing::WithParamInterface<sEndingCase>
+	{
+	protected:
+		// Holds the key until its line is on the program's terminal: the program acted on it
+		static void PressUntilEchoed(cX11Session& io_x11, const cPseudoTerminal& i_terminal, const std::int32_t i_key)
+		{
+			const auto lines = GetLinesOfGameKey(i_key);
+			const auto count = [&] {
+				const std::string text = i_terminal.GetText();
+				std::size_t sum = 0;
+				for (const auto& line : lines)
+				{
+					sum += CountOccurrences(text, line);
+				}
+				return sum;
+			};
+			const std::size_t before = count();
+			ASSERT_TRUE(io_x11.PressKey(i_key));
+			const bool isSeen = WaitUntil([&] { return count() > before; }, KeySeenTimeoutMilliseconds);
+			ASSERT_TRUE(io_x11.ReleaseKey(i_key));
+			ASSERT_TRUE(isSeen) << "the key " << i_key << " was not acted on";
+		}
+	};
 
 	TEST_P(EndingTest, EndsWithinASecondWithTheConventionalStatusAndAWholeLog)
 	{
@@ -96,6 +118,11 @@ namespace
 		}
 		std::optional<cX11Session> x11;
 		x11.emplace();
+		// The log's lines are echoed there as they are written (the file gets them in blocks), which
+		// shows when the program has acted on a key
+		cPseudoTerminal terminal;
+		ASSERT_TRUE(terminal.IsOpen()) << terminal.GetError();
+		m_program->SetStandardStreams(terminal.GetChildEnd());
 		const auto isStarted = StartProgram();
 		if (suiteDisplay)
 		{
@@ -107,14 +134,10 @@ namespace
 		ASSERT_NE(window, 0u) << m_program->GetStandardError();
 		// The status line in the title says that the loop runs
 		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Free", 0) == 0; }, StartTimeoutMilliseconds));
-		ASSERT_TRUE(x11->TapKey('2', HoldMilliseconds));
-		ASSERT_TRUE(WaitUntil([&] { return x11->GetTitle(window).value_or("").rfind("Input Buffering  |  Mode: Attacking", 0) == 0; }, StartTimeoutMilliseconds));
-		for (const std::int32_t key : { 'J', 'K', 'L' })
+		for (const std::int32_t key : { '2', 'J', 'K', 'L' })
 		{
-			ASSERT_TRUE(x11->TapKey(key, HoldMilliseconds));
+			ASSERT_NO_FATAL_FAILURE(PressUntilEchoed(*x11, terminal, key));
 		}
-		// At least one more loop iteration after the last release
-		std::this_thread::sleep_for(std::chrono::milliseconds(300));
 		x11->ReleaseInput();
 
 		const auto requested = tClock::now();
@@ -194,13 +217,10 @@ namespace
 		ASSERT_TRUE(WaitForWindow(GameWindowClass));
 		ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Free"));
 		ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
-		ASSERT_TRUE(m_x11.TapKey('2', HoldMilliseconds));
-		ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Attacking"));
-		for (const std::int32_t key : { 'J', 'K', 'L' })
+		for (const std::int32_t key : { '2', 'J', 'K', 'L' })
 		{
-			ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
+			ASSERT_TRUE(PressGameKey(key));
 		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(300));
 		m_x11.ReleaseInput();
 
 		const auto session = RunProgram("/usr/bin/wineboot", GetDirectory(), s_giveUpMilliseconds, { "--end-session" });

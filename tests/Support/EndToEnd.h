@@ -10,18 +10,22 @@
 // GoogleTest include this one alone):
 //
 //     using namespace quellon::TestSupport;
-//     class GameTest : public cEndToEndTest {};
+//     class GameTest : public cEndToEndTest
+//     {
+//     protected:
+//         GameTest() : cEndToEndTest({ .hasTerminal = true }) {}   // the log's lines as they come
+//     };
 //
 //     TEST_F(GameTest, JIsALightAttack)
 //     {
 //         ASSERT_TRUE(StartProgram());                          // the game, in GetDirectory()
 //         ASSERT_TRUE(WaitForWindow());                         // m_window: the game's main window
-//         m_x11.TapKey('J', HoldMilliseconds);
 //         EXPECT_TRUE(WaitForTitleStart("Input Buffering"));
+//         ASSERT_TRUE(PressGameKey('J'));                       // held until its line is logged
 //         sImage image;
 //         ASSERT_TRUE(m_x11.ReadPixels(m_window, image));
 //         SavePng(image, GetDirectory() + "/frame.png");
-//         m_x11.TapKey(EscapeKey);
+//         ASSERT_TRUE(EndWithEscape());                         // held until the program ended
 //         ASSERT_TRUE(m_program->WaitForExit(10000));
 //         EXPECT_EQ(m_program->GetExitCode(), 0);
 //         const auto log = ReadLog();                           // quellon.log's lines

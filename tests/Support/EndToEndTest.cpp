@@ -7,6 +7,56 @@
 
 namespace quellon::TestSupport
 {
+	std::vector<std::string> GetLinesOfGameKey(const std::int32_t i_key)
+	{
+		const auto press = [](const std::string& i_input) -> std::vector<std::string> {
+			return { i_input + " waits for ", "Output: " + i_input + " (the player is free)", "Output: " + i_input + " (a dodge cuts the attack short)" };
+		};
+		switch (i_key)
+		{
+		case '1':
+			return { "Mode: Free." };
+		case '2':
+			return { "Mode: Attacking." };
+		case '3':
+			return { "Mode: In the air." };
+		case 'J':
+			return press("LightAttack");
+		case 'K':
+			return press("HeavyAttack");
+		case 'L':
+			return press("Dodge");
+		case 0x20:
+			return press("Jump");
+		case 0x0D:
+			return { "The attack ended. Buffered: ", "Landed. Buffered: " };
+		case 0x08:
+			return { "Cleared" };
+		case 'E':
+			return { "Expiry is now " };
+		case 'T':
+			return { "Run mode is now " };
+		case 0x74:
+			return { "Reloaded the input table", "The input buffer file " };
+		default:
+			return {};
+		}
+	}
+
+	std::size_t CountOccurrences(const std::string& i_text, const std::string& i_piece)
+	{
+		std::size_t count = 0;
+		if (i_piece.empty())
+		{
+			return count;
+		}
+		for (auto at = i_text.find(i_piece); at != std::string::npos; at = i_text.find(i_piece, at + i_piece.size()))
+		{
+			++count;
+		}
+		return count;
+	}
+
 	void cEndToEndTest::SetUpTestSuite()
 	{
 		// Once: EnsureDisplay starts its display once, so a second suite of the process keeps the first one's
@@ -33,6 +83,11 @@ namespace quellon::TestSupport
 			return;
 		}
 		ASSERT_TRUE(m_x11.IsOpen());
+		if (m_options.hasTerminal && !IsUnderWine())
+		{
+			m_terminal = std::make_unique<cPseudoTerminal>();
+			ASSERT_TRUE(m_terminal->IsOpen()) << m_terminal->GetError();
+		}
 		if (m_options.hasWindowManager)
 		{
 			m_windowManager = std::make_unique<cWindowManager>();
@@ -51,6 +106,10 @@ namespace quellon::TestSupport
 
 	::testing::AssertionResult cEndToEndTest::StartProgram(const std::string& i_path, const std::vector<std::string>& i_arguments)
 	{
+		if (m_terminal)
+		{
+			m_program->SetStandardStreams(m_terminal->GetChildEnd());
+		}
 		if (m_program->Start(i_path, GetDirectory(), i_arguments))
 		{
 			return ::testing::AssertionSuccess();
@@ -73,9 +132,69 @@ namespace quellon::TestSupport
 		return WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").starts_with(i_start); }, i_timeoutMilliseconds);
 	}
 
+	::testing::AssertionResult cEndToEndTest::HoldKeyUntil(const std::int32_t i_key, const std::function<bool()>& i_isSeen,
+		const std::uint32_t i_timeoutMilliseconds)
+	{
+		m_lastGameKey = i_key;
+		if (!m_x11.PressKey(i_key))
+		{
+			return ::testing::AssertionFailure() << "the key " << i_key << " couldn't be pressed";
+		}
+		const bool isSeen = WaitUntil(i_isSeen, i_timeoutMilliseconds);
+		const bool isReleased = m_x11.ReleaseKey(i_key);
+		if (!isSeen)
+		{
+			return ::testing::AssertionFailure() << "the key " << i_key << " was held for " << i_timeoutMilliseconds
+												 << " ms and not seen\n" << m_program->GetStandardError();
+		}
+		if (!isReleased)
+		{
+			return ::testing::AssertionFailure() << "the key " << i_key << " couldn't be released";
+		}
+		return ::testing::AssertionSuccess();
+	}
+
+	::testing::AssertionResult cEndToEndTest::PressGameKey(const std::int32_t i_key)
+	{
+		if (i_key == m_lastGameKey)
+		{
+			return ::testing::AssertionFailure() << "the key " << i_key << " twice in a row: another key in between shows that the first was let go";
+		}
+		if (!m_terminal && !IsUnderWine())
+		{
+			return ::testing::AssertionFailure() << "the program's keys are watched on its terminal, which the suite doesn't give it";
+		}
+		const auto lines = GetLinesOfGameKey(i_key);
+		const auto count = [&] {
+			std::size_t sum = 0;
+			for (const auto& line : lines)
+			{
+				sum += CountInLogSoFar(line);
+			}
+			return sum;
+		};
+		const std::size_t before = count();
+		return HoldKeyUntil(i_key, [&] { return count() > before; });
+	}
+
+	::testing::AssertionResult cEndToEndTest::EndWithEscape(const std::uint32_t i_timeoutMilliseconds)
+	{
+		return HoldKeyUntil(EscapeKey, [&] { return !m_program->IsRunning(); }, i_timeoutMilliseconds);
+	}
+
+	std::size_t cEndToEndTest::CountInLogSoFar(const std::string& i_piece) const
+	{
+		if (i_piece.empty() || (!m_terminal && !IsUnderWine()))
+		{
+			return 0;
+		}
+		return CountOccurrences(m_terminal ? m_terminal->GetText() : ReadWholeText(GetDirectory() + "/quellon.log"), i_piece);
+	}
+
 	void cEndToEndTest::Renew()
 	{
 		TearDown();
+		m_lastGameKey = 0;
 		m_program = std::make_unique<cChildProcess>();
 		m_directory = std::make_unique<cTemporaryDirectory>();
 		m_window = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,17 @@ namespace quellon::TestSupport
 	inline constexpr std::uint32_t StartTimeoutMilliseconds = 30000;
 	// Longer than one loop iteration of a software renderer on a busy machine, so no tap goes unseen
 	inline constexpr std::uint32_t HoldMilliseconds = 400;
+	// How long a key is held at most while the test waits for the program to act on it
+	inline constexpr std::uint32_t KeySeenTimeoutMilliseconds = 20000;
 	inline constexpr std::int32_t EscapeKey = 0x1B;
+
+	// The starts of the log lines that the game writes when it acts on the key (by Windows virtual-key
+	// code): a mode, a press that comes out or waits, the end of an attack or a landing, Backspace's
+	// clearing, expiry, the run mode, a reload or its refusal. Enter in the Free mode and in the live
+	// run mode writes nothing.
+	std::vector<std::string> GetLinesOfGameKey(std::int32_t i_key);
+	// How often the piece is in the text (occurrences that don't overlap)
+	std::size_t CountOccurrences(const std::string& i_text, const std::string& i_piece);
 
 	// The fixture of the suites that drive a real program from outside: a display of the process's
 	// own, a fresh working folder (with data/ linked to the shipped one unless the suite makes its
@@ -39,6 +50,11 @@ namespace quellon::TestSupport
 			bool isDataLinked = true;
 			// A real window manager owns the display before each test (see cWindowManager)
 			bool hasWindowManager = false;
+			// The program's standard output is a pseudo-terminal, where the log's lines are echoed as
+			// they are written (the file gets them in blocks): what the tests watch to see a key acted
+			// on. Not under Wine, whose C runtime writes each line through to the file, which is read
+			// instead.
+			bool hasTerminal = false;
 		};
 
 		cEndToEndTest();
@@ -56,6 +72,22 @@ namespace quellon::TestSupport
 			std::uint32_t i_timeoutMilliseconds = StartTimeoutMilliseconds);
 		// Waits until m_window's title starts with the text (the loop's status line shows that it runs)
 		bool WaitForTitleStart(const std::string& i_start, std::uint32_t i_timeoutMilliseconds = StartTimeoutMilliseconds);
+		// Holds the key down until the condition holds (the program has seen the key), then releases
+		// it. The program polls the keyboard once per frame, and no fixed hold outlasts every frame of
+		// a sanitized program on a busy machine. The key's next press is only seen by a poll that saw
+		// it up first, so the same key twice needs another key's observed effect in between.
+		::testing::AssertionResult HoldKeyUntil(std::int32_t i_key, const std::function<bool()>& i_isSeen,
+			std::uint32_t i_timeoutMilliseconds = KeySeenTimeoutMilliseconds);
+		// A key of the game held until the log so far (see CountInLogSoFar) has one more of the lines
+		// that the key's action writes (see GetLinesOfGameKey); fails for the same key twice in a row,
+		// which the program may take for one press
+		::testing::AssertionResult PressGameKey(std::int32_t i_key);
+		// Escape held until the program has ended (it ends on any poll that sees the key down)
+		::testing::AssertionResult EndWithEscape(std::uint32_t i_timeoutMilliseconds = KeySeenTimeoutMilliseconds);
+		// How often the piece is in the log's lines written so far: on the terminal (hasTerminal; lines
+		// from every program of the test), or under Wine in the working folder's quellon.log
+		std::size_t CountInLogSoFar(const std::string& i_piece) const;
+
 		// A fresh working folder (data/ as SetUp gives it) and program, for a test that starts the
 		// program more than once
 		void Renew();
@@ -74,9 +106,12 @@ namespace quellon::TestSupport
 		void PrepareDirectory();
 
 		sOptions m_options;
+		// The key pressed last through HoldKeyUntil or PressGameKey (0 for none)
+		std::int32_t m_lastGameKey = 0;
 		// Declared before the program and the window manager, so they have ended when the folder goes
 		std::unique_ptr<cTemporaryDirectory> m_directory;
 		std::unique_ptr<cWindowManager> m_windowManager;
+		std::unique_ptr<cPseudoTerminal> m_terminal;
 
 	protected:
 		cX11Session m_x11;
