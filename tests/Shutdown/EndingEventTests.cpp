@@ -35,7 +35,9 @@ namespace
 
 	// Only to collect a program that failed to end in time
 	constexpr std::uint32_t s_giveUpMilliseconds = 20000;
-	constexpr std::uint32_t s_endBoundMilliseconds = 1000;
+	// Below the 4.5 s that the clean-up would still wait for the loop thread after the second
+	// request, and far above what ending at once takes on a loaded machine under a sanitizer
+	constexpr std::uint32_t s_endBoundMilliseconds = 4000;
 	constexpr const char* s_toolPath = QUELLON_INPUTBUFFER_TOOL;
 
 	// A terminal with an interactive bash in it, as a terminal window has: bash is the session's
@@ -309,10 +311,11 @@ namespace
 		}
 		case eEvent::SecondInterrupt:
 		{
-			// Each loop iteration takes 2 s, so the clean-up alone waits that long for the loop thread
+			// Each loop iteration takes 10 s, so the clean-up alone would wait its full 5 s for the loop
+			// thread: ending sooner than that after the second request is ending at once
 			ASSERT_TRUE(ownTerminal.IsOpen()) << ownTerminal.GetError();
 			m_program->SetStandardStreams(ownTerminal.GetChildEnd());
-			ASSERT_TRUE(StartProgram(QUELLON_FRAMEWORK_TEST_APPLICATION, { "--slow-update", "2000" }));
+			ASSERT_TRUE(StartProgram(QUELLON_FRAMEWORK_TEST_APPLICATION, { "--slow-update", "10000" }));
 			ASSERT_TRUE(ownTerminal.WaitForText("The application was successfully initialized", StartTimeoutMilliseconds)) << ownTerminal.GetText();
 			ASSERT_EQ(kill(m_program->GetProcessId(), SIGINT), 0);
 			ASSERT_TRUE(ownTerminal.WaitForText(testCase.lines.front(), s_giveUpMilliseconds)) << ownTerminal.GetText();

@@ -1,7 +1,8 @@
 // The real program ended from outside after a few presses: a termination signal (SIGINT, SIGTERM,
 // SIGHUP), Ctrl-C twice, the display's X server killed, the program's connection killed (xkill).
-// Each must end within a second with the conventional status, no abort, and a log that holds every
-// line of the presses and ends as the ending says.
+// Each must end at once (well within the 5 s that a clean-up would wait for the loop thread) with
+// the conventional status, no abort, and a log that holds every line of the presses and ends as the
+// ending says.
 #include "tests/Support/EndToEndTest.h"
 #include "tests/Support/LogExpectations.h"
 
@@ -24,7 +25,9 @@ namespace
 	using namespace quellon::TestSupport;
 	using tClock = std::chrono::steady_clock;
 
-	constexpr std::uint32_t s_endBoundMilliseconds = 1000;
+	// Ending at once, without the clean-up's wait of up to 5 s for the loop thread, on a loaded
+	// machine under a sanitizer too
+	constexpr std::uint32_t s_endBoundMilliseconds = 4000;
 	// Only to collect a program that failed to end in time
 	constexpr std::uint32_t s_giveUpMilliseconds = 10000;
 	constexpr const char* s_lostDisplayStart = "Linux lost the connection to the display: ";
