@@ -28,16 +28,6 @@ namespace
 	// Generous, for the sanitizer builds on a busy machine; no case waits this long when it passes
 	constexpr std::uint32_t s_timeout = 30000;
 
-	std::vector<std::string> SplitLines(const std::string& i_text)
-	{
-		std::vector<std::string> lines;
-		std::istringstream stream(i_text);
-		for (std::string line; std::getline(stream, line);)
-		{
-			lines.push_back(line);
-		}
-		return lines;
-	}
 
 	// The helper, its standard output the terminal, its standard input a pipe the test writes to
 	class LogEcho : public testing::Test

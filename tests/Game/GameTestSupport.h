@@ -55,6 +55,7 @@ namespace quellon::GameTests
 
 	using TestSupport::ReadFileBytes;
 	using TestSupport::ReadWholeText;
+	using TestSupport::SplitLines;
 	using TestSupport::WriteFileBytes;
 	using TestSupport::WriteTextFile;
 }

@@ -34,16 +34,6 @@ namespace
 		return RunProgram("/usr/bin/env", i_folder, s_timeout, arguments);
 	}
 
-	std::vector<std::string> SplitLines(const std::string& i_text)
-	{
-		std::vector<std::string> lines;
-		std::istringstream stream(i_text);
-		for (std::string line; std::getline(stream, line);)
-		{
-			lines.push_back(line);
-		}
-		return lines;
-	}
 
 	// The words of "a, b c" as separate names
 	std::vector<std::string> SplitNames(const std::string& i_text)

@@ -564,16 +564,6 @@ namespace quellon::GameTests
 		const std::filesystem::path s_sessionFolder = s_sourceDirectory / "tests/Game/Sessions";
 		const std::filesystem::path s_lostPressesSession = s_sessionFolder / "lost-presses.session";
 
-		std::vector<std::string> SplitLines(const std::string& i_text)
-		{
-			std::vector<std::string> lines;
-			std::istringstream stream(i_text);
-			for (std::string line; std::getline(stream, line);)
-			{
-				lines.push_back(line);
-			}
-			return lines;
-		}
 
 		// The fields of a CSV line that has no quoted field
 		std::vector<std::string> SplitFields(const std::string& i_line)

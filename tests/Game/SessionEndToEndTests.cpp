@@ -3,6 +3,7 @@
 // the same lines, in the same order, every time
 
 #include "tests/Support/EndToEndTest.h"
+#include "tests/Support/GameLog.h"
 #include "tests/Support/LogExpectations.h"
 
 #include <gmock/gmock.h>
@@ -35,31 +36,6 @@ namespace
 											"input Dodge window 0.5 priority 3\n"
 											"input Jump window 1.5 priority 0\n";
 
-	// The lines that the rules write to a quellon.log: those between the game's start and end lines,
-	// less the framework's, the teapot's and the session's own
-	std::vector<std::string> RuleLines(const std::vector<std::string>& i_log)
-	{
-		std::vector<std::string> lines;
-		bool isInRun = false;
-		for (const auto& line : i_log)
-		{
-			if (line.starts_with("Pelko's QUELLON Game was "))
-			{
-				isInRun = line.starts_with("Pelko's QUELLON Game was initialized");
-				continue;
-			}
-			bool isRuleLine = isInRun;
-			for (const char* const start : { "The application was successfully initialized", "Teapot plays: ", "The session was recorded", "The replay of" })
-			{
-				isRuleLine = isRuleLine && !line.starts_with(start);
-			}
-			if (isRuleLine)
-			{
-				lines.push_back(line);
-			}
-		}
-		return lines;
-	}
 
 	// The number after i_label in the line that starts with i_start; 0 when there is none
 	unsigned NumberAfter(const std::vector<std::string>& i_log, const std::string& i_start, const std::string& i_label)
@@ -257,7 +233,7 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 	}
 
 	// The rules did what the keys asked for, and the recording holds each of these
-	const auto recorded = RuleLines(recordedLog);
+	const auto recorded = RuleLinesOfLog(recordedLog);
 	ExpectLinesInOrder(recorded, {
 		"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
 		"LightAttack was pressed before the dodge and was thrown away",
@@ -275,8 +251,8 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 		const cBusyCores busyCores(4);
 		slow = Replay(session, 1280, 960);
 	}
-	EXPECT_EQ(RuleLines(quick.log), recorded);
-	EXPECT_EQ(RuleLines(slow.log), recorded);
+	EXPECT_EQ(RuleLinesOfLog(quick.log), recorded);
+	EXPECT_EQ(RuleLinesOfLog(slow.log), recorded);
 
 	const double quickRate = quick.frameCount / quick.seconds;
 	const double slowRate = slow.frameCount / slow.seconds;

@@ -3,6 +3,7 @@
 // (SIGTERM, then SIGHUP at once). A person's second Ctrl-C still cuts a held-up clean-up short. The
 // log names what ended the run, and a recording made meanwhile replays.
 #include "tests/Support/EndToEndTest.h"
+#include "tests/Support/GameLog.h"
 #include "tests/Support/LogExpectations.h"
 #include "tests/Support/PseudoTerminal.h"
 
@@ -209,42 +210,7 @@ namespace
 		*o_stream << i_case.name;
 	}
 
-	// What 2, J, K, L make the rules say, in order
-	const std::vector<std::string> s_pressLines = {
-		"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
-		"LightAttack waits for the attack to end (buffered: LightAttack)",
-		"HeavyAttack waits for the attack to end (buffered: LightAttack, HeavyAttack)",
-		"LightAttack was pressed before the dodge and was thrown away",
-		"HeavyAttack was pressed before the dodge and was thrown away",
-		"Output: Dodge (a dodge cuts the attack short)",
-	};
 
-	// The rules' lines of a game's log: those between the game's start and end lines, less the
-	// framework's, the teapot's, the session's, the ending's and the terminal echo's own
-	std::vector<std::string> RuleLines(const std::vector<std::string>& i_log)
-	{
-		std::vector<std::string> lines;
-		bool isInRun = false;
-		for (const auto& line : i_log)
-		{
-			if (line.starts_with("Pelko's QUELLON Game was "))
-			{
-				isInRun = line.starts_with("Pelko's QUELLON Game was initialized");
-				continue;
-			}
-			bool isRuleLine = isInRun;
-			for (const char* const start :
-				{ "The application was successfully initialized", "Teapot plays: ", "The session was recorded", "The program was asked", "The terminal " })
-			{
-				isRuleLine = isRuleLine && !line.starts_with(start);
-			}
-			if (isRuleLine)
-			{
-				lines.push_back(line);
-			}
-		}
-		return lines;
-	}
 
 	class EndingEventTest : public cEndToEndTest, public ::testing::WithParamInterface<sEventCase>
 	{
@@ -264,7 +230,7 @@ namespace
 				ASSERT_TRUE(m_x11.TapKey(key, HoldMilliseconds));
 			}
 			m_x11.ReleaseInput();
-			ASSERT_TRUE(i_terminal.WaitForText(s_pressLines.back(), StartTimeoutMilliseconds)) << i_terminal.GetText();
+			ASSERT_TRUE(i_terminal.WaitForText(AttackThenDodgeLines.back(), StartTimeoutMilliseconds)) << i_terminal.GetText();
 		}
 	};
 
@@ -353,8 +319,8 @@ namespace
 			return;
 		}
 
-		const auto recorded = RuleLines(log);
-		ExpectLinesInOrder(recorded, s_pressLines);
+		const auto recorded = RuleLinesOfLog(log);
+		ExpectLinesInOrder(recorded, AttackThenDodgeLines);
 		const auto session = ReadTextLines(GetDirectory() + "/s.session").value_or(std::vector<std::string>{});
 		ASSERT_FALSE(session.empty());
 		ASSERT_THAT(session.back(), ::testing::StartsWith("steps "));

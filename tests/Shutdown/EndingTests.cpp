@@ -4,6 +4,7 @@
 // the conventional status, no abort, and a log that holds every line of the presses and ends as the
 // ending says.
 #include "tests/Support/EndToEndTest.h"
+#include "tests/Support/GameLog.h"
 #include "tests/Support/LogExpectations.h"
 
 #include <gmock/gmock.h>
@@ -32,15 +33,6 @@ namespace
 	constexpr std::uint32_t s_giveUpMilliseconds = 10000;
 	constexpr const char* s_lostDisplayStart = "Linux lost the connection to the display: ";
 
-	// What 2, J, K, L make the rules say, in order
-	const std::vector<std::string> s_pressLines = {
-		"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
-		"LightAttack waits for the attack to end (buffered: LightAttack)",
-		"HeavyAttack waits for the attack to end (buffered: LightAttack, HeavyAttack)",
-		"LightAttack was pressed before the dodge and was thrown away",
-		"HeavyAttack was pressed before the dodge and was thrown away",
-		"Output: Dodge (a dodge cuts the attack short)",
-	};
 
 	enum class eEnding
 	{
@@ -172,7 +164,7 @@ namespace
 		ExpectNoSanitizerReport(m_program->GetStandardError());
 		const auto log = ReadLog();
 		ASSERT_FALSE(log.empty());
-		ExpectLinesInOrder(log, s_pressLines);
+		ExpectLinesInOrder(log, AttackThenDodgeLines);
 		switch (testCase.ending)
 		{
 		case eEnding::Signal:
@@ -233,7 +225,7 @@ namespace
 
 		const auto log = ReadLog();
 		ASSERT_FALSE(log.empty());
-		ExpectLinesInOrder(log, s_pressLines);
+		ExpectLinesInOrder(log, AttackThenDodgeLines);
 		ExpectLinesInOrder(log, { "Windows is ending the session, so the program ends with it", "Closing log file" });
 		EXPECT_EQ(log.back(), "Closing log file");
 	}

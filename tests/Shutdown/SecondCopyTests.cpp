@@ -2,6 +2,7 @@
 // start and says why, leaving the first's log and recording as they are; a copy that was killed
 // leaves nothing that blocks the next start. The Linux program and, under Wine, the Windows one.
 #include "tests/Support/EndToEndTest.h"
+#include "tests/Support/GameLog.h"
 #include "tests/Support/LogExpectations.h"
 
 #include <gmock/gmock.h>
@@ -23,34 +24,7 @@ namespace
 	constexpr std::uint32_t s_endTimeout = 20000;
 	constexpr std::int32_t s_return = 0x0D;
 
-	const std::vector<std::string> s_pressLines = {
-		"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
-		"LightAttack waits for the attack to end (buffered: LightAttack)",
-		"HeavyAttack waits for the attack to end (buffered: LightAttack, HeavyAttack)",
-		"LightAttack was pressed before the dodge and was thrown away",
-		"HeavyAttack was pressed before the dodge and was thrown away",
-		"Output: Dodge (a dodge cuts the attack short)",
-	};
 
-	std::vector<std::string> RuleLines(const std::vector<std::string>& i_log)
-	{
-		std::vector<std::string> lines;
-		bool isInRun = false;
-		for (const auto& line : i_log)
-		{
-			if (line.starts_with("Pelko's QUELLON Game was "))
-			{
-				isInRun = line.starts_with("Pelko's QUELLON Game was initialized");
-				continue;
-			}
-			if (isInRun && !line.starts_with("The application was successfully initialized") && !line.starts_with("Teapot plays: ") &&
-				!line.starts_with("The session was recorded"))
-			{
-				lines.push_back(line);
-			}
-		}
-		return lines;
-	}
 
 	std::size_t CountStarting(const std::vector<std::string>& i_log, const std::string& i_start)
 	{
@@ -142,7 +116,7 @@ namespace
 
 		const auto log = ReadLog();
 		ASSERT_NO_FATAL_FAILURE(ExpectTheLogOfOneRun(log));
-		ExpectLinesInOrder(log, s_pressLines);
+		ExpectLinesInOrder(log, AttackThenDodgeLines);
 		const auto session = ReadTextLines(GetDirectory() + "/s.session").value_or(std::vector<std::string>{});
 		ASSERT_FALSE(session.empty());
 		EXPECT_EQ(session.front(), "quellon session 1");
@@ -155,7 +129,7 @@ namespace
 		{
 			replayed.push_back(line);
 		}
-		EXPECT_EQ(replayed, RuleLines(log));
+		EXPECT_EQ(replayed, RuleLinesOfLog(log));
 	}
 
 	// The lock (or the open handle) goes with the process that held it

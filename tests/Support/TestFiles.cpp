@@ -89,6 +89,17 @@ namespace quellon::TestSupport
 		return { std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>() };
 	}
 
+	std::vector<std::string> SplitLines(const std::string& i_text)
+	{
+		std::vector<std::string> lines;
+		std::istringstream stream(i_text);
+		for (std::string line; std::getline(stream, line);)
+		{
+			lines.push_back(line);
+		}
+		return lines;
+	}
+
 	std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& i_path)
 	{
 		std::ifstream stream(i_path, std::ios::binary);

@@ -51,6 +51,8 @@ namespace quellon::TestSupport
 	std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& i_path);
 	// A text file's lines without their line ends ("\n" or "\r\n")
 	std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& i_path);
+	// A text's lines, split at each "\n" and kept otherwise as they are
+	std::vector<std::string> SplitLines(const std::string& i_text);
 	bool WriteTextFile(const std::filesystem::path& i_path, const std::string& i_contents);
 	bool WriteFileBytes(const std::filesystem::path& i_path, const std::vector<std::uint8_t>& i_bytes);
 }
