@@ -8,28 +8,34 @@ namespace
 	{
 		return reinterpret_cast<HANDLE>(i_file);
 	}
+
+	// A UTF-8 path as Windows takes it; no path is refused as Windows refuses a bad argument
+	bool ToWidePath(const char* const i_path, std::wstring& o_path)
+	{
+		if (!i_path)
+		{
+			::SetLastError(ERROR_INVALID_PARAMETER);
+			return false;
+		}
+		return quellon::Platform::Win32::ToWide(i_path, o_path);
+	}
+
+	// Others may read the file at the same time, but never write it or take it away
+	quellon::Platform::tFile OpenHandle(const char* const i_path, const DWORD i_access, const DWORD i_disposition, const DWORD i_flags)
+	{
+		std::wstring path;
+		if (!ToWidePath(i_path, path))
+		{
+			return quellon::Platform::InvalidFile;
+		}
+		const HANDLE file = ::CreateFileW(path.c_str(), i_access, FILE_SHARE_READ, nullptr, i_disposition, i_flags, nullptr);
+		return (file == INVALID_HANDLE_VALUE) ? quellon::Platform::InvalidFile : reinterpret_cast<quellon::Platform::tFile>(file);
+	}
 }
 
 quellon::Platform::tFile quellon::Platform::OpenFileForReading(const char* const i_path)
 {
-	if (!i_path)
-	{
-		::SetLastError(ERROR_INVALID_PARAMETER);
-		return InvalidFile;
-	}
-	std::wstring path;
-	if (!Win32::ToWide(i_path, path))
-	{
-		return InvalidFile;
-	}
-	// Others may read the file at the same time, but not write it
-	const HANDLE file = ::CreateFileW(path.c_str(), FILE_GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-		FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-	if (file == INVALID_HANDLE_VALUE)
-	{
-		return InvalidFile;
-	}
-	return reinterpret_cast<tFile>(file);
+	return OpenHandle(i_path, FILE_GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
 bool quellon::Platform::GetFileSize(const tFile i_file, std::uint64_t& o_size)
@@ -60,13 +66,8 @@ bool quellon::Platform::CloseFile(const tFile i_file)
 
 bool quellon::Platform::PathExists(const char* const i_path)
 {
-	if (!i_path)
-	{
-		::SetLastError(ERROR_INVALID_PARAMETER);
-		return false;
-	}
 	std::wstring path;
-	if (!Win32::ToWide(i_path, path))
+	if (!ToWidePath(i_path, path))
 	{
 		return false;
 	}
@@ -83,23 +84,7 @@ bool quellon::Platform::PathExists(const char* const i_path)
 
 quellon::Platform::tFile quellon::Platform::CreateNewFile(const char* const i_path)
 {
-	if (!i_path)
-	{
-		::SetLastError(ERROR_INVALID_PARAMETER);
-		return InvalidFile;
-	}
-	std::wstring path;
-	if (!Win32::ToWide(i_path, path))
-	{
-		return InvalidFile;
-	}
-	// Nobody else writes it or takes it away while it is written
-	const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-	if (file == INVALID_HANDLE_VALUE)
-	{
-		return InvalidFile;
-	}
-	return reinterpret_cast<tFile>(file);
+	return OpenHandle(i_path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
 }
 
 std::int64_t quellon::Platform::WriteFile(const tFile i_file, const void* const i_data, const std::uint32_t i_size)
@@ -119,13 +104,8 @@ bool quellon::Platform::FlushFileToDisk(const tFile i_file)
 
 bool quellon::Platform::ReplaceWithFile(const char* const i_from, const char* const i_to)
 {
-	if (!i_from || !i_to)
-	{
-		::SetLastError(ERROR_INVALID_PARAMETER);
-		return false;
-	}
 	std::wstring from, to;
-	if (!Win32::ToWide(i_from, from) || !Win32::ToWide(i_to, to))
+	if (!ToWidePath(i_from, from) || !ToWidePath(i_to, to))
 	{
 		return false;
 	}
@@ -135,13 +115,8 @@ bool quellon::Platform::ReplaceWithFile(const char* const i_from, const char* co
 
 bool quellon::Platform::RemoveFile(const char* const i_path)
 {
-	if (!i_path)
-	{
-		::SetLastError(ERROR_INVALID_PARAMETER);
-		return false;
-	}
 	std::wstring path;
-	if (!Win32::ToWide(i_path, path))
+	if (!ToWidePath(i_path, path))
 	{
 		return false;
 	}
