@@ -192,7 +192,9 @@ TEST_F(LiveEcho, AStartWhoseLogFileCantBeCreatedShowsWhyOnTheTerminal)
 	ASSERT_TRUE(StartProgram("/usr/bin/env", { "-u", "DISPLAY", GetProgramPath() }));
 	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
 	EXPECT_EQ(m_program->GetExitCode(), 1) << m_program->GetStandardError();
-	EXPECT_NE(m_program->GetStandardError().find("Initialization failed! (Check the log file for details.)"), std::string::npos)
+	// The box can't point to a log that there is none of: it gives the reason itself
+	EXPECT_NE(m_program->GetStandardError().find("Initialization failed! (The log file \"quellon.log\" can't be opened: Is a directory.)"),
+		std::string::npos)
 		<< m_program->GetStandardError();
 
 	// The reason first, then the lines that the file would have had
