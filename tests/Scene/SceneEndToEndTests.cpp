@@ -409,9 +409,25 @@ namespace quellon::SceneTests
 			EXPECT_LE(rest.top - lunge.top, 2);
 
 			// Jumps: a hop (0.7) with no sideways motion
+			// The last lunge may still be playing when the watch starts (its first frame is at rest too):
+			// a frame counts only when the log showed a hop begun before the frame was taken
 			Queue(Space, QueuedCount);
 			sReach hop{ rest.left, rest.right, rest.top };
-			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach& i_reach, const sExtent&) { return rest.top - i_reach.top > unit * 25 / 100; }, Enter))
+			sReach watched{ rest.left, rest.right, rest.top };
+			bool hasHopBegun = false;
+			EXPECT_TRUE(WatchTeapot(
+				watched,
+				[&](const sReach&, const sExtent& i_extent) {
+					if (hasHopBegun)
+					{
+						hop.left = std::min(hop.left, i_extent.left);
+						hop.right = std::max(hop.right, i_extent.right);
+						hop.top = std::min(hop.top, i_extent.top);
+					}
+					hasHopBegun = hasHopBegun || (playCount("Jump") > 0);
+					return rest.top - hop.top > unit * 25 / 100;
+				},
+				Enter))
 				<< "the hop reached " << hop.top << " from " << rest.top;
 			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return playCount("Jump") == QueuedCount && isAtRest(i_extent); }))
 				<< "back at rest after the hops";
