@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
 namespace
@@ -267,15 +266,7 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 	ASSERT_TRUE(WriteTextFile(GetDirectory() + "/tool/session.txt", session));
 	const auto tool = RunProgram(s_toolPath, GetDirectory() + "/tool", 60000, { "replay", "session.txt" });
 	ASSERT_EQ(tool.exitCode, 0) << tool.standardError;
-	std::vector<std::string> transcript;
-	{
-		std::istringstream lines(tool.standardOutput);
-		for (std::string line; std::getline(lines, line);)
-		{
-			transcript.push_back(line);
-		}
-	}
-	EXPECT_EQ(transcript, recorded);
+	EXPECT_EQ(SplitLines(tool.standardOutput), recorded);
 }
 
 // A command line or a session file that can't be used fails the start: its one error in the log, the

@@ -24,7 +24,6 @@
 #include <cstring>
 #include <mutex>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -327,13 +326,7 @@ namespace
 		ExpectLinesInOrder(log, { "The session was recorded to \"s.session\": " + session.back().substr(6) + " steps", "Pelko's QUELLON Game was cleaned up" });
 		const auto replay = RunProgram(s_toolPath, GetDirectory(), 60000, { "replay", "s.session" });
 		ASSERT_EQ(replay.exitCode, 0) << replay.standardError;
-		std::vector<std::string> replayed;
-		std::istringstream lines(replay.standardOutput);
-		for (std::string line; std::getline(lines, line);)
-		{
-			replayed.push_back(line);
-		}
-		EXPECT_EQ(replayed, recorded);
+		EXPECT_EQ(SplitLines(replay.standardOutput), recorded);
 	}
 
 	const std::vector<std::string> s_gameCleanUp = { "Pelko's QUELLON Game was cleaned up", "Unregistered main window class", "Closing log file" };

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,13 +122,7 @@ namespace
 		ASSERT_THAT(session.back(), ::testing::StartsWith("steps "));
 		const auto replay = RunProgram(s_toolPath, GetDirectory(), 60000, { "replay", "s.session" });
 		ASSERT_EQ(replay.exitCode, 0) << replay.standardError;
-		std::vector<std::string> replayed;
-		std::istringstream lines(replay.standardOutput);
-		for (std::string line; std::getline(lines, line);)
-		{
-			replayed.push_back(line);
-		}
-		EXPECT_EQ(replayed, RuleLinesOfLog(log));
+		EXPECT_EQ(SplitLines(replay.standardOutput), RuleLinesOfLog(log));
 	}
 
 	// The lock (or the open handle) goes with the process that held it
