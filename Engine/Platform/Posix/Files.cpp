@@ -13,6 +13,18 @@ namespace
 	{
 		quellon::Platform::SetLastError(static_cast<std::uint32_t>(errno));
 	}
+
+	// A system call that a signal interrupted is made again
+	template <typename tCall>
+	auto RetryIfInterrupted(const tCall& i_call)
+	{
+		auto result = i_call();
+		while ((result == -1) && (errno == EINTR))
+		{
+			result = i_call();
+		}
+		return result;
+	}
 }
 
 quellon::Platform::tFile quellon::Platform::OpenFileForReading(const char* const i_path)
@@ -22,11 +34,7 @@ quellon::Platform::tFile quellon::Platform::OpenFileForReading(const char* const
 		SetLastError(EINVAL);
 		return InvalidFile;
 	}
-	int file;
-	do
-	{
-		file = ::open(i_path, O_RDONLY | O_CLOEXEC);
-	} while ((file == -1) && (errno == EINTR));
+	const int file = RetryIfInterrupted([&] { return ::open(i_path, O_RDONLY | O_CLOEXEC); });
 	if (file == -1)
 	{
 		KeepErrno();
@@ -49,11 +57,7 @@ bool quellon::Platform::GetFileSize(const tFile i_file, std::uint64_t& o_size)
 
 std::int64_t quellon::Platform::ReadFile(const tFile i_file, void* const o_buffer, const std::uint32_t i_size)
 {
-	ssize_t count;
-	do
-	{
-		count = ::read(static_cast<int>(i_file), o_buffer, i_size);
-	} while ((count == -1) && (errno == EINTR));
+	const ssize_t count = RetryIfInterrupted([&] { return ::read(static_cast<int>(i_file), o_buffer, i_size); });
 	if (count == -1)
 	{
 		KeepErrno();
@@ -101,12 +105,8 @@ quellon::Platform::tFile quellon::Platform::CreateNewFile(const char* const i_pa
 		SetLastError(EINVAL);
 		return InvalidFile;
 	}
-	int file;
-	do
-	{
-		// O_EXCL also refuses a link at the path, dangling or not, so nothing is written through one
-		file = ::open(i_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-	} while ((file == -1) && (errno == EINTR));
+	// O_EXCL also refuses a link at the path, dangling or not, so nothing is written through one
+	const int file = RetryIfInterrupted([&] { return ::open(i_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
 	if (file == -1)
 	{
 		KeepErrno();
@@ -117,11 +117,7 @@ quellon::Platform::tFile quellon::Platform::CreateNewFile(const char* const i_pa
 
 std::int64_t quellon::Platform::WriteFile(const tFile i_file, const void* const i_data, const std::uint32_t i_size)
 {
-	ssize_t count;
-	do
-	{
-		count = ::write(static_cast<int>(i_file), i_data, i_size);
-	} while ((count == -1) && (errno == EINTR));
+	const ssize_t count = RetryIfInterrupted([&] { return ::write(static_cast<int>(i_file), i_data, i_size); });
 	if (count == -1)
 	{
 		KeepErrno();
@@ -132,11 +128,7 @@ std::int64_t quellon::Platform::WriteFile(const tFile i_file, const void* const 
 
 bool quellon::Platform::FlushFileToDisk(const tFile i_file)
 {
-	int result;
-	do
-	{
-		result = ::fsync(static_cast<int>(i_file));
-	} while ((result == -1) && (errno == EINTR));
+	const int result = RetryIfInterrupted([&] { return ::fsync(static_cast<int>(i_file)); });
 	if (result != 0)
 	{
 		KeepErrno();
