@@ -96,8 +96,11 @@ unpacked=$root/build-windows-x86_64/unpacked
 rm -rf "$unpacked" && mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$root"/build-windows-x86_64/package/quellon-*-win64.zip)
 folder=$(echo "$unpacked"/quellon-*-win64)
-# The suites start a Windows program through a launcher of its name beside it; the zip's own data/ is used
-printf '#!/bin/sh\nexec "%s/tools/scripts/wine-run.sh" "$(dirname "$0")/quellon.exe" "$@"\n' "$root" >"$folder/quellon"
+# The suites start a Windows program through a launcher of its name beside it; the zip's own data/ is
+# used. Like the build's own launchers, it first lets go of the keys that the Wine session still holds
+# down (the last case ended its program with Escape held)
+printf '#!/bin/sh\n"%s/tools/scripts/wine-run.sh" "%s/build-windows-x86_64/bin/quellon-release-keys.exe"\nexec "%s/tools/scripts/wine-run.sh" "$(dirname "$0")/quellon.exe" "$@"\n' \
+  "$root" "$root" "$root" >"$folder/quellon"
 chmod +x "$folder/quellon"
 # The Wine session may have ended while the zips were made: its background processes start here again
 # (wineserver -p refuses with a server still running, which is as good)

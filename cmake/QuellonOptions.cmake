@@ -79,13 +79,22 @@ else()
   set(QUELLON_TEST_BINARY_DIR "${PROJECT_BINARY_DIR}")
 endif()
 
-# quellon_wine_launcher(<target>): for a Windows build made on Linux, a shell script next to the
-# target's .exe, named like the target without .exe, that runs it under Wine
+# quellon_wine_launcher(<target> [KEYBOARD]): for a Windows build made on Linux, a shell script next
+# to the target's .exe, named like the target without .exe, that runs it under Wine
 # (tools/scripts/wine-run.sh). The Linux end-to-end suites start the Windows programs through these.
+# With KEYBOARD, for a program that reads the keys, the script first lets go of every key that the
+# Wine session still holds down (tests/Support/ReleaseKeys.cpp), when the tests are built.
 function(quellon_wine_launcher target)
+  cmake_parse_arguments(PARSE_ARGV 1 launcher "KEYBOARD" "" "")
   if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
+    set(run "${PROJECT_SOURCE_DIR}/tools/scripts/wine-run.sh")
+    set(release "")
+    if(launcher_KEYBOARD)
+      set(keys "${PROJECT_BINARY_DIR}/bin/quellon-release-keys.exe")
+      set(release "if [ -f \"${keys}\" ]; then \"${run}\" \"${keys}\"; fi\n")
+    endif()
     file(GENERATE OUTPUT "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>"
-      CONTENT "#!/bin/sh\nexec \"${PROJECT_SOURCE_DIR}/tools/scripts/wine-run.sh\" \"$(dirname \"$0\")/$<TARGET_FILE_NAME:${target}>\" \"$@\"\n"
+      CONTENT "#!/bin/sh\n${release}exec \"${run}\" \"$(dirname \"$0\")/$<TARGET_FILE_NAME:${target}>\" \"$@\"\n"
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
 endfunction()

@@ -56,20 +56,22 @@ namespace
 		void PressAndExpectMode(const std::int32_t i_key, const std::string& i_mode)
 		{
 			ASSERT_TRUE(m_x11.PressKey(i_key));
-			EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").find("Mode: " + i_mode + "  ") != std::string::npos; },
-				s_changeTimeout))
-				<< "title: " << m_x11.GetTitle(m_window).value_or("(none)") << "\nexpected mode: " << i_mode;
+			const bool isSeen = WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").find("Mode: " + i_mode + "  ") != std::string::npos; },
+				s_changeTimeout);
 			ASSERT_TRUE(m_x11.ReleaseKey(i_key));
+			// The rounds stop at the first miss: a program that has gone would cost every later wait its time-out
+			ASSERT_TRUE(isSeen) << "title: " << m_x11.GetTitle(m_window).value_or("(none)") << "\nexpected mode: " << i_mode << "\n"
+								<< m_program->GetStandardError();
 		}
 
 		// Holds E down until the title says that expiry is i_state
 		void PressAndExpectExpiry(const std::string& i_state)
 		{
 			ASSERT_TRUE(m_x11.PressKey('E'));
-			EXPECT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").find("E: expiry " + i_state + "  ") != std::string::npos; },
-				s_changeTimeout))
-				<< "title: " << m_x11.GetTitle(m_window).value_or("(none)") << "\nexpected expiry: " << i_state;
+			const bool isSeen = WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("").find("E: expiry " + i_state + "  ") != std::string::npos; },
+				s_changeTimeout);
 			ASSERT_TRUE(m_x11.ReleaseKey('E'));
+			ASSERT_TRUE(isSeen) << "title: " << m_x11.GetTitle(m_window).value_or("(none)") << "\nexpected expiry: " << i_state;
 		}
 
 		// Holds the key down until its line is on the terminal; the milliseconds that took
@@ -97,7 +99,7 @@ namespace
 TEST_F(LiveEcho, EachRuleLineIsOnTheTerminalWhileTheKeyIsDownAndBeforeTheFileHasIt)
 {
 	m_program->SetStandardStreams(m_terminal.GetChildEnd());
-	StartAndWaitForTheFirstFrame();
+	ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheFirstFrame());
 	const long long attacking = PressUntilTheTerminalShows('2', s_attacking);
 	const long long light = PressUntilTheTerminalShows('J', s_lightWaits);
 	std::printf("press to terminal: %lld ms (mode), %lld ms (buffered press)\n", attacking, light);
@@ -120,20 +122,20 @@ TEST_F(LiveEcho, APausedTerminalHoldsUpNoFrameAndTheFileGetsEveryLineWhenCtrlCOr
 {
 	ASSERT_TRUE(m_terminal.Pause());
 	m_program->SetStandardStreams(m_terminal.GetChildEnd());
-	StartAndWaitForTheFirstFrame();
+	ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheFirstFrame());
 	// A burst of presses: the title follows every change of mode, so frames keep coming
 	constexpr int roundCount = 10;
 	std::vector<std::string> expected;
 	for (int round = 0; round < roundCount; ++round)
 	{
-		PressAndExpectMode('2', "Attacking");
+		ASSERT_NO_FATAL_FAILURE(PressAndExpectMode('2', "Attacking"));
 		// J changes no title, so it is held while E changes one (expiry): the poll that reads E reads
 		// J too, and acts on J first
 		ASSERT_TRUE(m_x11.PressKey('J'));
-		PressAndExpectExpiry(round % 2 == 0 ? "on" : "off");
+		ASSERT_NO_FATAL_FAILURE(PressAndExpectExpiry(round % 2 == 0 ? "on" : "off"));
 		ASSERT_TRUE(m_x11.ReleaseKey('J'));
-		PressAndExpectMode('3', "In the air");
-		PressAndExpectMode('1', "Free");
+		ASSERT_NO_FATAL_FAILURE(PressAndExpectMode('3', "In the air"));
+		ASSERT_NO_FATAL_FAILURE(PressAndExpectMode('1', "Free"));
 		expected.insert(expected.end(), { s_attacking, s_lightWaits, s_inTheAir, s_free });
 	}
 	EXPECT_EQ(m_terminal.GetText(), "");
@@ -170,8 +172,8 @@ TEST_F(LiveEcho, APausedTerminalHoldsUpNoFrameAndTheFileGetsEveryLineWhenCtrlCOr
 
 TEST_F(LiveEcho, WithAPipeForStandardOutputNothingIsEchoed)
 {
-	StartAndWaitForTheFirstFrame();
-	PressAndExpectMode('2', "Attacking");
+	ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheFirstFrame());
+	ASSERT_NO_FATAL_FAILURE(PressAndExpectMode('2', "Attacking"));
 	ASSERT_TRUE(EndWithEscape());
 	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
 	EXPECT_EQ(m_program->GetExitCode(), 0);
