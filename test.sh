@@ -83,10 +83,7 @@ echo "== end-to-end suites on the Windows program (the Linux suites drive the x8
 # docs/windows.md says which end-to-end cases stay Linux-only, and how the Wine run differs.
 (export QUELLON_WINE_PROGRAMS=$root/build-windows-x86_64/bin
   # One at a time: two programs rendering in software under Wine at once make frames slow enough to lose taps
-  # The teapot's motion case is left out here for now: under Wine a hop's frames showed the teapot
-  # 4 px right of its rest in 2 of 5 runs, which is not yet understood (docs/windows.md)
-  ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd|LiveEcho|EveryStep/FailedStartTest|FaultHookTest|EndOfTheWindowsSession|SecondCopyTest' \
-    -E 'SceneEndToEnd.TheTeapotLunges')
+  ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd|LiveEcho|EveryStep/FailedStartTest|FaultHookTest|EndOfTheWindowsSession|SecondCopyTest')
 
 echo "== Windows zips (cpack -G ZIP); the x86_64 one, unpacked into a fresh folder, runs under Wine"
 for arch in i686 x86_64; do
