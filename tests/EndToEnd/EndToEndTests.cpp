@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 #include <ostream>
 
 namespace
@@ -174,6 +175,17 @@ namespace
 		// Frames are drawn while no message waits: the application's clear colour fills the window
 		sImage image;
 		EXPECT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(m_window, image) && (image.CountPixelsNear({ 0, 128, 255 }, 2) == 320u * 240u); }, StartTimeoutMilliseconds));
+		// A part read alone: only its pixels, the rest black; a part over the edge is cut to the window
+		for (const auto& [left, top, right, bottom, count] : { std::tuple{ 10, 20, 110, 70, 100u * 50u }, std::tuple{ 300, 230, 400, 300, 20u * 10u },
+				 std::tuple{ -5, -5, 5, 5, 5u * 5u }, std::tuple{ 400, 0, 500, 10, 0u } })
+		{
+			sImage part;
+			ASSERT_TRUE(m_x11.ReadPixels(m_window, part, left, top, right, bottom));
+			EXPECT_EQ(part.width, 320u);
+			EXPECT_EQ(part.height, 240u);
+			EXPECT_EQ(part.CountPixelsNear({ 0, 128, 255 }, 2), count) << left << ", " << top;
+			EXPECT_EQ(part.CountPixelsNear({ 0, 0, 0 }, 0), 320u * 240u - count) << left << ", " << top;
+		}
 
 		// Held until the end, as a user would: the first frames of a sanitized build can take longer
 		// than a short tap

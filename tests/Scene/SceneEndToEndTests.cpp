@@ -271,9 +271,23 @@ namespace quellon::SceneTests
 				int left = 0, right = 0, top = 0;
 				bool isFound = false;
 			};
+			// Where the teapot can be: at rest and at every point of its motions
+			std::pair<sPixel, sPixel> TeapotArea() const
+			{
+				return { m_projection.Project(1.9f, 2.2f), m_projection.Project(4.2f, 0.45f) };
+			}
+			// A frame's teapot area alone: a small read, so that the watch takes little of the time
+			// that a slow program needs for its frames
+			const sImage& CaptureTeapotArea()
+			{
+				const auto [from, to] = TeapotArea();
+				m_image = {};
+				EXPECT_TRUE(m_x11.ReadPixels(m_window, m_image, from.x, from.y, to.x, to.y));
+				return m_image;
+			}
 			sExtent TeapotExtent(const sImage& i_image) const
 			{
-				const sPixel from = m_projection.Project(1.9f, 2.2f), to = m_projection.Project(4.2f, 0.45f);
+				const auto [from, to] = TeapotArea();
 				sExtent extent{ to.x, from.x, to.y, false };
 				for (int y = std::max(from.y, 0); y < std::min<int>(to.y, static_cast<int>(i_image.height)); ++y)
 				{
@@ -302,7 +316,7 @@ namespace quellon::SceneTests
 			{
 				constexpr std::uint32_t timeout = 20000;
 				const auto isDone = [&] {
-					const sExtent extent = TeapotExtent(Capture());
+					const sExtent extent = TeapotExtent(CaptureTeapotArea());
 					if (extent.isFound)
 					{
 						io_reach.left = std::min(io_reach.left, extent.left);
@@ -384,6 +398,7 @@ namespace quellon::SceneTests
 			// until what is asked for has been seen. Duplicates are allowed and every window is long, so
 			// all the queued presses wait for the landing
 			constexpr int QueuedCount = 5;
+			constexpr int MaxRounds = 6;
 			UseData(true);
 			GameTests::WriteFileBytes(Data() + "/InputBuffers/combat.inputbuffer",
 				GameTests::MakeTableBytes(QueuedCount, true, { { "LightAttack", 60.0f, 1 }, { "HeavyAttack", 60.0f, 2 }, { "Dodge", 60.0f, 3 }, { "Jump", 60.0f, 0 } }));
@@ -394,42 +409,50 @@ namespace quellon::SceneTests
 			const auto isAtRest = [&](const sExtent& i_extent) {
 				return i_extent.top == rest.top && i_extent.left == rest.left && i_extent.right == rest.right;
 			};
-			const auto playCount = [&](const std::string& i_input) { return CountInLogSoFar("Teapot plays: " + i_input); };
+			const auto playCount = [&](const std::string& i_input) { return static_cast<int>(CountInLogSoFar("Teapot plays: " + i_input)); };
 
 			// Light attacks: a short lunge to the right (0.3), no rise. Enter lands; the watch starts with
-			// its press, before the landing
+			// its press, before the landing. Each frame shows one moment, and the motion starts anew at a
+			// frame, so a program that draws a frame less often than a lunge lasts (0.35 s) shows none of
+			// it: then the lunges are queued and played again, up to MaxRounds times
 			Tap('3');
-			Queue('J', QueuedCount);
 			sReach lunge{ rest.left, rest.right, rest.top };
-			EXPECT_TRUE(WatchTeapot(lunge, [&](const sReach& i_reach, const sExtent&) { return i_reach.right - rest.right > unit * 4 / 100; }, Enter))
-				<< "the lunge reached " << lunge.right << " from " << rest.right;
+			const auto hasLunged = [&] { return lunge.right - rest.right > unit * 4 / 100; };
+			int lightCount = 0;
+			for (int round = 0; (round < MaxRounds) && !hasLunged(); ++round)
+			{
+				ASSERT_NO_FATAL_FAILURE(Queue('J', QueuedCount));
+				lightCount += QueuedCount;
+				ASSERT_TRUE(WatchTeapot(lunge, [&](const sReach&, const sExtent& i_extent) { return hasLunged() || (playCount("LightAttack") == lightCount && isAtRest(i_extent)); },
+					Enter))
+					<< "round " << round;
+			}
+			EXPECT_TRUE(hasLunged()) << "the lunge reached " << lunge.right << " from " << rest.right << " in " << lightCount / QueuedCount << " round(s)";
 			// Back at rest once the last one has been played
-			EXPECT_TRUE(WatchTeapot(lunge, [&](const sReach&, const sExtent& i_extent) { return playCount("LightAttack") == QueuedCount && isAtRest(i_extent); }))
+			EXPECT_TRUE(WatchTeapot(lunge, [&](const sReach&, const sExtent& i_extent) { return playCount("LightAttack") == lightCount && isAtRest(i_extent); }))
 				<< "back at rest after the lunges";
 			EXPECT_LE(rest.top - lunge.top, 2);
 
-			// Jumps: a hop (0.7) with no sideways motion
-			// The last lunge may still be playing when the watch starts (its first frame is at rest too):
-			// a frame counts only when the log showed a hop begun before the frame was taken
-			Queue(Space, QueuedCount);
+			// The last lunge's first frame is at rest too, so it may still be playing. Backspace stops it:
+			// every frame from the one with "Cleared" on shows the teapot at rest, and the frame that the
+			// window shows when the first hop begins is one of them, since the queueing below takes a
+			// poll, and so a frame, for each of its keys
+			Tap(Backspace);
+
+			// Jumps: a hop (0.7) with no sideways motion, queued again like the lunges until it is seen
 			sReach hop{ rest.left, rest.right, rest.top };
-			sReach watched{ rest.left, rest.right, rest.top };
-			bool hasHopBegun = false;
-			EXPECT_TRUE(WatchTeapot(
-				watched,
-				[&](const sReach&, const sExtent& i_extent) {
-					if (hasHopBegun)
-					{
-						hop.left = std::min(hop.left, i_extent.left);
-						hop.right = std::max(hop.right, i_extent.right);
-						hop.top = std::min(hop.top, i_extent.top);
-					}
-					hasHopBegun = hasHopBegun || (playCount("Jump") > 0);
-					return rest.top - hop.top > unit * 25 / 100;
-				},
-				Enter))
-				<< "the hop reached " << hop.top << " from " << rest.top;
-			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return playCount("Jump") == QueuedCount && isAtRest(i_extent); }))
+			const auto hasHopped = [&] { return rest.top - hop.top > unit * 25 / 100; };
+			int jumpCount = 0;
+			for (int round = 0; (round < MaxRounds) && !hasHopped(); ++round)
+			{
+				ASSERT_NO_FATAL_FAILURE(Queue(Space, QueuedCount));
+				jumpCount += QueuedCount;
+				ASSERT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return hasHopped() || (playCount("Jump") == jumpCount && isAtRest(i_extent)); },
+					Enter))
+					<< "round " << round;
+			}
+			EXPECT_TRUE(hasHopped()) << "the hop reached " << hop.top << " from " << rest.top << " in " << jumpCount / QueuedCount << " round(s)";
+			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return playCount("Jump") == jumpCount && isAtRest(i_extent); }))
 				<< "back at rest after the hops";
 			EXPECT_LE(rest.left - hop.left, 2);
 			EXPECT_LE(hop.right - rest.right, 2);
@@ -437,16 +460,17 @@ namespace quellon::SceneTests
 			// More hops, and Backspace as soon as the first of them is played: at rest at once, and none
 			// of the rest is played
 			Queue(Space, QueuedCount);
-			ASSERT_TRUE(HoldKeyUntil(Enter, [&] { return playCount("Jump") > QueuedCount; }));
+			ASSERT_TRUE(HoldKeyUntil(Enter, [&] { return playCount("Jump") > jumpCount; }));
 			Tap(Backspace);
 			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return isAtRest(i_extent); })) << "at rest after Backspace";
 			EXPECT_LE(rest.left - hop.left, 2);
 			EXPECT_LE(hop.right - rest.right, 2);
 			const auto log = Finish();
 			EXPECT_THAT(log, Contains("Teapot plays: LightAttack"));
-			const auto cleared = std::find(log.begin(), log.end(), "Cleared");
-			ASSERT_NE(cleared, log.end());
-			const auto playedBefore = std::count(log.begin(), cleared, "Teapot plays: Jump") - QueuedCount;
+			// The last "Cleared" (the first stopped the lunges)
+			ASSERT_EQ(std::count(log.begin(), log.end(), "Cleared"), 2);
+			const auto cleared = std::find(log.rbegin(), log.rend(), "Cleared").base() - 1;
+			const auto playedBefore = std::count(log.begin(), cleared, "Teapot plays: Jump") - jumpCount;
 			EXPECT_GE(playedBefore, 1);
 			EXPECT_LT(playedBefore, QueuedCount) << "hopping when Backspace came";
 			EXPECT_EQ(std::count_if(cleared, log.end(), [](const std::string& i_line) { return i_line.starts_with("Teapot plays"); }), 0);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <sys/file.h>
 #include <unistd.h>
@@ -757,6 +758,12 @@ namespace quellon::TestSupport
 
 	bool cX11Session::ReadPixels(const tWindowId i_window, sImage& o_image) const
 	{
+		return ReadPixels(i_window, o_image, 0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+	}
+
+	bool cX11Session::ReadPixels(const tWindowId i_window, sImage& o_image, const int i_left, const int i_top, const int i_right,
+		const int i_bottom) const
+	{
 		Display* const display = m_connection->display;
 		const ::Window clientArea = GetClientAreaWindow(display, i_window);
 		XWindowAttributes attributes{};
@@ -765,22 +772,28 @@ namespace quellon::TestSupport
 		{
 			return false;
 		}
-		XImage* const image = XGetImage(display, clientArea, 0, 0, static_cast<unsigned int>(attributes.width),
-			static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+		const int left = std::clamp(i_left, 0, attributes.width), right = std::clamp(i_right, left, attributes.width);
+		const int top = std::clamp(i_top, 0, attributes.height), bottom = std::clamp(i_bottom, top, attributes.height);
+		o_image.width = static_cast<std::uint32_t>(attributes.width);
+		o_image.height = static_cast<std::uint32_t>(attributes.height);
+		o_image.rgb.assign(std::size_t{ o_image.width } * o_image.height * 3, 0);
+		if ((right == left) || (bottom == top))
+		{
+			return true;
+		}
+		XImage* const image = XGetImage(display, clientArea, left, top, static_cast<unsigned int>(right - left),
+			static_cast<unsigned int>(bottom - top), AllPlanes, ZPixmap);
 		if (!image)
 		{
 			return false;
 		}
-		o_image.width = static_cast<std::uint32_t>(attributes.width);
-		o_image.height = static_cast<std::uint32_t>(attributes.height);
-		o_image.rgb.assign(std::size_t{ o_image.width } * o_image.height * 3, 0);
 		const Visual& visual = *attributes.visual;
-		std::size_t index = 0;
-		for (int y = 0; y < attributes.height; ++y)
+		for (int y = top; y < bottom; ++y)
 		{
-			for (int x = 0; x < attributes.width; ++x)
+			std::size_t index = (static_cast<std::size_t>(y) * o_image.width + static_cast<std::size_t>(left)) * 3;
+			for (int x = left; x < right; ++x)
 			{
-				const unsigned long pixel = XGetPixel(image, x, y);
+				const unsigned long pixel = XGetPixel(image, x - left, y - top);
 				o_image.rgb[index++] = ScaleChannel(pixel, visual.red_mask);
 				o_image.rgb[index++] = ScaleChannel(pixel, visual.green_mask);
 				o_image.rgb[index++] = ScaleChannel(pixel, visual.blue_mask);

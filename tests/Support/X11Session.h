@@ -116,6 +116,10 @@ namespace quellon::TestSupport
 
 		// The window's client area as it is on the screen (it must be viewable)
 		bool ReadPixels(tWindowId i_window, sImage& o_image) const;
+		// Only the pixels from (i_left, i_top), up to but not including (i_right, i_bottom), are read
+		// (cut to the client area); the image has the client area's size, black elsewhere. A much
+		// cheaper read, for a test that watches one part of the window frame after frame
+		bool ReadPixels(tWindowId i_window, sImage& o_image, int i_left, int i_top, int i_right, int i_bottom) const;
 
 	private:
 		struct sConnection;
