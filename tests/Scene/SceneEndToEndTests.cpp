@@ -411,26 +411,36 @@ namespace quellon::SceneTests
 			};
 			const auto playCount = [&](const std::string& i_input) { return static_cast<int>(CountInLogSoFar("Teapot plays: " + i_input)); };
 
-			// Light attacks: a short lunge to the right (0.3), no rise. Enter lands; the watch starts with
-			// its press, before the landing. Each frame shows one moment, and the motion starts anew at a
-			// frame, so a program that draws a frame less often than a lunge lasts (0.35 s) shows none of
-			// it: then the lunges are queued and played again, up to MaxRounds times
+			// Each frame shows one moment, and a motion starts anew at a frame, so a program that draws a
+			// frame less often than a motion lasts (a lunge is 0.35 s) shows none of it. So presses of one
+			// input are queued and landed with Enter (the watch starts with its press) and played again,
+			// up to MaxRounds times, until the frames have shown what is asked for; io_count counts the
+			// presses queued. Then the watch goes on until the last has been played and the teapot rests
+			const auto playUntilSeen = [&](const std::int32_t i_key, const std::string& i_input, sReach& io_reach, const std::function<bool()>& i_isSeen,
+										   int& io_count) {
+				for (int round = 0; (round < MaxRounds) && !i_isSeen(); ++round)
+				{
+					Queue(i_key, QueuedCount);
+					io_count += QueuedCount;
+					if (HasFatalFailure()
+						|| !WatchTeapot(io_reach, [&](const sReach&, const sExtent& i_extent) { return i_isSeen() || (playCount(i_input) == io_count && isAtRest(i_extent)); },
+							Enter))
+					{
+						return false;
+					}
+				}
+				EXPECT_TRUE(WatchTeapot(io_reach, [&](const sReach&, const sExtent& i_extent) { return playCount(i_input) == io_count && isAtRest(i_extent); }))
+					<< "back at rest after " << i_input;
+				return true;
+			};
+
+			// Light attacks: a short lunge to the right (0.3), no rise
 			Tap('3');
 			sReach lunge{ rest.left, rest.right, rest.top };
 			const auto hasLunged = [&] { return lunge.right - rest.right > unit * 4 / 100; };
 			int lightCount = 0;
-			for (int round = 0; (round < MaxRounds) && !hasLunged(); ++round)
-			{
-				ASSERT_NO_FATAL_FAILURE(Queue('J', QueuedCount));
-				lightCount += QueuedCount;
-				ASSERT_TRUE(WatchTeapot(lunge, [&](const sReach&, const sExtent& i_extent) { return hasLunged() || (playCount("LightAttack") == lightCount && isAtRest(i_extent)); },
-					Enter))
-					<< "round " << round;
-			}
-			EXPECT_TRUE(hasLunged()) << "the lunge reached " << lunge.right << " from " << rest.right << " in " << lightCount / QueuedCount << " round(s)";
-			// Back at rest once the last one has been played
-			EXPECT_TRUE(WatchTeapot(lunge, [&](const sReach&, const sExtent& i_extent) { return playCount("LightAttack") == lightCount && isAtRest(i_extent); }))
-				<< "back at rest after the lunges";
+			ASSERT_TRUE(playUntilSeen('J', "LightAttack", lunge, hasLunged, lightCount)) << "after " << lightCount << " light attacks";
+			EXPECT_TRUE(hasLunged()) << "the lunge reached " << lunge.right << " from " << rest.right << " in " << lightCount << " light attacks";
 			EXPECT_LE(rest.top - lunge.top, 2);
 
 			// The last lunge's first frame is at rest too, so it may still be playing. Backspace stops it:
@@ -439,21 +449,12 @@ namespace quellon::SceneTests
 			// poll, and so a frame, for each of its keys
 			Tap(Backspace);
 
-			// Jumps: a hop (0.7) with no sideways motion, queued again like the lunges until it is seen
+			// Jumps: a hop (0.7) with no sideways motion
 			sReach hop{ rest.left, rest.right, rest.top };
 			const auto hasHopped = [&] { return rest.top - hop.top > unit * 25 / 100; };
 			int jumpCount = 0;
-			for (int round = 0; (round < MaxRounds) && !hasHopped(); ++round)
-			{
-				ASSERT_NO_FATAL_FAILURE(Queue(Space, QueuedCount));
-				jumpCount += QueuedCount;
-				ASSERT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return hasHopped() || (playCount("Jump") == jumpCount && isAtRest(i_extent)); },
-					Enter))
-					<< "round " << round;
-			}
-			EXPECT_TRUE(hasHopped()) << "the hop reached " << hop.top << " from " << rest.top << " in " << jumpCount / QueuedCount << " round(s)";
-			EXPECT_TRUE(WatchTeapot(hop, [&](const sReach&, const sExtent& i_extent) { return playCount("Jump") == jumpCount && isAtRest(i_extent); }))
-				<< "back at rest after the hops";
+			ASSERT_TRUE(playUntilSeen(Space, "Jump", hop, hasHopped, jumpCount)) << "after " << jumpCount << " jumps";
+			EXPECT_TRUE(hasHopped()) << "the hop reached " << hop.top << " from " << rest.top << " in " << jumpCount << " jumps";
 			EXPECT_LE(rest.left - hop.left, 2);
 			EXPECT_LE(hop.right - rest.right, 2);
 
