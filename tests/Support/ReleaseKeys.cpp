@@ -1,5 +1,6 @@
-// A Windows test tool that wine-run.sh runs before each program of the end-to-end suites: it lets go
-// of every key that the Wine session still holds down. A key that a test held until the previous
+// A Windows test tool that the Wine launchers of the programs that read the keys run first
+// (quellon_wine_launcher with KEYBOARD, cmake/QuellonOptions.cmake): it lets go of every key that the
+// Wine session still holds down. A key that a test held until the previous
 // program ended (Escape, to end it) is released in the X server after that program's window is
 // gone, so Wine never sees the release and keeps the key down for the session; the next program
 // would poll it as pressed (it then ended before its first frame, taking Escape as the user's).
