@@ -137,11 +137,25 @@ namespace
 
 	TEST(Thread, TerminateCanOnlyConfirmAThreadThatHasEnded)
 	{
-		cEvent release;
-		ASSERT_EQ(release.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled), ResultCodes::Success);
+		struct sEvents
+		{
+			cEvent running, release;
+		} events;
+		ASSERT_EQ(events.running.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled), ResultCodes::Success);
+		ASSERT_EQ(events.release.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled), ResultCodes::Success);
+		cEvent& release = events.release;
 		const Platform::tThread thread = Platform::StartThread(
-			[](void* i_release) -> std::uint32_t { return static_cast<cEvent*>(i_release)->Wait(Sync::NoTimeOut).IsSuccess() ? 7u : 8u; }, &release);
+			[](void* i_events) -> std::uint32_t
+			{
+				auto& shared = *static_cast<sEvents*>(i_events);
+				static_cast<void>(shared.running.Signal());
+				return shared.release.Wait(Sync::NoTimeOut).IsSuccess() ? 7u : 8u;
+			},
+			&events);
 		ASSERT_NE(thread, nullptr);
+		// A thread stopped while it is still being set up can hold the loader's lock, and the
+		// process then hangs at its exit (seen under Wine), so it is stopped only once it runs
+		ASSERT_EQ(events.running.Wait(30000), ResultCodes::Success);
 		std::uint32_t exitCode = 0;
 		EXPECT_FALSE(Platform::GetThreadExitCode(thread, exitCode));
 #ifdef _WIN32
