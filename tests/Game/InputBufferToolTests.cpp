@@ -324,7 +324,7 @@ namespace quellon::GameTests
 				ASSERT_TRUE(WriteFileBytes(Work("table"), old));
 			}
 
-			const std::string limited = "cd " + Quoted(directory / "work") + " && prlimit --fsize=16 -- '" QUELLON_INPUTBUFFER_TOOL "' write source.txt table";
+			const std::string limited = "cd " + Quoted(directory / "work") + " && prlimit --fsize=16 -- " QUELLON_TEST_LAUNCHER "'" QUELLON_INPUTBUFFER_TOOL "' write source.txt table";
 			const int status = std::system(limited.c_str());
 			EXPECT_EQ((status >> 8) & 0xFF, 128 + SIGXFSZ);
 			EXPECT_EQ(std::filesystem::is_symlink(Work("table")), testCase.isLink);
