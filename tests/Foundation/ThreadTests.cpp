@@ -143,7 +143,6 @@ namespace
 		} events;
 		ASSERT_EQ(events.running.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled), ResultCodes::Success);
 		ASSERT_EQ(events.release.Create(Sync::eResetType::Manual, Sync::eInitialState::NonSignaled), ResultCodes::Success);
-		cEvent& release = events.release;
 		const Platform::tThread thread = Platform::StartThread(
 			[](void* i_events) -> std::uint32_t
 			{
@@ -165,11 +164,10 @@ namespace
 		ASSERT_TRUE(Platform::GetThreadExitCode(thread, exitCode));
 		EXPECT_EQ(exitCode, 5u);
 		EXPECT_TRUE(Platform::CloseThread(thread));
-		static_cast<void>(release);
 #else
 		// POSIX can't stop a running thread safely, so this is refused and the thread runs on
 		EXPECT_FALSE(Platform::TerminateThread(thread, 0));
-		ASSERT_EQ(release.Signal(), ResultCodes::Success);
+		ASSERT_EQ(events.release.Signal(), ResultCodes::Success);
 		ASSERT_EQ(Platform::WaitForThread(thread, Sync::NoTimeOut), Platform::eWaitResult::Signaled);
 		EXPECT_TRUE(Platform::TerminateThread(thread, 0));
 		ASSERT_TRUE(Platform::GetThreadExitCode(thread, exitCode));
