@@ -26,6 +26,8 @@ namespace quellon::GameTests
 		const std::filesystem::path s_sourceDirectory = QUELLON_SOURCE_DIR;
 		const std::filesystem::path s_shippedFile = s_sourceDirectory / "data/InputBuffers/combat.inputbuffer";
 		const std::filesystem::path s_shippedSource = s_sourceDirectory / "data/InputBuffers/combat.inputbuffer.txt";
+		// The tool as the shell starts it: through the build's launcher (qemu-i386 in the 32-bit build)
+		constexpr const char* s_toolCommand = QUELLON_TEST_LAUNCHER "'" QUELLON_INPUTBUFFER_TOOL "'";
 
 		class InputBufferCommand : public cInTemporaryDirectory
 		{
@@ -35,7 +37,7 @@ namespace quellon::GameTests
 			int Run(const std::string& i_arguments, std::string& o_output, std::string* o_errors = nullptr)
 			{
 				std::filesystem::create_directories(directory / "work");
-				const std::string command = "cd " + Quoted(directory / "work") + " && " QUELLON_TEST_LAUNCHER "'" + QUELLON_INPUTBUFFER_TOOL + "' " + i_arguments
+				const std::string command = "cd " + Quoted(directory / "work") + " && " + s_toolCommand + " " + i_arguments
 					+ " > ../tool-output.txt " + (o_errors != nullptr ? "2> ../tool-errors.txt" : "2>&1");
 				const int status = std::system(command.c_str());
 				o_output = ReadWholeText(directory / "tool-output.txt");
@@ -324,7 +326,7 @@ namespace quellon::GameTests
 				ASSERT_TRUE(WriteFileBytes(Work("table"), old));
 			}
 
-			const std::string limited = "cd " + Quoted(directory / "work") + " && prlimit --fsize=16 -- " QUELLON_TEST_LAUNCHER "'" QUELLON_INPUTBUFFER_TOOL "' write source.txt table";
+			const std::string limited = "cd " + Quoted(directory / "work") + " && prlimit --fsize=16 -- " + s_toolCommand + " write source.txt table";
 			const int status = std::system(limited.c_str());
 			EXPECT_EQ((status >> 8) & 0xFF, 128 + SIGXFSZ);
 			EXPECT_EQ(std::filesystem::is_symlink(Work("table")), testCase.isLink);
