@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
@@ -267,6 +268,36 @@ namespace
 {
 	// Whether the helper writes to the terminal through a descriptor of its own that does not
 	// wait (its own opening of the terminal) or through a copy of descriptor 1, whose writes wait
+	// A program started as another user can't read a sanitizer's suppressions file inside a private
+	// clone, and the sanitizer then ends it at once: the files are copied into i_folder, which that
+	// user can read; the options that name the copies, as assignments for /usr/bin/env
+	std::vector<std::string> SanitizerOptionsReadableIn(const std::filesystem::path& i_folder)
+	{
+		std::vector<std::string> assignments;
+		for (const char* const name : { "TSAN_OPTIONS", "LSAN_OPTIONS" })
+		{
+			const char* const value = std::getenv(name);
+			if (value == nullptr)
+			{
+				continue;
+			}
+			std::string options = value;
+			const std::string key = "suppressions=";
+			if (const auto start = options.find(key); start != std::string::npos)
+			{
+				const auto end = options.find(':', start);
+				const auto pathStart = start + key.size();
+				const std::filesystem::path copy = i_folder / (std::string(name) + ".supp");
+				std::error_code error;
+				std::filesystem::copy_file(options.substr(pathStart, end - pathStart), copy, std::filesystem::copy_options::overwrite_existing, error);
+				EXPECT_FALSE(error) << error.message();
+				options.replace(pathStart, (end == std::string::npos) ? std::string::npos : end - pathStart, copy.string());
+			}
+			assignments.push_back(std::string(name) + "=" + options);
+		}
+		return assignments;
+	}
+
 	std::optional<bool> HasNonBlockingTerminal(const int i_processId, const std::string& i_terminalName)
 	{
 		const std::filesystem::path descriptors = "/proc/" + std::to_string(i_processId) + "/fd";
@@ -304,8 +335,10 @@ TEST_F(LogEcho, AnEndWhileAWaitingWriteHoldsTheTerminalIsNotHeldUp)
 	std::vector<std::string> starter;
 	if (geteuid() == 0)
 	{
-		starter = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
 		std::filesystem::permissions(directory.GetPath(), std::filesystem::perms::all);
+		starter = SanitizerOptionsReadableIn(directory.GetPath());
+		starter.insert(starter.begin(), "/usr/bin/env");
+		starter.insert(starter.end(), { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" });
 	}
 	else
 	{
