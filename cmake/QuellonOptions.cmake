@@ -1,10 +1,13 @@
 # Compiler settings shared by every target of the project.
 add_library(quellon_options INTERFACE)
-target_compile_options(quellon_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+# The warnings are this tree's: an application built on the installed SDK (packaging/Sdk.cmake)
+# chooses its own, and includes the installed headers instead of the source tree
+target_compile_options(quellon_options INTERFACE $<BUILD_INTERFACE:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion>)
 if(QUELLON_WARNINGS_AS_ERRORS)
-  target_compile_options(quellon_options INTERFACE -Werror)
+  target_compile_options(quellon_options INTERFACE $<BUILD_INTERFACE:-Werror>)
 endif()
-target_include_directories(quellon_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_features(quellon_options INTERFACE cxx_std_20)
+target_include_directories(quellon_options INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:include/quellon>)
 
 if(QUELLON_SANITIZE)
   add_compile_options(-fsanitize=${QUELLON_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -1,0 +1,76 @@
+# The SDK, for applications of one's own built outside this tree: the headers that an application
+# includes, the engine's static libraries with the native backend and the entry point, the CMake
+# package (find_package(quellon) gives quellon:: targets and quellon_add_application), the
+# standard shaders and the template. All of it is the install component "Development".
+include(CMakePackageConfigHelpers)
+
+set(quellon_sdk_cmake_dir lib/cmake/quellon)
+# Not share/quellon: with the prefix ~/.local that is the game's user folder ($XDG_DATA_HOME/quellon)
+set(quellon_sdk_data_dir share/quellon-sdk)
+
+# What an application includes: the application class and its start, graphics, math, the log,
+# files, result codes, the keyboard, and what those include (the SDK test compiles each one alone)
+set(quellon_public_headers
+  Engine/Application/Run.h Engine/Application/iApplication.h
+  Engine/Foundation/Files.h Engine/Foundation/Log.h Engine/Foundation/ResultCodes.h
+  Engine/Foundation/Sync/cEvent.h Engine/Foundation/Sync/cThread.h
+  Engine/Graphics/Graphics.h Engine/Graphics/cEffect.h Engine/Graphics/cMesh.h Engine/Graphics/cReferenceCounted.h
+  Engine/Math/FloatEvaluation.h Engine/Math/cMatrix4x4.h Engine/Math/cQuaternion.h Engine/Math/sBodyState.h Engine/Math/sVector3.h
+  Engine/Platform/Keyboard.h Engine/Platform/ProgramEntry.h Engine/Platform/Threads.h Engine/Platform/Types.h)
+foreach(header IN LISTS quellon_public_headers)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION include/quellon/${folder} COMPONENT Development)
+endforeach()
+
+# The names an application sees: quellon::application, quellon::platform_native, ...
+if(WIN32)
+  set(system_library quellon_platform_win32_system)
+  set(native_library quellon_platform_win32)
+  set(quellon_sdk_system "Windows (${CMAKE_SYSTEM_PROCESSOR})")
+else()
+  set(system_library quellon_platform_posix)
+  set(native_library quellon_platform_x11)
+  set(quellon_sdk_system "Linux")
+endif()
+set_target_properties(quellon_application PROPERTIES EXPORT_NAME application)
+set_target_properties(quellon_graphics PROPERTIES EXPORT_NAME graphics)
+set_target_properties(quellon_foundation PROPERTIES EXPORT_NAME foundation)
+set_target_properties(quellon_math PROPERTIES EXPORT_NAME math)
+set_target_properties(quellon_options PROPERTIES EXPORT_NAME options)
+set_target_properties(quellon_lua PROPERTIES EXPORT_NAME lua)
+set_target_properties(quellon_platform_backend PROPERTIES EXPORT_NAME platform_backend)
+set_target_properties(quellon_platform_entry PROPERTIES EXPORT_NAME entry)
+set_target_properties(${system_library} PROPERTIES EXPORT_NAME platform_system)
+set_target_properties(${native_library} PROPERTIES EXPORT_NAME platform_native)
+install(TARGETS quellon_application quellon_graphics quellon_foundation quellon_math quellon_options quellon_lua quellon_platform_backend
+    quellon_platform_entry ${system_library} ${native_library}
+  EXPORT quellonTargets
+  ARCHIVE DESTINATION lib COMPONENT Development
+  OBJECTS DESTINATION lib/quellon-sdk COMPONENT Development)
+install(EXPORT quellonTargets NAMESPACE quellon:: DESTINATION ${quellon_sdk_cmake_dir} COMPONENT Development)
+
+configure_package_config_file(sdk/quellonConfig.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/sdk/quellonConfig.cmake
+  INSTALL_DESTINATION ${quellon_sdk_cmake_dir}
+  PATH_VARS quellon_sdk_data_dir)
+# A build of another version may be incompatible in any header, so only the same version matches
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/sdk/quellonConfigVersion.cmake COMPATIBILITY ExactVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sdk/quellonConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/sdk/quellonConfigVersion.cmake
+    sdk/QuellonApplication.cmake sdk/QuellonCheckShader.cmake
+  DESTINATION ${quellon_sdk_cmake_dir} COMPONENT Development)
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/Shaders DESTINATION ${quellon_sdk_data_dir}/data COMPONENT Development)
+
+# The template that quellon-new copies: the application, its CMakeLists.txt, and a data folder with
+# the standard shaders and a mesh (the teapot, until the user's own model replaces it)
+set(template_dir ${quellon_sdk_data_dir}/Template)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/Template/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/Template/MyApplication.cpp
+  DESTINATION ${template_dir} COMPONENT Development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/Shaders DESTINATION ${template_dir}/data COMPONENT Development)
+install(FILES ${PROJECT_SOURCE_DIR}/data/Meshes/teapot.mesh DESTINATION ${template_dir}/data/Meshes RENAME model.mesh COMPONENT Development)
+configure_file(${PROJECT_SOURCE_DIR}/examples/Template/quellon-new.in ${CMAKE_CURRENT_BINARY_DIR}/sdk/quellon-new @ONLY)
+install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/sdk/quellon-new DESTINATION bin COMPONENT Development)
+if(NOT WIN32)
+  # The mesh tool imports the user's models (meshgen import); the Windows SDK's users run the
+  # Linux SDK's
+  install(PROGRAMS $<TARGET_FILE:quellon_meshgen_tool> DESTINATION bin RENAME quellon-meshgen COMPONENT Development)
+endif()
