@@ -1,0 +1,107 @@
+// An application of one's own on the framework: a window that shows data/Meshes/model.mesh, and
+// Escape to end. quellon-new copied it from the SDK's template; everything here is yours to change.
+#include "Engine/Application/Run.h"
+#include "Engine/Foundation/Log.h"
+#include "Engine/Graphics/Graphics.h"
+#include "Engine/Graphics/cEffect.h"
+#include "Engine/Graphics/cMesh.h"
+#include "Engine/Math/cMatrix4x4.h"
+#include "Engine/Math/sBodyState.h"
+#include "Engine/Platform/Keyboard.h"
+#include "Engine/Platform/ProgramEntry.h"
+
+#include <numbers>
+
+namespace
+{
+	using namespace quellon;
+
+	class cMyApplication : public Application::iApplication
+	{
+		// The window: its size (settings.ini may override it), title and class (other programs
+		// find the window by its class)
+		void GetDefaultResolution(std::uint16_t& o_width, std::uint16_t& o_height) const override
+		{
+			o_width = 640;
+			o_height = 480;
+		}
+		const char* GetWindowTitle() const override { return "MyApplication"; }
+		const char* GetWindowClassName() const override { return "MyApplication Window Class"; }
+
+		// Main thread, before the loop starts: whatever can fail is loaded here, so a missing file
+		// ends the start with the framework's message box
+		cResultCode Initialize() override
+		{
+			if (const auto result = Graphics::cEffect::Load("data/Shaders/Fragment/standard.shader", m_effect); result.IsFailure())
+			{
+				return result;
+			}
+			if (const auto result = Graphics::cMesh::Load("data/Meshes/model.mesh", m_mesh); result.IsFailure())
+			{
+				return result;
+			}
+			// The model's origin in front of the camera, which looks down -z
+			m_camera.position = Math::sVector3{ 0.0f, 0.0f, 3.0f };
+			Log::Message("Showing data/Meshes/model.mesh; Escape ends");
+			return ResultCodes::Success;
+		}
+		// Main thread, after the loop ended, or after a failed start (then anything may be null)
+		cResultCode CleanUp() override
+		{
+			if (m_mesh != nullptr)
+			{
+				m_mesh->Release();
+				m_mesh = nullptr;
+			}
+			if (m_effect != nullptr)
+			{
+				m_effect->Release();
+				m_effect = nullptr;
+			}
+			return ResultCodes::Success;
+		}
+
+		// Loop thread, once per iteration: the keys are polled
+		void UpdateFromInput() override
+		{
+			Platform::ReadKeyboardState();
+			if ((Platform::GetAsyncKeyState(Platform::VirtualKeys::Escape) & KeyDownMask) != 0)
+			{
+				Exit(0);
+			}
+		}
+		// Loop thread, once per fixed simulation step (1/15 s)
+		void UpdateSimulationFromTime(const float i_stepSeconds) override
+		{
+			m_model.Update(i_stepSeconds);
+		}
+		// Loop thread, once per frame: what to draw
+		void SubmitRenderData(float, const float i_sinceLastStep) override
+		{
+			Graphics::SetClearColor(0.1f, 0.1f, 0.15f);
+			const float aspectRatio = static_cast<float>(GetResolutionWidth()) / static_cast<float>(GetResolutionHeight());
+			Graphics::SetCamera(Math::cMatrix4x4::CreateWorldToCamera(Math::cMatrix4x4(m_camera.orientation, m_camera.position)),
+				Math::cMatrix4x4::CreatePerspectiveProjection(std::numbers::pi_v<float> / 4.0f, aspectRatio, 0.1f, 100.0f));
+			Graphics::SubmitDraw(m_model, m_mesh, m_effect, i_sinceLastStep);
+		}
+
+		// Bit 0 only says that the key went down since an earlier call
+		static constexpr std::uint16_t KeyDownMask = 0xFFFE;
+
+		Graphics::cMesh* m_mesh = nullptr;
+		Graphics::cEffect* m_effect = nullptr;
+		Motion::sBodyState m_model;
+		Motion::sBodyState m_camera;
+	};
+}
+
+// Called by the platform's entry point (main on Linux, WinMain on Windows)
+std::int32_t quellon::Platform::RunProgram(const tInstance i_instance, const char* const i_commandLine, const std::int32_t i_showCommand)
+{
+	Application::sStartupArguments arguments;
+	arguments.instance = i_instance;
+	arguments.commandLine = i_commandLine;
+	arguments.showCommand = i_showCommand;
+	cMyApplication application;
+	return Application::Run(application, arguments);
+}
