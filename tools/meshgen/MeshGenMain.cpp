@@ -1,15 +1,166 @@
 #include "tools/meshgen/BoardMeshes.h"
+#include "tools/meshgen/ModelImport.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
 
-// meshgen <directory>: writes the board's .mesh files into the directory, creating it when needed
+namespace
+{
+	using namespace quellon::MeshGen;
+
+	void PrintUsage(std::FILE* const o_stream, const char* const i_program)
+	{
+		std::fprintf(o_stream,
+			"Usage: %s <output directory>\n"
+			"         writes the board's meshes into the directory\n"
+			"       %s import MODEL OUT.mesh [--scale S] [--up y|z] [--flip-winding] [--colour RRGGBB]\n"
+			"         imports a glTF 2.0 (.gltf with its buffers, .glb) or Wavefront OBJ (.obj with its .mtl) model\n"
+			"         as one mesh: node transforms applied, polygons triangulated, meshes merged; each vertex's colour\n"
+			"         is its vertex colour, else its material's base or diffuse colour, else white\n"
+			"         --scale S        multiplies every position by S (after --up)\n"
+			"         --up y|z         the model's up axis (default y, the engine's); z turns (x, y, z) into (x, z, -y)\n"
+			"         --flip-winding   for models whose front faces are clockwise\n"
+			"         --colour RRGGBB  every vertex in this colour instead (hexadecimal red, green, blue)\n",
+			i_program, i_program);
+	}
+
+	bool ParseColour(const std::string_view i_text, sColor& o_colour)
+	{
+		if ((i_text.size() != 6) || (i_text.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos))
+		{
+			return false;
+		}
+		const unsigned long value = std::strtoul(std::string(i_text).c_str(), nullptr, 16);
+		o_colour = { static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value), 255 };
+		return true;
+	}
+
+	// The whole file or none: written beside OUT, then renamed over it
+	bool WriteMeshFile(const std::string& i_path, const std::vector<std::uint8_t>& i_bytes, std::string& o_errorMessage)
+	{
+		const std::string partial = i_path + ".partial-" + std::to_string(getpid());
+		std::FILE* const file = std::fopen(partial.c_str(), "wb");
+		if (file == nullptr)
+		{
+			o_errorMessage = std::strerror(errno);
+			return false;
+		}
+		const bool isWritten = std::fwrite(i_bytes.data(), 1, i_bytes.size(), file) == i_bytes.size();
+		const int writeError = errno;
+		const bool isClosed = std::fclose(file) == 0;
+		if (!isWritten || !isClosed || (std::rename(partial.c_str(), i_path.c_str()) != 0))
+		{
+			o_errorMessage = std::strerror(isWritten ? errno : writeError);
+			std::remove(partial.c_str());
+			return false;
+		}
+		return true;
+	}
+
+	int Import(const char* const i_program, const std::vector<std::string>& i_arguments)
+	{
+		std::vector<std::string> files;
+		sImportOptions options;
+		for (std::size_t index = 0; index < i_arguments.size(); ++index)
+		{
+			const std::string& argument = i_arguments[index];
+			const bool hasValue = index + 1 < i_arguments.size();
+			if ((argument == "--scale") && hasValue)
+			{
+				const std::string& text = i_arguments[++index];
+				char* end = nullptr;
+				options.scale = std::strtof(text.c_str(), &end);
+				if (text.empty() || (*end != '\0') || !std::isfinite(options.scale) || (options.scale == 0.0f))
+				{
+					std::fprintf(stderr, "%s import: --scale wants a finite number other than 0, not \"%s\"\n", i_program, text.c_str());
+					return 2;
+				}
+			}
+			else if ((argument == "--up") && hasValue)
+			{
+				const std::string& axis = i_arguments[++index];
+				if ((axis != "y") && (axis != "z"))
+				{
+					std::fprintf(stderr, "%s import: --up wants y or z, not \"%s\"\n", i_program, axis.c_str());
+					return 2;
+				}
+				options.isZUp = axis == "z";
+			}
+			else if ((argument == "--colour") && hasValue)
+			{
+				options.colour.emplace();
+				if (!ParseColour(i_arguments[++index], *options.colour))
+				{
+					std::fprintf(stderr, "%s import: --colour wants six hexadecimal digits RRGGBB, not \"%s\"\n", i_program, i_arguments[index].c_str());
+					return 2;
+				}
+			}
+			else if (argument == "--flip-winding")
+			{
+				options.isWindingFlipped = true;
+			}
+			else if (argument.starts_with("--"))
+			{
+				std::fprintf(stderr, "%s import: unknown option or option without its value: %s\n", i_program, argument.c_str());
+				return 2;
+			}
+			else
+			{
+				files.push_back(argument);
+			}
+		}
+		if (files.size() != 2)
+		{
+			PrintUsage(stderr, i_program);
+			return 2;
+		}
+		const std::string& model = files[0];
+		const std::string& output = files[1];
+		cMeshBuilder mesh;
+		sImportSummary summary;
+		std::string errorMessage;
+		std::vector<std::uint8_t> bytes;
+		if (!ImportModel(model, options, mesh, summary, errorMessage) || !mesh.Serialize(bytes, errorMessage))
+		{
+			std::fprintf(stderr, "%s: %s\n", model.c_str(), errorMessage.c_str());
+			return 1;
+		}
+		if (!WriteMeshFile(output, bytes, errorMessage))
+		{
+			std::fprintf(stderr, "%s: can't be written: %s\n", output.c_str(), errorMessage.c_str());
+			return 1;
+		}
+		std::printf("%s -> %s: %zu vertices, %zu triangles, bounds (%g, %g, %g) to (%g, %g, %g)\n", model.c_str(), output.c_str(), summary.vertexCount,
+			summary.triangleCount, summary.minimum.x, summary.minimum.y, summary.minimum.z, summary.maximum.x, summary.maximum.y, summary.maximum.z);
+		return 0;
+	}
+}
+
+// meshgen <directory>: writes the board's .mesh files into the directory, creating it when needed.
+// meshgen import MODEL OUT.mesh [options]: a model of the user's own as a mesh file.
 int main(int i_argumentCount, char** i_arguments)
 {
+	const char* const program = (i_argumentCount > 0) ? i_arguments[0] : "meshgen";
+	if ((i_argumentCount == 2) && ((std::strcmp(i_arguments[1], "--help") == 0) || (std::strcmp(i_arguments[1], "-h") == 0)))
+	{
+		PrintUsage(stdout, program);
+		return 0;
+	}
+	if ((i_argumentCount > 2) && (std::strcmp(i_arguments[1], "import") == 0))
+	{
+		return Import(program, std::vector<std::string>(i_arguments + 2, i_arguments + i_argumentCount));
+	}
 	if (i_argumentCount != 2)
 	{
-		std::fprintf(stderr, "Usage: %s <output directory>\n", (i_argumentCount > 0) ? i_arguments[0] : "meshgen");
+		PrintUsage(stderr, program);
 		return 2;
 	}
 	const std::filesystem::path directory(i_arguments[1]);
