@@ -65,7 +65,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/Shaders DESTINATION ${quellon_sdk_d
 set(template_dir ${quellon_sdk_data_dir}/Template)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/Template/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/Template/MyApplication.cpp
   DESTINATION ${template_dir} COMPONENT Development)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/Shaders DESTINATION ${template_dir}/data COMPONENT Development)
+install(FILES ${PROJECT_SOURCE_DIR}/data/Shaders/Vertex/standard.shader DESTINATION ${template_dir}/data/Shaders/Vertex COMPONENT Development)
+install(FILES ${PROJECT_SOURCE_DIR}/data/Shaders/Fragment/standard.shader DESTINATION ${template_dir}/data/Shaders/Fragment COMPONENT Development)
 install(FILES ${PROJECT_SOURCE_DIR}/data/Meshes/teapot.mesh DESTINATION ${template_dir}/data/Meshes RENAME model.mesh COMPONENT Development)
 configure_file(${PROJECT_SOURCE_DIR}/examples/Template/quellon-new.in ${CMAKE_CURRENT_BINARY_DIR}/sdk/quellon-new @ONLY)
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/sdk/quellon-new DESTINATION bin COMPONENT Development)

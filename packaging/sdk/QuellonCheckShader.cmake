@@ -1,10 +1,15 @@
 # cmake -DVALIDATOR=... -DSTAGE=vert|frag -DSHADER=<file> -P QuellonCheckShader.cmake
 # The shader as the renderer compiles it: GLSL 4.20, core profile. Errors are printed as
-# "<file>:<line>: error: ...", which editors and IDEs jump to, and fail the build.
+# "<file>:<line>: error: ...", which editors and IDEs jump to, and fail the build. They go out
+# through echo: message() would wrap them.
+function(fail report)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${report}")
+  message(FATAL_ERROR "The shader ${SHADER} doesn't compile as GLSL 4.20 core")
+endfunction()
+
 file(STRINGS ${SHADER} version_line REGEX "^[ \t]*#[ \t]*version" LIMIT_COUNT 1)
 if(NOT version_line MATCHES "^[ \t]*#[ \t]*version[ \t]+420[ \t]+core[ \t]*$")
-  message(FATAL_ERROR "${SHADER}:1: error: the first directive must be \"#version 420 core\", the version and profile that the renderer compiles "
-    "(found: \"${version_line}\")")
+  fail("${SHADER}:1: error: the first directive must be \"#version 420 core\", the version and profile that the renderer compiles (found: \"${version_line}\")")
 endif()
 execute_process(COMMAND ${VALIDATOR} -S ${STAGE} --glsl-version 420 ${SHADER}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -23,5 +28,5 @@ if(NOT result EQUAL 0)
   if(report STREQUAL "")
     set(report "${SHADER}: error: ${output}")
   endif()
-  message(FATAL_ERROR "The shader doesn't compile as GLSL 4.20 core:\n${report}")
+  fail("${report}")
 endif()

@@ -22,6 +22,8 @@ packages=(
   # The Debian package's checks (dpkg-shlibdeps comes with dpkg-dev), and man and groff, which
   # render the manual pages in the tests
   lintian desktop-file-utils man-db groff-base
+  # The SDK: the mesh tool's import of glTF and OBJ models, and the shader check of applications' builds
+  libassimp-dev glslang-tools
   # The input buffer tool's timeline pictures are checked by parsing and rendering them, with a font for their text
   librsvg2-bin fonts-dejavu-core python3
 )

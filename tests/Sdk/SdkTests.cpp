@@ -1,0 +1,229 @@
+// The SDK as a user gets it: installed from this build into a scratch prefix, an application made
+// from the template with quellon-new in a folder outside the tree, the user's own models (a glTF
+// with vertex colours, an OBJ of quads with material colours) imported, built against the prefix,
+// started on the display and looked at. The commands are those of docs/writing-an-application.md,
+// run as written.
+
+#include "tests/Sdk/ModelFiles.h"
+#include "tests/Support/EndToEndTest.h"
+#include "tests/Support/LogExpectations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+	using namespace quellon::TestSupport;
+	namespace fs = std::filesystem;
+
+	// A build of the template and the install, on a busy machine
+	constexpr std::uint32_t s_buildTimeout = 600000;
+	constexpr std::uint32_t s_endTimeout = 15000;
+
+	// The shell blocks of the walk-through, in their order: the install, the application made and
+	// built, its start, the second model. Each block begins with the exports of the blocks before
+	// it, as in the one shell where a person types them.
+	std::vector<std::string> ReadWalkThrough()
+	{
+		const auto lines = ReadTextLines(GetSourceDirectory() + "/docs/writing-an-application.md").value_or(std::vector<std::string>{});
+		std::vector<std::string> blocks;
+		std::string exports;
+		auto line = std::find(lines.begin(), lines.end(), "## From an empty folder to your own model on screen");
+		for (; (line != lines.end()) && !((line->rfind("## ", 0) == 0) && (line->find("empty folder") == std::string::npos)); ++line)
+		{
+			if (*line != "```sh")
+			{
+				continue;
+			}
+			std::string block = exports;
+			for (++line; (line != lines.end()) && (*line != "```"); ++line)
+			{
+				block += *line + "\n";
+				if (line->rfind("export ", 0) == 0)
+				{
+					exports += *line + "\n";
+				}
+			}
+			blocks.push_back(block);
+			if (line == lines.end())
+			{
+				break;
+			}
+		}
+		return blocks;
+	}
+
+	// The working folder holds the user's home (with the models), a clone whose build/ is this
+	// build, and the empty folder where the application is made
+	class SdkTest : public cEndToEndTest
+	{
+	protected:
+		SdkTest() : cEndToEndTest({ .isDataLinked = false }) {}
+
+		void SetUp() override
+		{
+			ASSERT_NO_FATAL_FAILURE(cEndToEndTest::SetUp());
+			m_home = GetDirectory() + "/home";
+			m_work = GetDirectory() + "/work";
+			const std::string clone = GetDirectory() + "/clone";
+			for (const std::string& folder : { m_home, m_home + "/models", m_work, clone })
+			{
+				ASSERT_TRUE(fs::create_directories(folder)) << folder;
+			}
+			fs::create_directory_symlink(QUELLON_BINARY_DIR, clone + "/build");
+			// The walk-through's commands see this home, and a DESTDIR of the caller's would move the install
+			ASSERT_EQ(setenv("HOME", m_home.c_str(), 1), 0);
+			ASSERT_EQ(unsetenv("DESTDIR"), 0);
+			m_blocks = ReadWalkThrough();
+			ASSERT_EQ(m_blocks.size(), 4u) << "docs/writing-an-application.md: the walk-through has not the four shell blocks the test runs";
+			const auto install = Shell(m_blocks[0], clone);
+			ASSERT_EQ(install.exitCode, 0) << m_blocks[0] << install.standardOutput << install.standardError;
+		}
+
+		sProgramResult Shell(const std::string& i_commands, const std::string& i_folder) const
+		{
+			return RunProgram("/bin/sh", i_folder, s_buildTimeout, { "-euc", i_commands, "walk-through" });
+		}
+		std::string Prefix() const { return m_home + "/quellon-sdk"; }
+
+		// Starts the application by the walk-through's command, waits until its window shows the
+		// model, checks the colours at the given points of the 640 x 480 window, and ends it with Escape
+		void StartLookAndEscape(const std::vector<std::pair<std::pair<int, int>, sColor>>& i_expected)
+		{
+			ASSERT_TRUE(StartProgram("/bin/sh", { "-euc", "cd " + m_work + "\n" + m_blocks[2], "start" }));
+			ASSERT_TRUE(WaitForWindow("MyGame Window Class"));
+			EXPECT_EQ(m_x11.GetTitle(m_window).value_or(""), "MyGame");
+			sImage image;
+			const auto isShown = [&]
+			{
+				if (!m_x11.ReadPixels(m_window, image) || (image.width != 640) || (image.height != 480))
+				{
+					return false;
+				}
+				return std::all_of(i_expected.begin(), i_expected.end(), [&](const auto& i_point)
+				{
+					const sColor color = image.At(i_point.first.first, i_point.first.second);
+					const auto near = [](int i_a, int i_b) { return std::abs(i_a - i_b) <= 2; };
+					return near(color.red, i_point.second.red) && near(color.green, i_point.second.green) && near(color.blue, i_point.second.blue);
+				});
+			};
+			const bool isModelShown = WaitUntil(isShown, StartTimeoutMilliseconds);
+			EXPECT_TRUE(isModelShown) << "window " << image.width << " x " << image.height;
+			if (!isModelShown)
+			{
+				for (const auto& [point, expected] : i_expected)
+				{
+					const sColor color = image.At(point.first, point.second);
+					ADD_FAILURE() << "at " << point.first << ", " << point.second << ": " << int{ color.red } << " " << int{ color.green } << " " << int{ color.blue }
+								  << ", expected " << int{ expected.red } << " " << int{ expected.green } << " " << int{ expected.blue };
+				}
+			}
+			ASSERT_TRUE(EndWithEscape(s_endTimeout));
+			EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
+			const auto log = ReadTextLines(m_work + "/MyGame/build/quellon.log").value_or(std::vector<std::string>{});
+			ExpectLineStartsInOrder(log, { "Showing data/Meshes/model.mesh; Escape ends", "The application was successfully initialized" });
+			ASSERT_FALSE(log.empty());
+			EXPECT_EQ(log.back(), "Closing log file");
+		}
+
+		std::string m_home, m_work;
+		std::vector<std::string> m_blocks;
+	};
+
+	// The clear colour, and the models' colours
+	constexpr sColor s_background{ 26, 26, 38 };
+	constexpr sColor s_red{ 255, 0, 0 }, s_blue{ 0, 0, 255 }, s_yellow{ 255, 255, 0 }, s_magenta{ 255, 0, 255 };
+
+	TEST_F(SdkTest, FromAnEmptyFolderToTheUsersOwnModelsOnScreen)
+	{
+		// A square of a unit, two triangles with a colour each, lower left red and upper right blue;
+		// its mesh from 0 to 1 and its node moving it to the middle
+		sGltfModel ship;
+		ship.positions = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 0, 0 }, { 1, 1, 0 }, { 0, 1, 0 } };
+		ship.colours = { { 1, 0, 0, 1 }, { 1, 0, 0, 1 }, { 1, 0, 0, 1 }, { 0, 0, 1, 1 }, { 0, 0, 1, 1 }, { 0, 0, 1, 1 } };
+		ship.indices = { 0, 1, 2, 3, 4, 5 };
+		ship.nodes = R"([{ "translation": [-0.5, -0.5, 0], "mesh": 0 }])";
+		ASSERT_TRUE(WriteGltf(m_home + "/models/ship.gltf", ship, "ship.bin"));
+		// Two quads side by side, yellow on the left and magenta on the right
+		ASSERT_TRUE(WriteTextFile(m_home + "/models/crate.obj", "mtllib crate.mtl\n"
+																  "v -0.5 -0.5 0\nv 0 -0.5 0\nv 0 0.5 0\nv -0.5 0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\n"
+																  "usemtl yellow\nf 1 2 3 4\nusemtl magenta\nf 2 5 6 3\n"));
+		ASSERT_TRUE(WriteTextFile(m_home + "/models/crate.mtl", "newmtl yellow\nKd 1 1 0\nnewmtl magenta\nKd 1 0 1\n"));
+
+		const auto built = Shell(m_blocks[1], m_work);
+		ASSERT_EQ(built.exitCode, 0) << m_blocks[1] << built.standardOutput << built.standardError;
+		EXPECT_NE(built.standardOutput.find("/models/ship.gltf -> MyGame/data/Meshes/model.mesh: 6 vertices, 2 triangles, bounds (-0.5, -0.5, 0) to (0.5, 0.5, 0)\n"),
+			std::string::npos) << built.standardOutput;
+		// The square spans about 194 x 192 pixels around the middle; the corners of the window are the clear colour
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 280, 280 }, s_red }, { { 360, 200 }, s_blue }, { { 10, 10 }, s_background }, { { 630, 470 }, s_background } }));
+
+		const auto rebuilt = Shell(m_blocks[3], m_work);
+		ASSERT_EQ(rebuilt.exitCode, 0) << m_blocks[3] << rebuilt.standardOutput << rebuilt.standardError;
+		EXPECT_NE(rebuilt.standardOutput.find("/models/crate.obj -> MyGame/data/Meshes/model.mesh: 8 vertices, 4 triangles, bounds (-0.5, -0.5, 0) to (0.5, 0.5, 0)\n"), std::string::npos) << rebuilt.standardOutput;
+		// The second start: a program object of its own, in the same folders
+		m_program = std::make_unique<cChildProcess>();
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 290, 240 }, s_yellow }, { { 350, 240 }, s_magenta }, { { 320, 100 }, s_background } }));
+	}
+
+	TEST_F(SdkTest, AShaderErrorFailsTheBuildWithItsFileAndLine)
+	{
+		const auto made = Shell("PATH=\"" + Prefix() + "/bin:$PATH\" quellon-new Broken", m_work);
+		ASSERT_EQ(made.exitCode, 0) << made.standardError;
+		const std::string shader = m_work + "/Broken/data/Shaders/Fragment/standard.shader";
+		auto lines = ReadTextLines(shader).value_or(std::vector<std::string>{});
+		const auto body = std::find(lines.begin(), lines.end(), "\to_color = vertexColor;");
+		ASSERT_NE(body, lines.end()) << shader;
+		*body = "\to_color = vertexColour;";
+		const std::size_t lineNumber = (body - lines.begin()) + 1;
+		std::string text;
+		for (const auto& line : lines)
+		{
+			text += line + "\n";
+		}
+		ASSERT_TRUE(WriteTextFile(shader, text));
+		const auto built = Shell("cmake -S Broken -B Broken/build -DCMAKE_PREFIX_PATH=\"" + Prefix() + "\"\ncmake --build Broken/build", m_work);
+		EXPECT_NE(built.exitCode, 0);
+		const std::string output = built.standardOutput + built.standardError;
+		EXPECT_NE(output.find(shader + ":" + std::to_string(lineNumber) + ": error: 'vertexColour' : undeclared identifier"), std::string::npos) << output;
+		// Stopped before the program was linked
+		EXPECT_FALSE(fs::exists(m_work + "/Broken/build/Broken"));
+
+		// A version or profile other than the renderer's is an error too
+		ASSERT_TRUE(WriteTextFile(shader, "#version 460 core\nin vec4 vertexColor;\nlayout(location = 0) out vec4 o_color;\nvoid main() { o_color = vertexColor; }\n"));
+		const auto other = Shell("cmake --build Broken/build", m_work);
+		EXPECT_NE(other.exitCode, 0);
+		EXPECT_NE((other.standardOutput + other.standardError).find(shader + ":1: error: the first directive must be \"#version 420 core\""), std::string::npos)
+			<< other.standardOutput << other.standardError;
+	}
+
+	// Each installed header compiles on its own with nothing but the SDK's include folder, and none
+	// brings a platform's headers along
+	TEST_F(SdkTest, EachInstalledHeaderStandsAlone)
+	{
+		const std::string include = Prefix() + "/include/quellon";
+		std::size_t count = 0;
+		for (const auto& entry : fs::recursive_directory_iterator(include))
+		{
+			if (!entry.is_regular_file())
+			{
+				continue;
+			}
+			++count;
+			const std::string header = fs::relative(entry.path(), include).string();
+			const std::string source = m_work + "/header.cpp";
+			ASSERT_TRUE(WriteTextFile(source, "#include \"" + header + "\"\n"));
+			const auto compiled = RunProgram("/usr/bin/c++", m_work, s_buildTimeout, { "-std=c++20", "-fsyntax-only", "-I", include, source });
+			EXPECT_EQ(compiled.exitCode, 0) << header << "\n" << compiled.standardError;
+			const std::string text = ReadWholeText(entry.path());
+			for (const char* const platform : { "<X11/", "<GL/", "<windows.h>", "<pthread.h>", "<unistd.h>" })
+			{
+				EXPECT_EQ(text.find(platform), std::string::npos) << header << " includes " << platform;
+			}
+		}
+		EXPECT_GT(count, 0u) << "no headers in " << include;
+	}
+}
