@@ -73,5 +73,5 @@ install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/sdk/quellon-new DESTINATION bin COM
 if(NOT WIN32)
   # The mesh tool imports the user's models (meshgen import); the Windows SDK's users run the
   # Linux SDK's
-  install(PROGRAMS $<TARGET_FILE:quellon_meshgen_tool> DESTINATION bin RENAME quellon-meshgen COMPONENT Development)
+  install(TARGETS quellon_meshgen_tool RUNTIME DESTINATION bin COMPONENT Development)
 endif()

@@ -479,6 +479,48 @@ namespace
 		EXPECT_TRUE(fs::equivalent(folder + "/data" + table, installedTable));
 	}
 
+	// The SDK's package, quellon-dev: lintian finds nothing, and an application made with its
+	// quellon-new builds against its /usr (unpacked into a scratch root: the test doesn't install
+	// into the machine's own /usr)
+	TEST_F(PackageTest, TheDevelopmentPackageIsCleanAndAnApplicationBuildsAgainstIt)
+	{
+		std::string package;
+		for (const auto& entry : fs::directory_iterator(QUELLON_PACKAGE_DIR))
+		{
+			if (entry.path().filename().string().rfind("quellon-dev_", 0) == 0)
+			{
+				package = entry.path().string();
+			}
+		}
+		ASSERT_FALSE(package.empty()) << "no quellon-dev_*.deb in " << QUELLON_PACKAGE_DIR;
+		const auto lintian = RunProgram("/usr/bin/lintian", GetDirectory(), s_toolTimeout, { "--no-cfg", package });
+		ASSERT_TRUE(lintian.isStarted) << lintian.startError;
+		std::printf("lintian:\n%s%s", lintian.standardOutput.c_str(), lintian.standardError.c_str());
+		EXPECT_EQ(lintian.standardOutput.find("E: "), std::string::npos);
+		EXPECT_EQ(lintian.standardOutput.find("W: "), std::string::npos);
+		EXPECT_EQ(lintian.exitCode, 0);
+		const auto fields = RunProgram("/usr/bin/dpkg-deb", GetDirectory(), s_toolTimeout, { "-f", package, "Depends" });
+		for (const char* const dependency : { "libassimp5", "glslang-tools", "liblua5.4-dev", "libx11-dev", "cmake" })
+		{
+			EXPECT_NE(fields.standardOutput.find(dependency), std::string::npos) << dependency << " not in: " << fields.standardOutput;
+		}
+
+		const std::string root = GetDirectory() + "/dev-root";
+		const auto unpacked = RunProgram("/usr/bin/dpkg-deb", GetDirectory(), s_toolTimeout, { "-x", package, root });
+		ASSERT_EQ(unpacked.exitCode, 0) << unpacked.standardError;
+		// Nothing of the program's own package in the SDK's, and no SDK in the program's
+		EXPECT_FALSE(fs::exists(root + "/usr/lib/quellon/quellon"));
+		EXPECT_FALSE(fs::exists(m_root + "/usr/include"));
+		const std::string work = GetDirectory() + "/work";
+		ASSERT_TRUE(fs::create_directory(work));
+		const auto built = RunProgram("/bin/sh", work, s_toolTimeout,
+			{ "-euc", "\"$0\"/usr/bin/quellon-new Mine\ncmake -S Mine -B Mine/build -DCMAKE_PREFIX_PATH=\"$0/usr\"\ncmake --build Mine/build", root });
+		ASSERT_EQ(built.exitCode, 0) << built.standardOutput << built.standardError;
+		EXPECT_EQ(access((work + "/Mine/build/Mine").c_str(), X_OK), 0);
+		EXPECT_TRUE(fs::exists(work + "/Mine/build/data/Shaders/Vertex/standard.shader"));
+		EXPECT_TRUE(fs::exists(work + "/Mine/build/data/Meshes/model.mesh"));
+	}
+
 	TEST_F(PackageTest, TheManualPagesReadAndTheHelpNeedsNoFolderOfTheUsers)
 	{
 		for (const char* const page : { "/usr/share/man/man6/quellon.6.gz", "/usr/share/man/man1/quellon-inputbuffer.1.gz" })
