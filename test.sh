@@ -85,7 +85,7 @@ echo "== end-to-end suites on the Windows program (the Linux suites drive the x8
   # One at a time: two programs rendering in software under Wine at once make frames slow enough to lose taps
   ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd|LiveEcho|EveryStep/FailedStartTest|FaultHookTest|EndOfTheWindowsSession|SecondCopyTest')
 
-echo "== Windows zips (cpack -G ZIP); the x86_64 one, unpacked into a fresh folder, runs under Wine"
+echo "== Windows zips (cpack -G ZIP); the x86_64 one, unpacked into a fresh folder, runs under Wine; the SDK zip"
 for arch in i686 x86_64; do
   (cd "build-windows-$arch" && cpack -G ZIP -B package >/dev/null)
 done
@@ -104,6 +104,11 @@ chmod +x "$folder/quellon"
 wineserver -p30 2>/dev/null || true
 wine wineboot </dev/null >/dev/null 2>&1 || true
 QUELLON_WINE_PROGRAMS=$folder ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest.EscapeEndsTheGame'
+# The Windows SDK zip: the template built against it with its toolchain file, and run under Wine
+cmake --build build-windows-x86_64 --target quellon_sdk_zip >/dev/null
+tools/scripts/wine-run.sh build-windows-x86_64/bin/quellon-release-keys.exe
+QUELLON_WINDOWS_SDK_ZIP=$(echo "$root"/build-windows-x86_64/package/quellon-sdk-*-win64.zip) \
+  ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'SdkTest.TheTemplateBuildsForWindows'
 wineserver -k
 
 echo "== 32-bit x86 Linux build of the headless parts: its suites and the session replays under qemu-i386"

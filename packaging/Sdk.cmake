@@ -75,3 +75,28 @@ if(NOT WIN32)
   # Linux SDK's
   install(TARGETS quellon_meshgen_tool RUNTIME DESTINATION bin COMPONENT Development)
 endif()
+
+if(WIN32)
+  # The Windows SDK as a zip, for building Windows applications on Linux: the Development component
+  # and a toolchain file for its MinGW-w64 compilers, in one folder named like the zip. Made by
+  # cmake --build <build> --target quellon_sdk_zip, into <build>/package.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(sdk_system win64)
+  else()
+    set(sdk_system win32)
+  endif()
+  set(sdk_name quellon-sdk-${PROJECT_VERSION}-${sdk_system})
+  set(quellon_sdk_toolchain Toolchain-${QUELLON_MINGW_TRIPLET}.cmake)
+  configure_file(sdk/Toolchain-w64-mingw32.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/sdk/${quellon_sdk_toolchain} @ONLY)
+  set(staging ${CMAKE_CURRENT_BINARY_DIR}/sdk-zip)
+  add_custom_target(quellon_sdk_zip
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DESTDIR ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --component Development --prefix ${staging}/${sdk_name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/sdk/${quellon_sdk_toolchain} ${staging}/${sdk_name}/
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/package
+    COMMAND ${CMAKE_COMMAND} -E chdir ${staging} ${CMAKE_COMMAND} -E tar cf ${PROJECT_BINARY_DIR}/package/${sdk_name}.zip --format=zip ${sdk_name}
+    COMMENT "Making package/${sdk_name}.zip"
+    VERBATIM)
+  add_dependencies(quellon_sdk_zip quellon_application quellon_graphics quellon_foundation quellon_math quellon_lua quellon_platform_entry
+    ${system_library} ${native_library})
+endif()

@@ -92,11 +92,15 @@ namespace
 
 		// Starts the application by the walk-through's command, waits until its window shows the
 		// model, checks the colours at the given points of the 640 x 480 window, and ends it with Escape
-		void StartLookAndEscape(const std::vector<std::pair<std::pair<int, int>, sColor>>& i_expected)
+		// (by the given command when there is one, with the program's folder)
+		void StartLookAndEscape(const std::vector<std::pair<std::pair<int, int>, sColor>>& i_expected, const std::string& i_command = {},
+			const std::string& i_programFolder = {})
 		{
-			ASSERT_TRUE(StartProgram("/bin/sh", { "-euc", "cd " + m_work + "\n" + m_blocks[2], "start" }));
+			const std::string programFolder = i_programFolder.empty() ? (m_work + "/MyGame/build") : i_programFolder;
+			ASSERT_TRUE(StartProgram("/bin/sh", { "-euc", i_command.empty() ? ("cd " + m_work + "\n" + m_blocks[2]) : i_command, "start" }));
 			ASSERT_TRUE(WaitForWindow("MyGame Window Class"));
 			EXPECT_EQ(m_x11.GetTitle(m_window).value_or(""), "MyGame");
+			ASSERT_TRUE(m_x11.FocusForKeys(m_window));
 			sImage image;
 			const auto isShown = [&]
 			{
@@ -124,7 +128,7 @@ namespace
 			}
 			ASSERT_TRUE(EndWithEscape(s_endTimeout));
 			EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
-			const auto log = ReadTextLines(m_work + "/MyGame/build/quellon.log").value_or(std::vector<std::string>{});
+			const auto log = ReadTextLines(programFolder + "/quellon.log").value_or(std::vector<std::string>{});
 			ExpectLineStartsInOrder(log, { "Showing data/Meshes/model.mesh; Escape ends", "The application was successfully initialized" });
 			ASSERT_FALSE(log.empty());
 			EXPECT_EQ(log.back(), "Closing log file");
@@ -138,16 +142,24 @@ namespace
 	constexpr sColor s_background{ 26, 26, 38 };
 	constexpr sColor s_red{ 255, 0, 0 }, s_blue{ 0, 0, 255 }, s_yellow{ 255, 255, 0 }, s_magenta{ 255, 0, 255 };
 
-	TEST_F(SdkTest, FromAnEmptyFolderToTheUsersOwnModelsOnScreen)
-	{
-		// A square of a unit, two triangles with a colour each, lower left red and upper right blue;
+	// A square of a unit, two triangles with a colour each, lower left red and upper right blue;
 		// its mesh from 0 to 1 and its node moving it to the middle
+	bool WriteShip(const std::string& i_folder)
+	{
 		sGltfModel ship;
 		ship.positions = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 0, 0 }, { 1, 1, 0 }, { 0, 1, 0 } };
 		ship.colours = { { 1, 0, 0, 1 }, { 1, 0, 0, 1 }, { 1, 0, 0, 1 }, { 0, 0, 1, 1 }, { 0, 0, 1, 1 }, { 0, 0, 1, 1 } };
 		ship.indices = { 0, 1, 2, 3, 4, 5 };
 		ship.nodes = R"([{ "translation": [-0.5, -0.5, 0], "mesh": 0 }])";
-		ASSERT_TRUE(WriteGltf(m_home + "/models/ship.gltf", ship, "ship.bin"));
+		return WriteGltf(i_folder + "/ship.gltf", ship, "ship.bin");
+	}
+	// The square spans about 194 x 192 pixels around the middle; the corners of the window are the clear colour
+	const std::vector<std::pair<std::pair<int, int>, sColor>> s_shipSeen{ { { 280, 280 }, s_red }, { { 360, 200 }, s_blue }, { { 10, 10 }, s_background },
+		{ { 630, 470 }, s_background } };
+
+	TEST_F(SdkTest, FromAnEmptyFolderToTheUsersOwnModelsOnScreen)
+	{
+		ASSERT_TRUE(WriteShip(m_home + "/models"));
 		// Two quads side by side, yellow on the left and magenta on the right
 		ASSERT_TRUE(WriteTextFile(m_home + "/models/crate.obj", "mtllib crate.mtl\n"
 																  "v -0.5 -0.5 0\nv 0 -0.5 0\nv 0 0.5 0\nv -0.5 0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\n"
@@ -158,8 +170,7 @@ namespace
 		ASSERT_EQ(built.exitCode, 0) << m_blocks[1] << built.standardOutput << built.standardError;
 		EXPECT_NE(built.standardOutput.find("/models/ship.gltf -> MyGame/data/Meshes/model.mesh: 6 vertices, 2 triangles, bounds (-0.5, -0.5, 0) to (0.5, 0.5, 0)\n"),
 			std::string::npos) << built.standardOutput;
-		// The square spans about 194 x 192 pixels around the middle; the corners of the window are the clear colour
-		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 280, 280 }, s_red }, { { 360, 200 }, s_blue }, { { 10, 10 }, s_background }, { { 630, 470 }, s_background } }));
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape(s_shipSeen));
 
 		const auto rebuilt = Shell(m_blocks[3], m_work);
 		ASSERT_EQ(rebuilt.exitCode, 0) << m_blocks[3] << rebuilt.standardOutput << rebuilt.standardError;
@@ -167,6 +178,41 @@ namespace
 		// The second start: a program object of its own, in the same folders
 		m_program = std::make_unique<cChildProcess>();
 		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 290, 240 }, s_yellow }, { { 350, 240 }, s_magenta }, { { 320, 100 }, s_background } }));
+	}
+
+	// The template built with the MinGW-w64 toolchain file of the unpacked Windows SDK zip (which
+	// QUELLON_WINDOWS_SDK_ZIP names: ./test.sh makes it in the x86_64 Windows build), with the Linux
+	// SDK's quellon-new and importer, and run under Wine
+	TEST_F(SdkTest, TheTemplateBuildsForWindowsAgainstTheSdkZipAndRunsUnderWine)
+	{
+		const char* const zip = std::getenv("QUELLON_WINDOWS_SDK_ZIP");
+		if ((zip == nullptr) || (zip[0] == '\0'))
+		{
+			GTEST_SKIP() << "QUELLON_WINDOWS_SDK_ZIP names no Windows SDK zip";
+		}
+		const std::string sdk = GetDirectory() + "/windows-sdk";
+		ASSERT_TRUE(fs::create_directory(sdk));
+		const auto unpacked = RunProgram(QUELLON_CMAKE_COMMAND, sdk, s_buildTimeout, { "-E", "tar", "xf", zip });
+		ASSERT_EQ(unpacked.exitCode, 0) << unpacked.standardError;
+		std::string toolchain;
+		for (const auto& entry : fs::recursive_directory_iterator(sdk))
+		{
+			if (entry.path().filename() == "Toolchain-x86_64-w64-mingw32.cmake")
+			{
+				toolchain = entry.path().string();
+			}
+		}
+		ASSERT_FALSE(toolchain.empty()) << "no Toolchain-x86_64-w64-mingw32.cmake in " << zip;
+		ASSERT_TRUE(WriteShip(m_home + "/models"));
+		const auto built = Shell("PATH=\"" + Prefix() + "/bin:$PATH\"\nquellon-new MyGame\nquellon-meshgen import \"$HOME/models/ship.gltf\" MyGame/data/Meshes/model.mesh\n"
+				"cmake -S MyGame -B MyGame/build-windows --toolchain \"" + toolchain + "\"\ncmake --build MyGame/build-windows",
+			m_work);
+		ASSERT_EQ(built.exitCode, 0) << built.standardOutput << built.standardError;
+		const std::string folder = m_work + "/MyGame/build-windows";
+		ASSERT_TRUE(fs::exists(folder + "/MyGame.exe"));
+		// The test support finds Wine's windows and gives them the keys when this names a folder
+		ASSERT_EQ(setenv("QUELLON_WINE_PROGRAMS", folder.c_str(), 1), 0);
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape(s_shipSeen, "cd '" + folder + "'\nexec '" + GetSourceDirectory() + "/tools/scripts/wine-run.sh' ./MyGame.exe", folder));
 	}
 
 	TEST_F(SdkTest, AShaderErrorFailsTheBuildWithItsFileAndLine)
