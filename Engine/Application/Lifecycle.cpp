@@ -25,6 +25,7 @@ quellon::cResultCode quellon::Application::iApplication::InitializeAll(const sSt
 {
 	// Until the start has succeeded, an end of the session ends the process as a failed start does
 	exitCode = 1;
+	Log::SetFileName(GetLogFileName());
 	if (const auto result = Log::Initialize(); result.IsFailure())
 	{
 		return result;

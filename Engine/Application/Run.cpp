@@ -90,7 +90,7 @@ std::int32_t quellon::Application::Run(iApplication& io_application, const sStar
 		if (const char* const reason = Log::GetOpeningFailure())
 		{
 			// There is no log file of this run to look in
-			UserMessage::Show("Initialization failed! (The log file \"quellon.log\" can't be opened: %s.) This program will now exit.", reason);
+			UserMessage::Show("Initialization failed! (The log file \"%s\" can't be opened: %s.) This program will now exit.", Log::GetFileName(), reason);
 		}
 		else
 		{

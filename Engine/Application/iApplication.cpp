@@ -1,5 +1,6 @@
 #include "Engine/Application/iApplication.h"
 
+#include "Engine/Foundation/Log.h"
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/Window.h"
 
@@ -38,6 +39,11 @@ const std::uint16_t* quellon::Application::iApplication::GetLargeIconResource() 
 const std::uint16_t* quellon::Application::iApplication::GetSmallIconResource() const
 {
 	return nullptr;
+}
+
+const char* quellon::Application::iApplication::GetLogFileName() const
+{
+	return Log::DefaultFileName;
 }
 
 void quellon::Application::iApplication::Exit(const std::int32_t i_exitCode)

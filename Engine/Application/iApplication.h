@@ -57,6 +57,9 @@ namespace quellon::Application
 		// Null for the system's default application icon
 		virtual const std::uint16_t* GetLargeIconResource() const;
 		virtual const std::uint16_t* GetSmallIconResource() const;
+		// Main thread, once, before the log opens: the application's log file in the working
+		// directory, a string that lives as long as the program; Log::DefaultFileName unless overridden
+		virtual const char* GetLogFileName() const;
 
 		// Main thread, once, before the message loop; stops at the first failing step
 		cResultCode InitializeAll(const sStartupArguments& i_arguments);

@@ -19,7 +19,8 @@
 
 namespace
 {
-	constexpr const char* s_fileName = "quellon.log";
+	// Set before the log opens (Log::SetFileName), read on any thread after
+	const char* s_fileName = quellon::Log::DefaultFileName;
 
 	// The file stream. Text mode, so a line end is whatever the platform's text files use.
 	class cLogStream
@@ -327,4 +328,14 @@ quellon::cResultCode quellon::Log::Error(const char* const i_format, ...)
 	const cResultCode result = WriteLine(true, i_format, arguments);
 	va_end(arguments);
 	return result;
+}
+
+void quellon::Log::SetFileName(const char* const i_fileName)
+{
+	s_fileName = ((i_fileName != nullptr) && (i_fileName[0] != '\0')) ? i_fileName : DefaultFileName;
+}
+
+const char* quellon::Log::GetFileName()
+{
+	return s_fileName;
 }

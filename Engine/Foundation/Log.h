@@ -4,7 +4,14 @@
 
 namespace quellon::Log
 {
-	// Makes sure quellon.log is open: truncates it at the first use of a process, appends after
+	// The log's name when the application names none (iApplication::GetLogFileName)
+	inline constexpr const char* DefaultFileName = "quellon.log";
+	// The file that Initialize opens next, in the working directory: a string that lives as long
+	// as the program (a literal); null or empty for DefaultFileName. Main thread, before Initialize.
+	void SetFileName(const char* i_fileName);
+	const char* GetFileName();
+
+	// Makes sure the log file is open: truncates it at the first use of a process, appends after
 	// a clean-up, and rebuilds the stream when a message arrives after it was destroyed at exit.
 	// The file is this process's alone: while another process writes it, it can't be opened and
 	// is left as it is.

@@ -27,6 +27,8 @@ namespace
 		}
 		const char* GetWindowTitle() const override { return "MyApplication"; }
 		const char* GetWindowClassName() const override { return "MyApplication Window Class"; }
+		// The log is the application's own, so it can share a folder with another application
+		const char* GetLogFileName() const override { return "MyApplication.log"; }
 
 		// Main thread, before the loop starts: whatever can fail is loaded here, so a missing file
 		// ends the start with the framework's message box

@@ -67,6 +67,25 @@ namespace
 #endif
 	}
 
+	// An application names its own log (iApplication::GetLogFileName); null or empty is the default
+	TEST(Log, WritesTheFileThatTheApplicationNames)
+	{
+		const cTestDirectory directory;
+		Log::SetFileName("MyGame.log");
+		EXPECT_STREQ(Log::GetFileName(), "MyGame.log");
+		EXPECT_EQ(Log::Initialize(), ResultCodes::Success);
+		EXPECT_EQ(Log::Message("the application's own"), ResultCodes::Success);
+		EXPECT_EQ(Log::CleanUp(), ResultCodes::Success);
+		const std::string text = TestSupport::ReadWholeText("MyGame.log");
+		EXPECT_TRUE(text.ends_with(Tests::WithLogLineEnds("the application's own\nClosing log file\n"))) << text;
+		EXPECT_FALSE(std::filesystem::exists("quellon.log"));
+		for (const char* const name : { static_cast<const char*>(nullptr), "" })
+		{
+			Log::SetFileName(name);
+			EXPECT_STREQ(Log::GetFileName(), "quellon.log");
+		}
+	}
+
 	TEST(Log, WriteAfterCleanUpAppendsAndCleanUpOfAClosedLogWritesNothing)
 	{
 		const cTestDirectory directory;

@@ -128,8 +128,10 @@ namespace
 			}
 			ASSERT_TRUE(EndWithEscape(s_endTimeout));
 			EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
-			const auto log = ReadTextLines(programFolder + "/quellon.log").value_or(std::vector<std::string>{});
-			ExpectLineStartsInOrder(log, { "Showing data/Meshes/model.mesh; Escape ends", "The application was successfully initialized" });
+			// The application's own log, and no other
+			EXPECT_FALSE(fs::exists(programFolder + "/quellon.log"));
+			const auto log = ReadTextLines(programFolder + "/MyGame.log").value_or(std::vector<std::string>{});
+			ExpectLineStartsInOrder(log, { "Opened log file \"MyGame.log\"", "Showing data/Meshes/model.mesh; Escape ends", "The application was successfully initialized" });
 			ASSERT_FALSE(log.empty());
 			EXPECT_EQ(log.back(), "Closing log file");
 		}

@@ -48,7 +48,7 @@ namespace quellon
 		static_cast<void>(Log::CleanUp());
 
 		// Everything between the log's own opening and closing lines
-		std::ifstream log(scratch / "quellon.log");
+		std::ifstream log(scratch / Log::GetFileName());
 		std::string line;
 		std::vector<std::string> lines;
 		while (std::getline(log, line))
