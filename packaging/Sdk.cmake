@@ -100,3 +100,30 @@ if(WIN32)
   add_dependencies(quellon_sdk_zip quellon_application quellon_graphics quellon_foundation quellon_math quellon_lua quellon_platform_entry
     ${system_library} ${native_library})
 endif()
+
+if(NOT WIN32)
+  # pkg-config's view of the same, for builds without CMake: the entry point's object, the
+  # libraries in link order (the backend after the engine's), and what they link. Shaders are then
+  # the build's own to check.
+  # In the architecture's own folder where Debian has one (lib/x86_64-linux-gnu/pkgconfig), where
+  # pkg-config looks and a cross build's doesn't: the libraries are this architecture's
+  set(pkgconfig_dir lib/pkgconfig)
+  set(pkgconfig_prefix "\${pcfiledir}/../..")
+  if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(pkgconfig_dir lib/${CMAKE_LIBRARY_ARCHITECTURE}/pkgconfig)
+    set(pkgconfig_prefix "\${pcfiledir}/../../..")
+  endif()
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/sdk/quellon.pc CONTENT
+"prefix=${pkgconfig_prefix}
+includedir=\${prefix}/include/quellon
+libdir=\${prefix}/lib
+
+Name: quellon
+Description: The quellon real-time 3D framework's SDK (static libraries)
+Version: ${PROJECT_VERSION}
+Requires: lua5.4 x11 gl glx glu
+Cflags: -std=c++20 -ffp-contract=off -I\${includedir}
+Libs: \${libdir}/quellon-sdk/objects-$<CONFIG>/quellon_platform_entry/X11/Main.cpp.o -L\${libdir} -lquellon_application -lquellon_graphics -lquellon_foundation -lquellon_math -lquellon_platform_x11 -lquellon_platform_posix -pthread -ldl
+")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sdk/quellon.pc DESTINATION ${pkgconfig_dir} COMPONENT Development)
+endif()

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -246,6 +247,16 @@ namespace
 		EXPECT_NE(other.exitCode, 0);
 		EXPECT_NE((other.standardOutput + other.standardError).find(shader + ":1: error: the first directive must be \"#version 420 core\""), std::string::npos)
 			<< other.standardOutput << other.standardError;
+	}
+
+	// Without CMake: the template's source compiled and linked by pkg-config's flags alone
+	TEST_F(SdkTest, PkgConfigGivesWhatBuildsTheTemplate)
+	{
+		const auto built = Shell("PATH=\"" + Prefix() + "/bin:$PATH\"\nquellon-new Plain\nexport PKG_CONFIG_PATH=\"$(dirname \"$(find \"" + Prefix()
+				+ "/lib\" -name quellon.pc)\")\"\nc++ -o Plain/Plain Plain/Plain.cpp $(pkg-config --cflags --libs quellon)",
+			m_work);
+		ASSERT_EQ(built.exitCode, 0) << built.standardOutput << built.standardError;
+		EXPECT_EQ(access((m_work + "/Plain/Plain").c_str(), X_OK), 0);
 	}
 
 	// Each installed header compiles on its own with nothing but the SDK's include folder, and none
