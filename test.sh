@@ -104,8 +104,10 @@ chmod +x "$folder/quellon"
 wineserver -p30 2>/dev/null || true
 wine wineboot </dev/null >/dev/null 2>&1 || true
 QUELLON_WINE_PROGRAMS=$folder ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest.EscapeEndsTheGame'
-# The Windows SDK zip: the template built against it with its toolchain file, and run under Wine
-cmake --build build-windows-x86_64 --target quellon_sdk_zip >/dev/null
+# The Windows SDK zips; the template built against the x86_64 one with its toolchain file, and run under Wine
+for arch in i686 x86_64; do
+  cmake --build "build-windows-$arch" --target quellon_sdk_zip >/dev/null
+done
 tools/scripts/wine-run.sh build-windows-x86_64/bin/quellon-release-keys.exe
 QUELLON_WINDOWS_SDK_ZIP=$(echo "$root"/build-windows-x86_64/package/quellon-sdk-*-win64.zip) \
   ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'SdkTest.TheTemplateBuildsForWindows'
