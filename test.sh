@@ -55,63 +55,85 @@ for target in mesh inputbuffer settings session; do
   tools/scripts/fuzz.sh "$target" "${QUELLON_FUZZ_SECONDS:-15}"
 done
 
-echo "== Windows builds (MinGW-w64): i686 (the program), x86_64 (the program and the unit suites)"
-cmake --preset windows-i686 >/dev/null
-cmake --build build-windows-i686 -j"$jobs"
-cmake --preset windows-x86_64 >/dev/null
-cmake --build build-windows-x86_64 -j"$jobs"
+echo "== Windows builds (MinGW-w64): i686 and x86_64, each the program, the designer's tool and the unit suites"
+for arch in i686 x86_64; do
+  cmake --preset "windows-$arch" >/dev/null
+  cmake --build "build-windows-$arch" -j"$jobs"
+done
 
-echo "== Windows unit suites (x86_64 build under Wine)"
-export WINEPREFIX=$root/build-windows-x86_64/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The prefix is made once; wineboot's complaint about the 32-bit part that wine64 lacks is harmless
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  wineboot -i >/dev/null 2>&1 || true
-  # The registry files are written when the session ends
-  wineserver -w
-  [[ -f $WINEPREFIX/system.reg ]] || { echo "wineboot could not make the Wine prefix $WINEPREFIX" >&2; exit 1; }
+# One Wine prefix with both halves serves both programs (tools/scripts/wine-run.sh makes it on first
+# use and starts each program with the loader of its own kind)
+export WINEPREFIX=$root/build-wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+tools/scripts/wine-run.sh --prefix
+# Where the kernel can't run 32-bit x86 programs, Wine's 32-bit half runs under qemu-i386, and every
+# process start costs about 30 s: the i686 suites then run a program per suite rather than a process
+# per case, and the end-to-end cases a core set (docs/windows.md)
+emulated32=false
+if [[ $(cat /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null | head -n 1) == enabled ]]; then
+  emulated32=true
 fi
 # One Wine session for every test program (it ends by itself 30 s after the last one), and its
-# background processes started here: started by a test, they would hold ctest's output pipe open
-wineserver -p30
-wine wineboot </dev/null >/dev/null 2>&1 || true
-run_suites build-windows-x86_64
+# background processes started here: started by a test, they would hold ctest's output pipe open.
+# The session may have ended between two steps: wineserver -p refuses with a server still running,
+# which is as good.
+start_wine_session() {
+  wineserver -p30 2>/dev/null || true
+  tools/scripts/wine-run.sh wineboot </dev/null >/dev/null 2>&1 || true
+}
+# The end-to-end cases that drive a Windows program: the settings table, Escape and exit codes, the
+# game's keys with the title and the log, the log's echo, the board, the failed start's message box,
+# the failed-start table on the Windows program's test build, the end of the Wine session and a
+# second copy. docs/windows.md says which cases stay Linux-only, and how the Wine run differs.
+windows_end_to_end='EndToEndTest|GameEndToEnd|SceneEndToEnd|LiveEcho|EveryStep/FailedStartTest|FaultHookTest|EndOfTheWindowsSession|SecondCopyTest'
+# The core set under emulation: start, Escape and the close box, keys and the log's lines, the
+# board's pixels, a whole session, a failed start's box, the end of the session and a second copy
+windows_end_to_end_core='EndToEndTest\.EscapeEndsTheGame|SettingsEndToEndTest.*/NoFile|GameEndToEnd\.|SceneEndToEnd\.TheBoardFollowsTheKeys|SceneEndToEnd\.AFullSession|FailedStartTest.*/WindowCreation|EndOfTheWindowsSessionLeavesAClosedLog|SecondCopyTest\.ShowsWhy'
 
-echo "== end-to-end suites on the Windows program (the Linux suites drive the x86_64 build under Wine)"
-# The settings table, Escape and exit codes, the game's keys with the title and the log, the board,
-# the failed start's message box, the failed-start table on the Windows program's test build, and
-# the end of the Wine session.
-# docs/windows.md says which end-to-end cases stay Linux-only, and how the Wine run differs.
-(export QUELLON_WINE_PROGRAMS=$root/build-windows-x86_64/bin
+for arch in x86_64 i686; do
+  start_wine_session
+  if [[ $arch == i686 ]] && $emulated32; then
+    echo "== Windows unit suites ($arch build under Wine, under qemu-i386: a program per suite)"
+    for program in build-windows-$arch/tests/*/*_tests.exe; do
+      echo "-- $program"
+      (cd "$(dirname "$program")" && "$root/tools/scripts/wine-run.sh" "$root/$program")
+    done
+    pattern=$windows_end_to_end_core
+  else
+    echo "== Windows unit suites ($arch build under Wine)"
+    run_suites "build-windows-$arch"
+    pattern=$windows_end_to_end
+  fi
+  echo "== end-to-end suites on the $arch Windows program (the Linux suites drive it under Wine)"
   # One at a time: two programs rendering in software under Wine at once make frames slow enough to lose taps
-  ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest|GameEndToEnd|SceneEndToEnd|LiveEcho|EveryStep/FailedStartTest|FaultHookTest|EndOfTheWindowsSession|SecondCopyTest')
+  QUELLON_WINE_PROGRAMS=$root/build-windows-$arch/bin ctest --test-dir build -j1 --output-on-failure --no-tests=error -R "$pattern"
+done
 
-echo "== Windows zips (cpack -G ZIP); the x86_64 one, unpacked into a fresh folder, runs under Wine; the SDK zip"
+echo "== Windows zips (cpack -G ZIP), each unpacked into a fresh folder and run under Wine; the SDK zips"
 for arch in i686 x86_64; do
   (cd "build-windows-$arch" && cpack -G ZIP -B package >/dev/null)
+  case $arch in i686) system=win32 ;; x86_64) system=win64 ;; esac
+  unpacked=$root/build-windows-$arch/unpacked
+  rm -rf "$unpacked" && mkdir -p "$unpacked"
+  (cd "$unpacked" && cmake -E tar xf "$root"/build-windows-$arch/package/quellon-*-$system.zip)
+  folder=$(echo "$unpacked"/quellon-*-$system)
+  [[ -f $folder/quellon-inputbuffer.exe ]] || { echo "The $arch zip has no quellon-inputbuffer.exe" >&2; exit 1; }
+  # The suites start a Windows program through a launcher of its name beside it; the zip's own data/ is
+  # used. Like the build's own launchers, it first lets go of the keys that the Wine session still holds
+  # down (the last case ended its program with Escape held)
+  printf '#!/bin/sh\n"%s/tools/scripts/wine-run.sh" "%s/build-windows-%s/bin/quellon-release-keys.exe"\nexec "%s/tools/scripts/wine-run.sh" "$(dirname "$0")/quellon.exe" "$@"\n' \
+    "$root" "$root" "$arch" "$root" >"$folder/quellon"
+  chmod +x "$folder/quellon"
+  start_wine_session
+  QUELLON_WINE_PROGRAMS=$folder ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest.EscapeEndsTheGame'
 done
-unpacked=$root/build-windows-x86_64/unpacked
-rm -rf "$unpacked" && mkdir -p "$unpacked"
-(cd "$unpacked" && cmake -E tar xf "$root"/build-windows-x86_64/package/quellon-*-win64.zip)
-folder=$(echo "$unpacked"/quellon-*-win64)
-# The suites start a Windows program through a launcher of its name beside it; the zip's own data/ is
-# used. Like the build's own launchers, it first lets go of the keys that the Wine session still holds
-# down (the last case ended its program with Escape held)
-printf '#!/bin/sh\n"%s/tools/scripts/wine-run.sh" "%s/build-windows-x86_64/bin/quellon-release-keys.exe"\nexec "%s/tools/scripts/wine-run.sh" "$(dirname "$0")/quellon.exe" "$@"\n' \
-  "$root" "$root" "$root" >"$folder/quellon"
-chmod +x "$folder/quellon"
-# The Wine session may have ended while the zips were made: its background processes start here again
-# (wineserver -p refuses with a server still running, which is as good)
-wineserver -p30 2>/dev/null || true
-wine wineboot </dev/null >/dev/null 2>&1 || true
-QUELLON_WINE_PROGRAMS=$folder ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest.EscapeEndsTheGame'
 # The Windows SDK zips; the template built against the x86_64 one with its toolchain file, and run under Wine
 for arch in i686 x86_64; do
   cmake --build "build-windows-$arch" --target quellon_sdk_zip >/dev/null
 done
+start_wine_session
 tools/scripts/wine-run.sh build-windows-x86_64/bin/quellon-release-keys.exe
 QUELLON_WINDOWS_SDK_ZIP=$(echo "$root"/build-windows-x86_64/package/quellon-sdk-*-win64.zip) \
   ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'SdkTest.TheTemplateBuildsForWindows'
-wineserver -k
 
 echo "== 32-bit x86 Linux build of the headless parts: its suites and the session replays under qemu-i386"
 # The rules' float arithmetic as 32-bit x86 code executes it, with the i686 Windows program's float
@@ -120,4 +142,8 @@ echo "== 32-bit x86 Linux build of the headless parts: its suites and the sessio
 cmake --preset linux-i686 >/dev/null
 cmake --build build-linux-i686 -j"$jobs"
 run_suites build-linux-i686
-tools/scripts/compare-replays.sh build-linux-i686/replays build/bin/quellon-inputbuffer build-linux-i686/bin/quellon-inputbuffer
+# The Windows tools replay the same sessions under Wine
+start_wine_session
+tools/scripts/compare-replays.sh build-linux-i686/replays build/bin/quellon-inputbuffer build-linux-i686/bin/quellon-inputbuffer \
+  build-windows-i686/bin/quellon-inputbuffer.exe build-windows-x86_64/bin/quellon-inputbuffer.exe
+wineserver -k

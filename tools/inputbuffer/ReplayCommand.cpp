@@ -152,11 +152,11 @@ namespace quellon::ToolCommands
 			{
 				verdict = "no transcript (" + transcriptPath.filename().string() + ")";
 			}
-			else if (!ReadTranscript(transcriptPath.c_str(), expected))
+			else if (!ReadTranscript(transcriptPath.string().c_str(), expected))
 			{
 				verdict = "its transcript can't be read";
 			}
-			else if (!RunSession(sessionPath.c_str(), sSessionRunOptions{ arguments.tablePath, false }, run))
+			else if (!RunSession(sessionPath.string().c_str(), sSessionRunOptions{ arguments.tablePath, false }, run))
 			{
 				verdict = "it can't be played";
 			}

@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Replays every session under tests/Game/Sessions and a generated set with two builds of the input
-# buffer tool, the second under an emulator (the 32-bit x86 Linux build under qemu-i386), and
-# compares what each prints, byte for byte, and how each exits. The generated sessions are where
+# Replays every session under tests/Game/Sessions and a generated set with several builds of the
+# input buffer tool and compares what each prints, byte for byte, and how each exits: the first is
+# the reference; each other one runs under its emulator: a Windows program (.exe) under Wine
+# (tools/scripts/wine-run.sh), whose text-mode CR LF line ends are taken back to LF first, and any
+# other program (the 32-bit x86 Linux build) under qemu-i386. The generated sessions are where
 # float arithmetic shows: windows that fall on step boundaries (k/15 s, with the press checked at
 # the step before, at and after its window), expiry in both run modes, a reload for each table,
 # and long lines (a buffer of 255 presses, a long input name).
-# Usage: compare-replays.sh <work folder> <tool> <tool to emulate> [emulator, default qemu-i386]
+# Usage: compare-replays.sh <work folder> <tool> <tool to compare>...
 set -euo pipefail
-if (($# < 3 || $# > 4)); then
-  echo "usage: compare-replays.sh <work folder> <tool> <tool to emulate> [emulator]" >&2
+if (($# < 3)); then
+  echo "usage: compare-replays.sh <work folder> <tool> <tool to compare>..." >&2
   exit 2
 fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$1
+reference=$2
 tool=$(realpath "$2")
-emulated=$(realpath "$3")
-emulator=${4:-qemu-i386}
+shift 2
+names=("$@")
+others=()
+for other in "$@"; do others+=("$(realpath "$other")"); done
 rm -rf "$work" && mkdir -p "$work/generated"
 work=$(cd "$work" && pwd)
 
@@ -120,33 +125,51 @@ boundary_session >"$work/generated/boundary-windows.session"
 live_session >"$work/generated/live-expiry.session"
 long_lines_session >"$work/generated/long-lines.session"
 
+# run_tool <tool> <session> <output prefix>: replays, leaving <prefix>.out, <prefix>.err and <prefix>.status
+run_tool() {
+  local status=0
+  case $1 in
+    "$tool") "$1" replay "$2" >"$3.out" 2>"$3.err" || status=$? ;;
+    *.exe)
+      "$root/tools/scripts/wine-run.sh" "$1" replay "$2" >"$3.crlf.out" 2>"$3.crlf.err" || status=$?
+      tr -d '\r' <"$3.crlf.out" >"$3.out"
+      tr -d '\r' <"$3.crlf.err" >"$3.err"
+      ;;
+    *) qemu-i386 "$1" replay "$2" >"$3.out" 2>"$3.err" || status=$? ;;
+  esac
+  echo "$status" >"$3.status"
+}
+
 sessions=("$root"/tests/Game/Sessions/*.session "$work"/generated/*.session)
 lines=0
 longest=0
 for session in "${sessions[@]}"; do
   name=$(basename "$session" .session)
-  status=0
-  "$tool" replay "$session" >"$work/$name.x86_64.out" 2>"$work/$name.x86_64.err" || status=$?
-  emulated_status=0
-  "$emulator" "$emulated" replay "$session" >"$work/$name.i686.out" 2>"$work/$name.i686.err" || emulated_status=$?
-  if ((status != emulated_status)); then
-    echo "$session: the tools exit with $status and $emulated_status" >&2
-    exit 1
-  fi
-  for stream in out err; do
-    if ! cmp -s "$work/$name.x86_64.$stream" "$work/$name.i686.$stream"; then
-      echo "$session: the tools print different transcripts (std$stream):" >&2
-      diff "$work/$name.x86_64.$stream" "$work/$name.i686.$stream" | head -n 20 >&2 || true
+  run_tool "$tool" "$session" "$work/$name.0"
+  status=$(cat "$work/$name.0.status")
+  for index in "${!others[@]}"; do
+    other=${others[$index]}
+    prefix=$work/$name.$((index + 1))
+    run_tool "$other" "$session" "$prefix"
+    if [[ $(cat "$prefix.status") != "$status" ]]; then
+      echo "$session: $tool exits with $status, $other with $(cat "$prefix.status")" >&2
       exit 1
     fi
+    for stream in out err; do
+      if ! cmp -s "$work/$name.0.$stream" "$prefix.$stream"; then
+        echo "$session: $tool and $other print different transcripts (std$stream):" >&2
+        diff "$work/$name.0.$stream" "$prefix.$stream" | head -n 20 >&2 || true
+        exit 1
+      fi
+    done
   done
-  if [[ ! -s $work/$name.x86_64.out ]]; then
+  if [[ ! -s $work/$name.0.out ]]; then
     echo "$session: the replay printed no transcript (exit $status)" >&2
-    cat "$work/$name.x86_64.err" >&2
+    cat "$work/$name.0.err" >&2
     exit 1
   fi
-  lines=$((lines + $(wc -l <"$work/$name.x86_64.out")))
-  session_longest=$(wc -L <"$work/$name.x86_64.out")
+  lines=$((lines + $(wc -l <"$work/$name.0.out")))
+  session_longest=$(wc -L <"$work/$name.0.out")
   if ((session_longest > longest)); then longest=$session_longest; fi
 done
-echo "${#sessions[@]} sessions replayed by both tools, the same $lines transcript lines (the longest $longest characters)"
+echo "${#sessions[@]} sessions replayed by $((${#others[@]} + 1)) tools ($reference$(printf ', %s' "${names[@]}")), the same $lines transcript lines (the longest $longest characters)"

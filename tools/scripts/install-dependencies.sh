@@ -16,6 +16,11 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev
   wine wine64 libwine fonts-wine
   libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxfixes3 libxinerama1 libxxf86vm1
+  # Wine's 32-bit half runs the i686 Windows program: the same libraries of the i386 architecture,
+  # with Mesa's software renderer behind its OpenGL
+  wine32:i386 libgl1:i386 libgl1-mesa-dri:i386
+  libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxcomposite1:i386 libxfixes3:i386
+  libxinerama1:i386 libxxf86vm1:i386
   # The 32-bit x86 Linux build of the headless parts (GCC's -m32 libraries) and the user-mode
   # emulator that runs its programs whether or not the kernel runs 32-bit programs
   g++-multilib gcc-multilib qemu-user
@@ -33,11 +38,35 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
+if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
+  # The i386 packages above need their architecture known to dpkg before the package lists are read
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# Wine's 32-bit loader is a 32-bit x86 Linux program. A kernel built without 32-bit support answers
+# "Exec format error" to it; there the kernel is told to start such programs through qemu-i386
+# (binfmt_misc, which the kernel consults before its own ELF loader), and wine-run.sh sets what Wine
+# needs under emulation. A kernel that runs them itself is left as it is.
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  binfmt=/proc/sys/fs/binfmt_misc
+  if [[ ! -e $binfmt/register ]]; then
+    $sudo mount -t binfmt_misc binfmt_misc "$binfmt"
+  fi
+  if [[ ! -e $binfmt/qemu-i386 ]]; then
+    # 32-bit little-endian x86 ELF executables and shared objects; F: qemu-i386 is opened now, so it
+    # serves programs in any mount namespace
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' |
+      $sudo tee "$binfmt/register" >/dev/null
+  fi
+  if ! QEMU_RESERVED_VA=0xc0000000 /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo "Wine's 32-bit loader can't be started on this machine, not even through qemu-i386" >&2
+    exit 1
+  fi
 fi
 # The Windows builds compile Lua's C library from Debian's source package: fetched here, once, so
 # that configuring a build never changes the system

@@ -78,12 +78,12 @@ trap cleanUp EXIT
 trap 'exit 130' INT TERM
 
 if $isWine; then
-  export WINEPREFIX=$root/build-windows-x86_64/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=$root/build-wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export QUELLON_WINE_PROGRAMS=${QUELLON_WINE_PROGRAMS:-$root/build-windows-x86_64/bin}
   [[ -f $WINEPREFIX/system.reg ]] || { echo "no Wine prefix in $WINEPREFIX: ./test.sh makes it" >&2; exit 2; }
   # One Wine session for all the runs, started here (see test.sh)
   wineserver -p30 2>/dev/null
-  wine wineboot </dev/null >/dev/null 2>&1
+  "$root/tools/scripts/wine-run.sh" wineboot </dev/null >/dev/null 2>&1
   $isJobsGiven || jobs=1
 fi
 
