@@ -259,6 +259,27 @@ namespace
 		EXPECT_EQ(access((m_work + "/Plain/Plain").c_str(), X_OK), 0);
 	}
 
+	// quellon-new makes nothing of a name that is no C++ identifier, nor over a folder that is there
+	TEST_F(SdkTest, QuellonNewRefusesANameThatIsNoIdentifierAndAFolderThatIsThere)
+	{
+		ASSERT_TRUE(fs::create_directory(m_work + "/Taken"));
+		for (const auto& [name, message] : { std::pair{ "1st", "is not a C++ identifier" }, std::pair{ "my-game", "is not a C++ identifier" },
+				 std::pair{ "", "is not a C++ identifier" }, std::pair{ "Taken", "Taken is there already" } })
+		{
+			SCOPED_TRACE(name);
+			const auto made = RunProgram(Prefix() + "/bin/quellon-new", m_work, s_endTimeout, { name });
+			EXPECT_EQ(made.exitCode, 1);
+			EXPECT_NE(made.standardError.find(message), std::string::npos) << made.standardError;
+		}
+		std::vector<std::string> left;
+		for (const auto& entry : fs::directory_iterator(m_work))
+		{
+			left.push_back(entry.path().filename().string());
+		}
+		EXPECT_EQ(left, std::vector<std::string>{ "Taken" });
+		EXPECT_TRUE(fs::is_empty(m_work + "/Taken"));
+	}
+
 	// Each installed header compiles on its own with nothing but the SDK's include folder, and none
 	// brings a platform's headers along
 	TEST_F(SdkTest, EachInstalledHeaderStandsAlone)
