@@ -284,7 +284,7 @@ namespace
 	INSTANTIATE_TEST_SUITE_P(MeshImport, BadModelTest,
 		::testing::Values(sBadModel{ "Missing", {}, "missing.gltf", { "the file doesn't exist" } },
 			sBadModel{ "MissingObj", {}, "missing.obj", { "the file doesn't exist" } },
-			sBadModel{ "MalformedJson", { { "bad.gltf", R"({ "asset": { "version": "2.0" }, "meshes": [ )" } }, "bad.gltf", { "the model can't be read: " } },
+			sBadModel{ "MalformedJson", { { "bad.gltf", R"({ "asset": { "version": "2.0" }, "meshes": [ )" } }, "bad.gltf", { "the model can't be read: it is no well-formed glTF 2.0 file" } },
 			sBadModel{ "MissingBuffer", { { "quad.gltf", MakeText(ColouredQuad(), "quad.gltf") } }, "quad.gltf", { "the model can't be read: " } },
 			sBadModel{ "TruncatedGlb", { { "quad.glb", MakeText(ColouredQuad(), "quad.glb", true).substr(0, 40) } }, "quad.glb", { "the model can't be read: " } },
 			sBadModel{ "NotAModel", { { "notes.obj", std::string("\x00\x01\x02garbage\xff", 11) } }, "notes.obj", { "the model can't be read: " } },

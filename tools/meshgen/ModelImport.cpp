@@ -6,6 +6,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -92,7 +93,17 @@ namespace quellon::MeshGen
 		const aiScene* scene = importer.ReadFile(i_path, 0);
 		if (scene == nullptr)
 		{
-			o_errorMessage = std::string("the model can't be read: ") + importer.GetErrorString();
+			// The library's word for a file that none of its readers takes, a malformed one among them
+			const std::string reason = importer.GetErrorString();
+			if (reason.starts_with("No suitable reader found"))
+			{
+				std::string extension = std::filesystem::path(i_path).extension().string();
+				std::transform(extension.begin(), extension.end(), extension.begin(), [](const unsigned char i_c) { return static_cast<char>(std::tolower(i_c)); });
+				const char* const format = (extension == ".obj") ? "Wavefront OBJ" : ((extension == ".gltf") || (extension == ".glb")) ? "glTF 2.0" : "glTF 2.0 or Wavefront OBJ";
+				o_errorMessage = std::string("the model can't be read: it is no well-formed ") + format + " file";
+				return false;
+			}
+			o_errorMessage = "the model can't be read: " + reason;
 			return false;
 		}
 		// Asked before the steps below, which call a model without faces broken
