@@ -289,6 +289,8 @@ namespace
 			sBadModel{ "TruncatedGlb", { { "quad.glb", MakeText(ColouredQuad(), "quad.glb", true).substr(0, 40) } }, "quad.glb", { "the model can't be read: " } },
 			sBadModel{ "NotAModel", { { "notes.obj", std::string("\x00\x01\x02garbage\xff", 11) } }, "notes.obj", { "the model can't be read: " } },
 			sBadModel{ "ObjFaceOfNoVertex", { { "bad.obj", "v 0 0 0\nv 1 0 0\nf 1 2 7\n" } }, "bad.obj", { "the model can't be read: " } },
+			sBadModel{ "MissingMaterialLibrary", { { "model.obj", s_objModel } }, "model.obj",
+				{ "the material library \"model.mtl\" that the model names doesn't exist beside it" } },
 			sBadModel{ "OnlyLines", { { "lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2\nl 2 3\n" } }, "lines.obj", { "no triangles" } },
 			sBadModel{ "OnlyVertices", { { "points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n" } }, "points.obj", { "no triangles" } },
 			sBadModel{ "TooManyVertices", { { "big.obj", ObjTriangles(22000) } }, "big.obj",

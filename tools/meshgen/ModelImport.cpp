@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <tuple>
 
@@ -72,6 +74,38 @@ namespace quellon::MeshGen
 			return { bits[0], bits[1], bits[2], color };
 		}
 
+		// An OBJ's material library that isn't there would leave its faces without their colours
+		// (the library reads on without it): false, with the reason, for the first such library
+		bool FindMissingMaterialLibrary(const std::string& i_path, std::string& o_errorMessage)
+		{
+			std::string extension = std::filesystem::path(i_path).extension().string();
+			std::transform(extension.begin(), extension.end(), extension.begin(), [](const unsigned char i_c) { return static_cast<char>(std::tolower(i_c)); });
+			if (extension != ".obj")
+			{
+				return true;
+			}
+			std::ifstream model(i_path);
+			std::string line;
+			while (std::getline(model, line))
+			{
+				std::istringstream words(line);
+				std::string keyword, library;
+				if ((words >> keyword) && (keyword == "mtllib"))
+				{
+					while (words >> library)
+					{
+						std::error_code error;
+						if (!std::filesystem::is_regular_file(std::filesystem::path(i_path).parent_path() / library, error))
+						{
+							o_errorMessage = "the material library \"" + library + "\" that the model names doesn't exist beside it";
+							return false;
+						}
+					}
+				}
+			}
+			return true;
+		}
+
 		std::string Describe(const aiVector3D& i_position)
 		{
 			char text[96];
@@ -87,6 +121,10 @@ namespace quellon::MeshGen
 		if (!std::filesystem::is_regular_file(i_path, error))
 		{
 			o_errorMessage = std::filesystem::exists(i_path, error) ? "not a file" : "the file doesn't exist";
+			return false;
+		}
+		if (!FindMissingMaterialLibrary(i_path, o_errorMessage))
+		{
 			return false;
 		}
 		Assimp::Importer importer;
