@@ -128,8 +128,7 @@ namespace
 		}
 	}
 
-	// Two objects of quads and a triangle, each with its material's diffuse colour, one a
-	// pentagon (triangulated as a fan)
+	// Two objects, a quad and a pentagon, each with its material's diffuse colour
 	constexpr const char* s_objModel = "mtllib model.mtl\n"
 									   "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
 									   "v 0 0 -1\nv 1 0 -1\nv 1.5 0.5 -1\nv 1 1 -1\nv 0 1 -1\n"

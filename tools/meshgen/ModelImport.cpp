@@ -74,13 +74,19 @@ namespace quellon::MeshGen
 			return { bits[0], bits[1], bits[2], color };
 		}
 
+		// In lower case, with its dot
+		std::string GetExtension(const std::string& i_path)
+		{
+			std::string extension = std::filesystem::path(i_path).extension().string();
+			std::transform(extension.begin(), extension.end(), extension.begin(), [](const unsigned char i_c) { return static_cast<char>(std::tolower(i_c)); });
+			return extension;
+		}
+
 		// An OBJ's material library that isn't there would leave its faces without their colours
 		// (the library reads on without it): false, with the reason, for the first such library
 		bool FindMissingMaterialLibrary(const std::string& i_path, std::string& o_errorMessage)
 		{
-			std::string extension = std::filesystem::path(i_path).extension().string();
-			std::transform(extension.begin(), extension.end(), extension.begin(), [](const unsigned char i_c) { return static_cast<char>(std::tolower(i_c)); });
-			if (extension != ".obj")
+			if (GetExtension(i_path) != ".obj")
 			{
 				return true;
 			}
@@ -135,8 +141,7 @@ namespace quellon::MeshGen
 			const std::string reason = importer.GetErrorString();
 			if (reason.starts_with("No suitable reader found"))
 			{
-				std::string extension = std::filesystem::path(i_path).extension().string();
-				std::transform(extension.begin(), extension.end(), extension.begin(), [](const unsigned char i_c) { return static_cast<char>(std::tolower(i_c)); });
+				const std::string extension = GetExtension(i_path);
 				const char* const format = (extension == ".obj") ? "Wavefront OBJ" : ((extension == ".gltf") || (extension == ".glb")) ? "glTF 2.0" : "glTF 2.0 or Wavefront OBJ";
 				o_errorMessage = std::string("the model can't be read: it is no well-formed ") + format + " file";
 				return false;
@@ -155,7 +160,7 @@ namespace quellon::MeshGen
 			o_errorMessage = NoTrianglesMessage;
 			return false;
 		}
-		// Node transforms applied and the scene flattened into its meshes; every polygon a fan of
+		// Node transforms applied and the scene flattened into its meshes; every polygon cut into
 		// triangles; indices out of range and the like refused
 		scene = importer.ApplyPostProcessing(aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_ValidateDataStructure);
 		if (scene == nullptr)
