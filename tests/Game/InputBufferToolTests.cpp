@@ -269,6 +269,10 @@ namespace quellon::GameTests
 				"\"s.session\" line 13: line too long (1048576 bytes; at most 4096)" },
 			{ "a step count that wraps in 64 bits", start + "18446744073709551716 key J\nsteps 200\n",
 				"\"s.session\" line 12: bad number \"18446744073709551716\" (a step count from 0 to 100000000)" },
+			{ "a signed step count", start + "-5 key J\nsteps 200\n", "\"s.session\" line 12: bad number \"-5\" (a step count from 0 to 100000000)" },
+			{ "a step count with a plus", start + "+5 key J\nsteps 200\n", "\"s.session\" line 12: bad number \"+5\" (a step count from 0 to 100000000)" },
+			{ "a hexadecimal step count", start + "0x5 key J\nsteps 200\n", "\"s.session\" line 12: bad number \"0x5\" (a step count from 0 to 100000000)" },
+			{ "a reload at no number", start + "5s reload\nsteps 200\n", "\"s.session\" line 12: bad number \"5s\" (a step count from 0 to 100000000)" },
 			{ "only the first line", "quellon session 1 \n", "\"s.session\" line 2: expected \"table\", the table in use at the start" },
 			{ "an infinite window in a reload", start + "3 reload\ncapacity 5\nduplicates no\ninput Jump window inf priority 0\nend\nsteps 3\n",
 				"\"s.session\" line 15: expected \"input <Name> window <seconds, 0 or more> priority <-32768 to 32767>\"" },
@@ -546,6 +550,7 @@ namespace quellon::GameTests
 			{ "a byte-order mark", "\xEF\xBB\xBF" + whole },
 			{ "trailing blanks and CR LF on every line", everyLine(" \t \r\n") },
 			{ "comments after end", commented },
+			{ "blanks between the first line's words", "quellon  session\t1" + whole.substr(whole.find('\n')) },
 		};
 		std::filesystem::create_directories(directory / "work");
 		for (const auto& testCase : cases)
