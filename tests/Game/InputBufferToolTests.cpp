@@ -48,6 +48,20 @@ namespace quellon::GameTests
 				// The shell's wait status: the exit code sits in the second byte
 				return (status == -1) ? -1 : ((status >> 8) & 0xFF);
 			}
+			// As Run, with i_before in front of the tool (a setting of its environment, a limit, a
+			// pipe into it) and its standard output going to i_output, a shell word; its errors in
+			// o_errors, through a pipe, so that a limit on the tool's files never cuts them
+			int RunWith(const std::string& i_before, const std::string& i_arguments, const std::string& i_output, std::string& o_errors)
+			{
+				std::filesystem::create_directories(directory / "work");
+				std::filesystem::remove(directory / "tool-status.txt");
+				const std::string command = "cd " + Quoted(directory / "work") + " && { " + i_before + " " + s_toolCommand + " " + i_arguments + " > " + i_output
+					+ "; echo $? > ../tool-status.txt; } 2>&1 | cat > ../tool-errors.txt";
+				const int status = std::system(command.c_str());
+				o_errors = ReadWholeText(directory / "tool-errors.txt");
+				const std::string exitCode = ReadWholeText(directory / "tool-status.txt");
+				return (status != 0 || exitCode.empty()) ? -1 : std::stoi(exitCode);
+			}
 			// A file in the tool's working folder
 			std::filesystem::path Work(const char* i_name) const { return directory / "work" / i_name; }
 
@@ -91,7 +105,7 @@ namespace quellon::GameTests
 
 		EXPECT_EQ(Run("check missing.inputbuffer", output), 1);
 		EXPECT_THAT(output, testing::StartsWith("The input buffer file missing.inputbuffer couldn't be loaded: "));
-		// The log goes to a scratch folder, so a quellon.log where the tool runs is left alone
+		// The loader's messages are the tool's own: a quellon.log where the tool runs is left alone
 		EXPECT_FALSE(std::filesystem::exists(Work("quellon.log")));
 
 		EXPECT_EQ(Run("frobnicate x", output), 2);
@@ -903,5 +917,34 @@ namespace quellon::GameTests
 			EXPECT_EQ(output, "");
 			EXPECT_THAT(errors, testing::StartsWith("usage: "));
 		}
+	}
+
+	// The tool's work needs no folder of its own: no TMPDIR, and nothing left in it
+	TEST_F(SessionCommand, NoCommandNeedsOrLeavesATemporaryFolder)
+	{
+		std::filesystem::create_directories(directory / "temporary");
+		const std::string commands[] = {
+			"check " + Quoted(s_shippedFile),
+			"print " + Quoted(s_shippedFile),
+			"replay " + Quoted(s_handWrittenSession) + " --expect " + Quoted(s_handWrittenTranscript),
+			"replay-all " + Quoted(s_sessionFolder),
+			"presses " + Quoted(s_handWrittenSession),
+			"timeline " + Quoted(s_handWrittenSession) + " out.svg",
+		};
+		for (const auto& command : commands)
+		{
+			SCOPED_TRACE(command);
+			std::string errors;
+			EXPECT_EQ(RunWith("TMPDIR=/nonexistent", command, "/dev/null", errors), 0) << errors;
+			EXPECT_EQ(errors, "");
+			EXPECT_EQ(RunWith("TMPDIR=" + Quoted(directory / "temporary"), command, "/dev/null", errors), 0) << errors;
+			EXPECT_TRUE(std::filesystem::is_empty(directory / "temporary"));
+		}
+		// The loader's messages, which the log once carried, are still the tool's
+		WriteFileBytes(Work("short.inputbuffer"), { 1, 2, 3 });
+		std::string errors;
+		EXPECT_EQ(RunWith("TMPDIR=/nonexistent", "check short.inputbuffer", "../tool-output.txt", errors), 1);
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), "The input buffer file short.inputbuffer is only 3 bytes, which is too small to be an input buffer\n");
+		EXPECT_FALSE(std::filesystem::exists(Work("quellon.log")));
 	}
 }

@@ -17,7 +17,6 @@
 // Whatever comes from a file is printed with its control bytes escaped (\xNN).
 
 #include "Engine/Foundation/FileReplacement.h"
-#include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/Text.h"
 #include "Game/Rules/InputTableSource.h"
 #include "Game/Rules/cInputBuffer.h"
@@ -39,9 +38,9 @@ namespace
 
 	cResultCode LoadWithLogLines(cInputBuffer& o_table, const char* i_path, std::string& o_logLines)
 	{
-		std::vector<std::string> lines;
-		const cResultCode result = RunWithLogLines([&] { return o_table.Load(i_path); }, lines);
-		for (const auto& line : lines)
+		cLogLines logLines;
+		const cResultCode result = o_table.Load(i_path);
+		for (const auto& line : logLines.GetLines())
 		{
 			o_logLines += line + "\n";
 		}
