@@ -906,17 +906,46 @@ namespace quellon::GameTests
 		EXPECT_THAT(errors, testing::StartsWith("The folder missing can't be read: "));
 	}
 
-	TEST_F(SessionCommand, ArgumentsThatACommandDoesNotTakeGiveTheUsage)
+	TEST_F(SessionCommand, ArgumentsThatACommandDoesNotTakeAreNamedBeforeTheUsage)
 	{
-		for (const char* arguments : { "presses", "presses a.session b.session", "presses a.session --expect t", "timeline a.session",
-				 "timeline a.session b.svg c", "replay-all", "replay-all cases --partial", "replay a.session --table", "replay a.session --table x --table y" })
+		const struct
 		{
-			SCOPED_TRACE(arguments);
+			const char* arguments;
+			const char* error;
+		} cases[]{
+			{ "frobnicate x", "unknown command \"frobnicate\"" },
+			{ "print", "print takes one file (0 given)" },
+			{ "write a.txt", "write takes a source and a file (1 given)" },
+			{ "presses", "presses takes one session (0 given)" },
+			{ "presses a.session b.session", "presses takes one session (2 given)" },
+			{ "presses a.session --expect t", "--expect goes only with replay" },
+			{ "timeline a.session", "timeline takes a session and an SVG file (1 given)" },
+			{ "timeline a.session b.svg c", "timeline takes a session and an SVG file (3 given)" },
+			{ "replay-all", "replay-all takes one folder (0 given)" },
+			{ "replay-all cases --partial", "--partial goes only with replay, presses and timeline" },
+			{ "replay a.session --bogus", "unknown option \"--bogus\"" },
+			{ "replay a.session --expect", "--expect needs a file" },
+			{ "replay a.session --expect --partial", "--expect needs a file" },
+			{ "replay a.session --table", "--table needs a file" },
+			{ "replay a.session --table x --table y", "--table is given twice" },
+			{ "replay a.session --partial --partial", "--partial is given twice" },
+			{ "replay '--\x1b[2J'", "unknown option \"--\\x1b[2J\"" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.arguments);
 			std::string output, errors;
-			EXPECT_EQ(Run(arguments, output, &errors), 2);
+			EXPECT_EQ(Run(testCase.arguments, output, &errors), 2);
 			EXPECT_EQ(output, "");
-			EXPECT_THAT(errors, testing::StartsWith("usage: "));
+			const auto lines = SplitLines(errors);
+			ASSERT_GE(lines.size(), 2u) << errors;
+			EXPECT_EQ(lines[0], std::string("quellon-inputbuffer: ") + testCase.error);
+			EXPECT_THAT(lines[1], testing::StartsWith("usage: "));
 		}
+		// No arguments at all: the usage alone
+		std::string output, errors;
+		EXPECT_EQ(Run("", output, &errors), 2);
+		EXPECT_THAT(errors, testing::StartsWith("usage: "));
 	}
 
 	// The tool's work needs no folder of its own: no TMPDIR, and nothing left in it

@@ -128,6 +128,49 @@ namespace
 	{
 		return (i_exitCode == ToolCommands::UsageError) ? Usage() : i_exitCode;
 	}
+
+	int RunCommand(const int i_argumentCount, char** i_arguments)
+	{
+		if (i_argumentCount < 2)
+		{
+			return Usage();
+		}
+		const std::string command = i_arguments[1];
+		const int operandCount = i_argumentCount - 2;
+		const auto wrongCount = [&](const char* i_operands) {
+			return OrUsage(ToolCommands::ReportUsageError(command + " takes " + i_operands + " (" + std::to_string(operandCount) + " given)"));
+		};
+		if (command == "print" || command == "check")
+		{
+			if (operandCount != 1)
+			{
+				return wrongCount("one file");
+			}
+			return (command == "print") ? Print(i_arguments[2]) : Check(i_arguments[2]);
+		}
+		if (command == "write")
+		{
+			return (operandCount == 2) ? Write(i_arguments[2], i_arguments[3]) : wrongCount("a source and a file");
+		}
+		const std::span<char* const> commandArguments(i_arguments + 2, static_cast<std::size_t>(operandCount));
+		if (command == "replay")
+		{
+			return OrUsage(ToolCommands::Replay(commandArguments));
+		}
+		if (command == "replay-all")
+		{
+			return OrUsage(ToolCommands::ReplayAll(commandArguments));
+		}
+		if (command == "presses")
+		{
+			return OrUsage(ToolCommands::Presses(commandArguments));
+		}
+		if (command == "timeline")
+		{
+			return OrUsage(ToolCommands::Timeline(commandArguments));
+		}
+		return OrUsage(ToolCommands::ReportUsageError("unknown command \"" + Text::EscapeControlBytes(command) + "\""));
+	}
 }
 
 int main(int i_argumentCount, char** i_arguments)
@@ -136,39 +179,5 @@ int main(int i_argumentCount, char** i_arguments)
 	{
 		return answered;
 	}
-	if (i_argumentCount < 2)
-	{
-		return Usage();
-	}
-	const std::string command = i_arguments[1];
-	if (command == "print" && i_argumentCount == 3)
-	{
-		return Print(i_arguments[2]);
-	}
-	if (command == "check" && i_argumentCount == 3)
-	{
-		return Check(i_arguments[2]);
-	}
-	const std::span<char* const> commandArguments(i_arguments + 2, static_cast<std::size_t>(i_argumentCount - 2));
-	if (command == "replay")
-	{
-		return OrUsage(ToolCommands::Replay(commandArguments));
-	}
-	if (command == "replay-all")
-	{
-		return OrUsage(ToolCommands::ReplayAll(commandArguments));
-	}
-	if (command == "presses")
-	{
-		return OrUsage(ToolCommands::Presses(commandArguments));
-	}
-	if (command == "timeline")
-	{
-		return OrUsage(ToolCommands::Timeline(commandArguments));
-	}
-	if (command == "write" && i_argumentCount == 4)
-	{
-		return Write(i_arguments[2], i_arguments[3]);
-	}
-	return Usage();
+	return RunCommand(i_argumentCount, i_arguments);
 }

@@ -13,9 +13,9 @@ namespace quellon::ToolCommands
 	int Presses(const std::span<char* const> i_arguments)
 	{
 		sCommandArguments arguments;
-		if (!ParseCommandArguments(i_arguments, sCommandArguments::Partial | sCommandArguments::Table, 1, arguments))
+		if (std::string error; !ParseCommandArguments("presses", i_arguments, sCommandArguments::Partial | sCommandArguments::Table, 1, "one session", arguments, error))
 		{
-			return UsageError;
+			return ReportUsageError(error);
 		}
 		sSessionRun run;
 		if (!RunSession(arguments.operands[0], sSessionRunOptions{ arguments.tablePath, arguments.isPartialAllowed }, run))

@@ -80,9 +80,10 @@ namespace quellon::ToolCommands
 	int Replay(const std::span<char* const> i_arguments)
 	{
 		sCommandArguments arguments;
-		if (!ParseCommandArguments(i_arguments, sCommandArguments::Expect | sCommandArguments::Partial | sCommandArguments::Table, 1, arguments))
+		if (std::string error; !ParseCommandArguments("replay", i_arguments, sCommandArguments::Expect | sCommandArguments::Partial | sCommandArguments::Table, 1,
+				"one session", arguments, error))
 		{
-			return UsageError;
+			return ReportUsageError(error);
 		}
 		std::vector<std::string> expected;
 		if (arguments.expectPath != nullptr && !ReadTranscript(arguments.expectPath, expected))
@@ -117,9 +118,9 @@ namespace quellon::ToolCommands
 	int ReplayAll(const std::span<char* const> i_arguments)
 	{
 		sCommandArguments arguments;
-		if (!ParseCommandArguments(i_arguments, sCommandArguments::Table, 1, arguments))
+		if (std::string error; !ParseCommandArguments("replay-all", i_arguments, sCommandArguments::Table, 1, "one folder", arguments, error))
 		{
-			return UsageError;
+			return ReportUsageError(error);
 		}
 		namespace fs = std::filesystem;
 		const fs::path folder = arguments.operands[0];
