@@ -318,8 +318,8 @@ namespace quellon::GameTests
 	}
 
 	// The output is replaced whole: a link in its place (the launcher's link into an installation)
-	// becomes a file of its own, and a tool killed while it writes (here by the file size limit, so
-	// exactly in the middle of the table's bytes) leaves the old file as it was
+	// becomes a file of its own, and a write that fails in the middle (here past the file size
+	// limit, so exactly in the middle of the table's bytes) says so and leaves the old file as it was
 	TEST_F(InputBufferCommand, WriteReplacesItsOutputWholeAndNeverThroughALink)
 	{
 		std::filesystem::create_directories(directory / "work");
@@ -344,26 +344,18 @@ namespace quellon::GameTests
 				ASSERT_TRUE(WriteFileBytes(Work("table"), old));
 			}
 
-			const std::string limited = "cd " + Quoted(directory / "work") + " && prlimit --fsize=16 -- " + s_toolCommand + " write source.txt table";
-			const int status = std::system(limited.c_str());
-			EXPECT_EQ((status >> 8) & 0xFF, 128 + SIGXFSZ);
+			std::string output, errors;
+			EXPECT_EQ(RunWith("prlimit --fsize=16 --", "write source.txt table", "../tool-output.txt", errors), 1);
+			EXPECT_THAT(errors, testing::StartsWith("The file table couldn't be written: "));
+			EXPECT_THAT(errors, HasSubstr("File too large"));
 			EXPECT_EQ(std::filesystem::is_symlink(Work("table")), testCase.isLink);
 			EXPECT_EQ(ReadFileBytes(Work("table")), old);
-			// Killed in the middle: its temporary file holds the bytes that fitted under the limit
-			std::vector<std::string> leftOver;
+			// Nothing of the failed write is left beside it
 			for (const auto& entry : std::filesystem::directory_iterator(directory / "work"))
 			{
-				const std::string name = entry.path().filename().string();
-				if (name.starts_with(".table."))
-				{
-					leftOver.push_back(name);
-					EXPECT_EQ(std::filesystem::file_size(entry.path()), 16u);
-					std::filesystem::remove(entry.path());
-				}
+				EXPECT_FALSE(entry.path().filename().string().starts_with(".table.")) << entry.path();
 			}
-			EXPECT_EQ(leftOver.size(), 1u);
 
-			std::string output;
 			ASSERT_EQ(Run("write source.txt table", output), 0) << output;
 			EXPECT_FALSE(std::filesystem::is_symlink(Work("table")));
 			cInputBuffer table;
@@ -946,6 +938,61 @@ namespace quellon::GameTests
 		std::string output, errors;
 		EXPECT_EQ(Run("", output, &errors), 2);
 		EXPECT_THAT(errors, testing::StartsWith("usage: "));
+	}
+
+	// What the tool writes to standard output, it writes whole or it fails: a full disk, a device
+	// that takes nothing and a file size limit each give exit 1 and a sentence
+	namespace
+	{
+		class FailedOutput : public SessionCommand
+		{
+		protected:
+			// Every command that prints, with the output going to i_output behind i_before
+			void ExpectEveryCommandToFail(const std::string& i_before, const std::string& i_output, const std::string& i_reason)
+			{
+				const std::string commands[] = {
+					"check " + Quoted(s_shippedFile),
+					"print " + Quoted(s_shippedFile),
+					"replay " + Quoted(s_handWrittenSession),
+					"replay " + Quoted(s_handWrittenSession) + " --expect " + Quoted(s_handWrittenTranscript),
+					"replay-all " + Quoted(s_sessionFolder),
+					"presses " + Quoted(s_handWrittenSession),
+				};
+				for (const auto& command : commands)
+				{
+					SCOPED_TRACE(command);
+					std::string errors;
+					EXPECT_EQ(RunWith(i_before, command, i_output, errors), 1);
+					EXPECT_THAT(errors, testing::EndsWith("quellon-inputbuffer: standard output couldn't be written: " + i_reason + "; what it holds is incomplete\n"));
+				}
+			}
+		};
+	}
+
+	TEST_F(FailedOutput, OnADeviceThatIsFullOrPastTheFileSizeLimit)
+	{
+		ExpectEveryCommandToFail("", "/dev/full", "No space left on device");
+		ExpectEveryCommandToFail("prlimit --fsize=16 --", "out.txt", "File too large");
+	}
+
+	TEST_F(FailedOutput, OnAFullFileSystem)
+	{
+		// A file system of two pages, mounted here when the test may (as root), filled up
+		const std::filesystem::path small = directory / "small";
+		std::filesystem::create_directories(small);
+		const std::string mount = "mount -t tmpfs -o size=8k,mode=0777 quellon-test-tmpfs " + Quoted(small) + " 2> " + Quoted(directory / "mount-errors.txt");
+		if (std::system(mount.c_str()) != 0)
+		{
+			GTEST_SKIP() << "No small file system could be mounted (this needs root): " << ReadWholeText(directory / "mount-errors.txt");
+		}
+		struct sUnmount
+		{
+			std::string command;
+			~sUnmount() { static_cast<void>(std::system(command.c_str())); }
+		} unmount{ "umount " + Quoted(small) };
+		static_cast<void>(std::system(("dd if=/dev/zero of=" + Quoted(small / "filler") + " bs=1024 count=64 2> /dev/null").c_str()));
+		ASSERT_GT(std::filesystem::file_size(small / "filler"), 0u);
+		ExpectEveryCommandToFail("", Quoted(small / "out.txt"), "No space left on device");
 	}
 
 	// The tool's work needs no folder of its own: no TMPDIR, and nothing left in it

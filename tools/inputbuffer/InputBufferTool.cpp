@@ -25,11 +25,14 @@
 #include "tools/inputbuffer/ToolInformation.h"
 #include "tools/inputbuffer/ToolText.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -55,7 +58,7 @@ namespace
 		ToolText::PrintLines(stdout, logLines);
 		if (result.IsSuccess())
 		{
-			std::printf("%s is a valid input buffer file with %zu inputs\n", Text::EscapeControlBytes(i_path).c_str(), table.GetInputCount());
+			ToolText::PrintText(stdout, Text::EscapeControlBytes(i_path) + " is a valid input buffer file with " + std::to_string(table.GetInputCount()) + " inputs\n");
 			return 0;
 		}
 		return 1;
@@ -71,15 +74,22 @@ namespace
 		{
 			return 1;
 		}
-		std::printf("capacity %u\n", static_cast<unsigned>(table.GetBufferCapacity()));
-		std::printf("duplicates %s\n", table.AreDuplicatesAllowed() ? "yes" : "no");
-		std::printf("%-6s %-20s %-10s %s\n", "index", "name", "window", "priority");
+		char heading[64];
+		std::snprintf(heading, sizeof(heading), "%-6s %-20s %-10s %s\n", "index", "name", "window", "priority");
+		ToolText::PrintText(stdout, "capacity " + std::to_string(table.GetBufferCapacity()) + "\nduplicates " + (table.AreDuplicatesAllowed() ? "yes" : "no")
+			+ "\n" + heading);
 		for (std::size_t i = 0; i < table.GetInputCount(); ++i)
 		{
 			const auto input = static_cast<std::uint8_t>(i);
 			const sInputDefinition& definition = table.GetInputDefinition(input);
-			std::printf("%-6zu %-20s %-10g %d\n", i, Text::EscapeControlBytes(table.GetInputName(input)).c_str(), static_cast<double>(definition.bufferWindow),
-				static_cast<int>(definition.priority));
+			// The name goes in whole, however long: only the columns around it are formatted
+			char columns[64];
+			std::snprintf(columns, sizeof(columns), "%-6zu ", i);
+			std::string name = Text::EscapeControlBytes(table.GetInputName(input));
+			name.resize(std::max<std::size_t>(name.size(), 20), ' ');
+			char rest[64];
+			std::snprintf(rest, sizeof(rest), " %-10g %d\n", static_cast<double>(definition.bufferWindow), static_cast<int>(definition.priority));
+			ToolText::PrintText(stdout, columns + name + rest);
 		}
 		return 0;
 	}
@@ -179,5 +189,12 @@ int main(int i_argumentCount, char** i_arguments)
 	{
 		return answered;
 	}
-	return RunCommand(i_argumentCount, i_arguments);
+#ifdef SIGXFSZ
+	// Past the file size limit a write fails and the command says so, instead of the signal ending
+	// it silently with the output cut
+	static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+#endif
+	const int exitCode = RunCommand(i_argumentCount, i_arguments);
+	// A command that lost its output has failed, whatever it found
+	return quellon::ToolText::FinishOutput() ? exitCode : 1;
 }

@@ -22,14 +22,13 @@ namespace quellon::ToolCommands
 		{
 			return 1;
 		}
-		std::string csv = "input,pressed_at_step,ended_at_step,fate,detail\n";
+		ToolText::PrintText(stdout, "input,pressed_at_step,ended_at_step,fate,detail\n");
 		for (const auto& press : run.presses)
 		{
-			csv += ToolText::CsvField(press.input) + "," + std::to_string(press.pressedAtStep) + ","
+			ToolText::PrintText(stdout, ToolText::CsvField(press.input) + "," + std::to_string(press.pressedAtStep) + ","
 				+ (press.endedAtStep ? std::to_string(*press.endedAtStep) : "") + "," + GetFateName(press.fate) + ","
-				+ ToolText::CsvField(press.detail) + "\n";
+				+ ToolText::CsvField(press.detail) + "\n");
 		}
-		std::fputs(csv.c_str(), stdout);
 		return 0;
 	}
 }

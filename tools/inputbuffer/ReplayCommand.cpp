@@ -185,7 +185,7 @@ namespace quellon::ToolCommands
 			// A mistyped folder must not pass as a folder whose cases all pass
 			ToolText::PrintLine(stderr, "The folder " + folder.string() + " holds no .session files");
 		}
-		std::printf("%u passed, %u failed\n", passedCount, failedCount);
+		ToolText::PrintText(stdout, std::to_string(passedCount) + " passed, " + std::to_string(failedCount) + " failed\n");
 		return (failedCount > 0 || sessions.empty()) ? 1 : 0;
 	}
 }
