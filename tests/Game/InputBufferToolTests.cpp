@@ -9,13 +9,22 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quellon::GameTests
 {
@@ -252,13 +261,18 @@ namespace quellon::GameTests
 			{ "one line more", join(longer, "\n"),
 				"The transcript differs from expected.txt at line 51:\n  expected: Cleared\n  actual:   (the transcript has ended)\n" },
 			{ "CR LF line ends match", join(lines, "\r\n"), "The transcript matches expected.txt (50 lines)\n" },
+			// An editor's habit: blank lines after the last
+			{ "Blank lines at the end match", join(lines, "\n") + "\n \t\n", "The transcript matches expected.txt (50 lines)\n" },
+			{ "a blank line before the end", join(shorter, "\n") + "\n" + lines.back() + "\n",
+				"The transcript differs from expected.txt at line 50:\n  expected: \n"
+				"  actual:   The action ended and the buffer is empty, so the player is free\n" },
 		};
 		for (const auto& testCase : cases)
 		{
 			SCOPED_TRACE(testCase.name);
 			ASSERT_TRUE(WriteTextFile(Work("expected.txt"), testCase.text));
 			std::string output, errors;
-			EXPECT_EQ(Run("replay " + Quoted(s_handWrittenSession) + " --expect expected.txt", output, &errors), testCase.name[0] == 'C' ? 0 : 1);
+			EXPECT_EQ(Run("replay " + Quoted(s_handWrittenSession) + " --expect expected.txt", output, &errors), std::isupper(testCase.name[0]) ? 0 : 1);
 			EXPECT_EQ(output, testCase.output);
 			EXPECT_EQ(errors, "");
 		}
@@ -995,6 +1009,107 @@ namespace quellon::GameTests
 		ExpectEveryCommandToFail("", Quoted(small / "out.txt"), "No space left on device");
 	}
 
+	namespace
+	{
+		// A session of i_pressCount light attacks, each ended at once, all after the same step: the
+		// history line that each attack's end writes grows with every press
+		std::string MakeLongHistorySession(const std::string& i_startTable, const unsigned i_pressCount)
+		{
+			std::string session = i_startTable + "0 key 2\n";
+			for (unsigned i = 0; i < i_pressCount; ++i)
+			{
+				session += "1 key J\n1 key Enter\n";
+			}
+			return session + "steps 2\n";
+		}
+	}
+
+	// A session's transcript grows with the square of its presses: the tool holds a line at a time,
+	// whatever the transcript's size (here about 120 MB under a limit of 96 MiB of address space)
+	TEST_F(SessionCommand, ALongTranscriptIsWrittenAndComparedALineAtATime)
+	{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+		constexpr bool isSanitized = true;
+#else
+		constexpr bool isSanitized = false;
+#endif
+		if (isSanitized)
+		{
+			GTEST_SKIP() << "The sanitizers reserve more address space than the limit allows";
+		}
+		if (std::string_view(QUELLON_TEST_LAUNCHER).size() > 0)
+		{
+			GTEST_SKIP() << "The launcher's emulator needs more address space than the limit allows";
+		}
+		const std::string whole = ReadWholeText(s_handWrittenSession);
+		const std::string start = whole.substr(0, whole.find("\nend\n") + 5);
+		const std::filesystem::path cases = directory / "work" / "cases";
+		std::filesystem::create_directories(cases);
+		ASSERT_TRUE(WriteTextFile(cases / "long.session", MakeLongHistorySession(start, 3000)));
+		const std::string limit = "prlimit --as=100663296 --";
+		std::string errors;
+		ASSERT_EQ(RunWith(limit, "replay cases/long.session", "cases/long.transcript", errors), 0) << errors;
+		EXPECT_EQ(errors, "");
+		const auto size = std::filesystem::file_size(cases / "long.transcript");
+		EXPECT_GT(size, 100'000'000u);
+		std::string output;
+		EXPECT_EQ(RunWith(limit, "replay cases/long.session --expect cases/long.transcript", "../tool-output.txt", errors), 0) << errors;
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), "The transcript matches cases/long.transcript (15001 lines)\n");
+		EXPECT_EQ(RunWith(limit, "replay-all cases", "../tool-output.txt", errors), 0) << errors;
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), "long.session: passed (15001 lines)\n1 passed, 0 failed\n");
+		// Its last line changed: found at its place
+		std::filesystem::resize_file(cases / "long.transcript", size - 2);
+		EXPECT_EQ(RunWith(limit, "replay cases/long.session --expect cases/long.transcript", "../tool-output.txt", errors), 1) << errors;
+		EXPECT_THAT(ReadWholeText(directory / "tool-output.txt"), testing::StartsWith("The transcript differs from cases/long.transcript at line 15001:\n"));
+	}
+
+	// Each case's line is out before the next case is read, so a run cut short keeps what it judged:
+	// here the next case's transcript is a pipe that gets its text only once the first line is out
+	TEST_F(SessionCommand, ReplayAllPrintsEachCasesLineBeforeItGoesOn)
+	{
+		const std::filesystem::path cases = directory / "work" / "cases";
+		std::filesystem::create_directories(cases);
+		std::filesystem::copy_file(s_handWrittenSession, cases / "a-passes.session");
+		std::filesystem::copy_file(s_handWrittenTranscript, cases / "a-passes.transcript");
+		std::filesystem::copy_file(s_handWrittenSession, cases / "b-piped.session");
+		ASSERT_EQ(mkfifo((cases / "b-piped.transcript").c_str(), 0600), 0);
+
+		const std::string command = "cd " + Quoted(directory / "work") + " && exec " + s_toolCommand + " replay-all cases > ../tool-output.txt 2> ../tool-errors.txt";
+		const pid_t child = fork();
+		ASSERT_NE(child, -1);
+		if (child == 0)
+		{
+			execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+			_exit(127);
+		}
+		const std::string firstLine = "a-passes.session: passed (50 lines)\n";
+		int status = 0;
+		bool hasEnded = false;
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while (ReadWholeText(directory / "tool-output.txt") != firstLine && std::chrono::steady_clock::now() < deadline)
+		{
+			if (waitpid(child, &status, WNOHANG) == child)
+			{
+				hasEnded = true;
+				break;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		EXPECT_FALSE(hasEnded) << "The tool ended before its first line was out: " << ReadWholeText(directory / "tool-output.txt");
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), firstLine);
+		if (!hasEnded)
+		{
+			// The pipe's writer: the tool reads it once it is opened
+			{
+				std::ofstream pipe(cases / "b-piped.transcript", std::ios::binary);
+				pipe << ReadWholeText(s_handWrittenTranscript);
+			}
+			ASSERT_EQ(waitpid(child, &status, 0), child);
+		}
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ReadWholeText(directory / "tool-errors.txt");
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), firstLine + "b-piped.session: passed (50 lines)\n2 passed, 0 failed\n");
+	}
+
 	// The tool's work needs no folder of its own: no TMPDIR, and nothing left in it
 	TEST_F(SessionCommand, NoCommandNeedsOrLeavesATemporaryFolder)
 	{
@@ -1022,5 +1137,18 @@ namespace quellon::GameTests
 		EXPECT_EQ(RunWith("TMPDIR=/nonexistent", "check short.inputbuffer", "../tool-output.txt", errors), 1);
 		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), "The input buffer file short.inputbuffer is only 3 bytes, which is too small to be an input buffer\n");
 		EXPECT_FALSE(std::filesystem::exists(Work("quellon.log")));
+	}
+
+	// An expected transcript that is a pipe, as a shell's <(...) gives it, is read as a file
+	TEST_F(SessionCommand, TheExpectedTranscriptMayBeAPipe)
+	{
+		std::string errors;
+		EXPECT_EQ(RunWith("cat " + Quoted(s_handWrittenTranscript) + " |", "replay " + Quoted(s_handWrittenSession) + " --expect /dev/stdin", "../tool-output.txt", errors), 0)
+			<< errors;
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), "The transcript matches /dev/stdin (50 lines)\n");
+		EXPECT_EQ(errors, "");
+		// A folder is no transcript
+		EXPECT_EQ(RunWith("", "replay " + Quoted(s_handWrittenSession) + " --expect .", "../tool-output.txt", errors), 1);
+		EXPECT_EQ(errors, "\".\": the expected transcript can't be read (a folder)\n");
 	}
 }

@@ -13,16 +13,6 @@ namespace quellon
 {
 	namespace
 	{
-		class cTranscript final : public iRuleLineSink
-		{
-		public:
-			explicit cTranscript(std::vector<std::string>& o_lines) : lines(o_lines) {}
-			void OnRuleLine(const std::string_view i_line) override { lines.emplace_back(i_line); }
-
-		private:
-			std::vector<std::string>& lines;
-		};
-
 		// Follows the buffer press by press, so that each removal reported by its position finds its press
 		class cPressRecorder final : public iPressFateListener
 		{
@@ -76,9 +66,11 @@ namespace quellon
 		bool isTableRead = true;
 		bool isSessionRead = false;
 		cRules rules;
-		cTranscript transcript(o_run.transcript);
 		cPressRecorder recorder(rules, o_run.presses);
-		rules.SetRuleLineSink(&transcript);
+		if (i_options.transcript != nullptr)
+		{
+			rules.SetRuleLineSink(i_options.transcript);
+		}
 		rules.SetPressFateListener(&recorder);
 		cLogLines logLines;
 		const cResultCode result = [&]() -> cResultCode {
@@ -122,7 +114,7 @@ namespace quellon
 				{
 					o_run.states.push_back(state);
 				}
-				if (player.AreStepsDone(rules))
+				if (player.AreStepsDone(rules) || (i_options.transcript != nullptr && i_options.transcript->IsDone()))
 				{
 					break;
 				}
