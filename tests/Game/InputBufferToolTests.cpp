@@ -887,6 +887,7 @@ namespace quellon::GameTests
 		for (const char* name : { "b-differs", "c-missing", "d-broken" })
 		{
 			std::filesystem::remove(cases / (std::string(name) + ".session"));
+			std::filesystem::remove(cases / (std::string(name) + ".transcript"));
 		}
 		EXPECT_EQ(Run("replay-all cases", output, &errors), 0) << errors;
 		EXPECT_EQ(output, "a-passes.session: passed (50 lines)\n1 passed, 0 failed\n");
@@ -1007,6 +1008,38 @@ namespace quellon::GameTests
 		static_cast<void>(std::system(("dd if=/dev/zero of=" + Quoted(small / "filler") + " bs=1024 count=64 2> /dev/null").c_str()));
 		ASSERT_GT(std::filesystem::file_size(small / "filler"), 0u);
 		ExpectEveryCommandToFail("", Quoted(small / "out.txt"), "No space left on device");
+	}
+
+	TEST_F(SessionCommand, ReplayAllFailsACaseWithoutItsSessionOrWhoseSessionIsNoFile)
+	{
+		const std::filesystem::path cases = directory / "work" / "cases";
+		std::filesystem::create_directories(cases);
+		std::filesystem::copy_file(s_handWrittenSession, cases / "a-passes.session");
+		std::filesystem::copy_file(s_handWrittenTranscript, cases / "a-passes.transcript");
+		// A transcript whose session was renamed, a session that is a link to nothing and a folder
+		std::filesystem::copy_file(s_handWrittenTranscript, cases / "b-orphan.transcript");
+		std::filesystem::create_symlink(cases / "gone.session", cases / "c-dangling.session");
+		std::filesystem::copy_file(s_handWrittenTranscript, cases / "c-dangling.transcript");
+		std::filesystem::create_directories(cases / "d-folder.session");
+
+		std::string output, errors;
+		EXPECT_EQ(Run("replay-all cases", output, &errors), 1);
+		EXPECT_EQ(output,
+			"a-passes.session: passed (50 lines)\n"
+			"b-orphan.transcript: no session (b-orphan.session)\n"
+			"c-dangling.session: a link that leads nowhere\n"
+			"d-folder.session: not a file\n"
+			"1 passed, 3 failed\n");
+		EXPECT_EQ(errors, "");
+
+		// Only a case that is missing: still a failed case, not an empty folder
+		for (const char* name : { "a-passes.session", "a-passes.transcript", "c-dangling.session", "c-dangling.transcript", "d-folder.session" })
+		{
+			std::filesystem::remove(cases / name);
+		}
+		EXPECT_EQ(Run("replay-all cases", output, &errors), 1);
+		EXPECT_EQ(output, "b-orphan.transcript: no session (b-orphan.session)\n0 passed, 1 failed\n");
+		EXPECT_EQ(errors, "");
 	}
 
 	namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -36,6 +37,53 @@ namespace quellon::ToolCommands
 			message.append("\": the expected transcript can't be read");
 			message.append(i_why);
 			ToolText::PrintLine(stderr, message);
+		}
+
+		// One entry of a folder of cases: a session, or a transcript without its session
+		struct sCase
+		{
+			std::filesystem::path path;
+			// Empty for a session that can be played, else why the case fails at once
+			std::string fault;
+		};
+
+		// The cases of the folder in name order; false when it can't be read
+		bool FindCases(const std::filesystem::path& i_folder, std::vector<sCase>& o_cases, std::error_code& o_error)
+		{
+			namespace fs = std::filesystem;
+			std::set<fs::path> sessionNames;
+			std::vector<fs::path> transcripts;
+			for (fs::directory_iterator entry(i_folder, o_error), end; !o_error && entry != end; entry.increment(o_error))
+			{
+				const fs::path& path = entry->path();
+				std::error_code error;
+				if (path.extension() == ".session")
+				{
+					sessionNames.insert(path.filename());
+					std::string fault;
+					if (!entry->is_regular_file(error))
+					{
+						// A session that is not there checks nothing: never skipped, always a failure
+						fault = (entry->is_symlink(error) && !fs::exists(path, error)) ? "a link that leads nowhere" : "not a file";
+					}
+					o_cases.push_back(sCase{ path, fault });
+				}
+				else if (path.extension() == ".transcript")
+				{
+					transcripts.push_back(path);
+				}
+			}
+			for (const auto& transcript : transcripts)
+			{
+				fs::path session = transcript.filename();
+				session.replace_extension(".session");
+				if (sessionNames.count(session) == 0)
+				{
+					o_cases.push_back(sCase{ transcript, "no session (" + session.string() + ")" });
+				}
+			}
+			std::sort(o_cases.begin(), o_cases.end(), [](const sCase& i_a, const sCase& i_b) { return i_a.path.filename() < i_b.path.filename(); });
+			return !o_error;
 		}
 
 		// A replay-all line's verdict on one session that is a file; empty when it passed
@@ -125,30 +173,20 @@ namespace quellon::ToolCommands
 		{
 			return ReportUsageError(error);
 		}
-		namespace fs = std::filesystem;
-		const fs::path folder = arguments.operands[0];
-		std::error_code error;
-		std::vector<fs::path> sessions;
-		for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
-		{
-			if (entry->path().extension() == ".session" && entry->is_regular_file(error))
-			{
-				sessions.push_back(entry->path());
-			}
-		}
-		if (error)
+		const std::filesystem::path folder = arguments.operands[0];
+		std::vector<sCase> cases;
+		if (std::error_code error; !FindCases(folder, cases, error))
 		{
 			ToolText::PrintLine(stderr, "The folder " + folder.string() + " can't be read: " + error.message());
 			return 1;
 		}
-		std::sort(sessions.begin(), sessions.end());
 
 		unsigned passedCount = 0, failedCount = 0;
-		for (const auto& sessionPath : sessions)
+		for (const auto& testCase : cases)
 		{
 			std::size_t lineCount = 0;
-			const std::string verdict = JudgeCase(sessionPath, arguments.tablePath, lineCount);
-			const std::string name = sessionPath.filename().string();
+			const std::string verdict = testCase.fault.empty() ? JudgeCase(testCase.path, arguments.tablePath, lineCount) : testCase.fault;
+			const std::string name = testCase.path.filename().string();
 			if (verdict.empty())
 			{
 				++passedCount;
@@ -166,12 +204,12 @@ namespace quellon::ToolCommands
 				return 1;
 			}
 		}
-		if (sessions.empty())
+		if (cases.empty())
 		{
 			// A mistyped folder must not pass as a folder whose cases all pass
 			ToolText::PrintLine(stderr, "The folder " + folder.string() + " holds no .session files");
 		}
 		ToolText::PrintText(stdout, std::to_string(passedCount) + " passed, " + std::to_string(failedCount) + " failed\n");
-		return (failedCount > 0 || sessions.empty()) ? 1 : 0;
+		return (failedCount > 0 || cases.empty()) ? 1 : 0;
 	}
 }
