@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -74,6 +75,7 @@ namespace
 	// Another process had the file: this one never writes it, not even once that one has ended
 	// (its log is whole then, and this run has nothing to say in it)
 	bool s_isTakenByAnother = false;
+	quellon::iLogLineSink* s_lineSink = nullptr;
 
 	void KeepOpeningFailure(const quellon::Platform::eOwnedFileOpening i_opening)
 	{
@@ -200,6 +202,11 @@ namespace
 		const std::size_t length = fits ? static_cast<std::size_t>(count) : replacement.size();
 
 		std::lock_guard<std::recursive_mutex> lock(GetMutex());
+		if (s_lineSink != nullptr)
+		{
+			s_lineSink->OnLogLine(std::string_view(text, length));
+			return fits ? ResultCodes::Success : ResultCodes::Failure;
+		}
 		cResultCode result = Log::Initialize();
 		const bool hasFile = result.IsSuccess();
 		if (hasFile)
@@ -227,6 +234,10 @@ namespace
 quellon::cResultCode quellon::Log::Initialize()
 {
 	std::lock_guard<std::recursive_mutex> lock(GetMutex());
+	if (s_lineSink != nullptr)
+	{
+		return ResultCodes::Success;
+	}
 	if (s_isTakenByAnother)
 	{
 		return ResultCodes::Failure;
@@ -282,6 +293,12 @@ const char* quellon::Log::GetOpeningFailure()
 {
 	std::lock_guard<std::recursive_mutex> lock(GetMutex());
 	return (s_openingFailure[0] != '\0') ? s_openingFailure : nullptr;
+}
+
+void quellon::Log::SetLineSink(iLogLineSink* const i_sink)
+{
+	std::lock_guard<std::recursive_mutex> lock(GetMutex());
+	s_lineSink = i_sink;
 }
 
 quellon::cResultCode quellon::Log::CleanUp()

@@ -147,9 +147,9 @@ namespace quellon::SessionReader
 				switch (state)
 				{
 				case eState::FirstLine:
-					if (line != SessionFormat::FirstLine)
+					// Blanks between its words are free, as on every other line
+					if (const std::vector<std::string_view> words = SplitWords(line); words != SplitWords(SessionFormat::FirstLine))
 					{
-						const std::vector<std::string_view> words = SplitWords(line);
 						if (words.size() == 3 && words[0] == "quellon" && words[1] == "session" && IsNumber(words[2]))
 						{
 							return fail("unknown version \"" + std::string(words[2]) + "\" (version 1 is known)");
@@ -210,8 +210,9 @@ namespace quellon::SessionReader
 						}
 						const std::vector<std::string_view> words = SplitWords(line);
 						const bool isFinal = words[0] == "steps" && words.size() == 2;
-						const bool isKey = IsNumber(words[0]) && words.size() == 3 && words[1] == "key";
-						const bool isReload = IsNumber(words[0]) && words.size() == 2 && words[1] == "reload";
+						// Shaped as an event, its first word is a step count or a bad number ("-5", "0x5")
+						const bool isKey = words.size() == 3 && words[1] == "key";
+						const bool isReload = words.size() == 2 && words[1] == "reload";
 						if (!isFinal && !isKey && !isReload)
 						{
 							return fail("expected \"<steps> key <name>\", \"<steps> reload\" or \"steps <count>\"");

@@ -175,7 +175,10 @@ namespace
 			const auto result = RunWithoutDisplay(s_tool, folder.GetPath(), arguments);
 			EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(arguments);
 			EXPECT_EQ(result.standardOutput, "") << testing::PrintToString(arguments);
-			EXPECT_THAT(result.standardError, testing::StartsWith("usage: quellon-inputbuffer ")) << testing::PrintToString(arguments);
+			// What was wrong first, when there is anything to name
+			EXPECT_THAT(result.standardError, testing::StartsWith(arguments.empty() ? "usage: quellon-inputbuffer " : "quellon-inputbuffer: "))
+				<< testing::PrintToString(arguments);
+			EXPECT_THAT(result.standardError, testing::HasSubstr("usage: quellon-inputbuffer ")) << testing::PrintToString(arguments);
 		}
 	}
 

@@ -78,7 +78,7 @@ namespace quellon::GameTests
 			{ "no table", "quellon session 1\n0 key J\n", "\"s\" line 2: expected \"table\", the table in use at the start" },
 			{ "unknown key", start + "0 key 2\n1 key j\nsteps 2\n", "\"s\" line 11: unknown key \"j\"" },
 			{ "unknown key Escape", start + "1 key Escape\nsteps 2\n", "\"s\" line 10: unknown key \"Escape\"" },
-			{ "bad number", start + "1x key J\nsteps 2\n", "\"s\" line 10: expected \"<steps> key <name>\", \"<steps> reload\" or \"steps <count>\"" },
+			{ "bad number", start + "1x key J\nsteps 2\n", "\"s\" line 10: bad number \"1x\" (a step count from 0 to 100000000)" },
 			{ "negative steps", start + "steps -1\n", "\"s\" line 10: bad number \"-1\" (a step count from 0 to 100000000)" },
 			{ "steps beyond the limit", start + "steps 100000001\n", "\"s\" line 10: bad number \"100000001\" (a step count from 0 to 100000000)" },
 			{ "overflowing steps", start + "99999999999999999999999 key J\nsteps 1\n", "\"s\" line 10: bad number \"99999999999999999999999\" (a step count from 0 to 100000000)" },

@@ -398,9 +398,10 @@ namespace quellon::ToolCommands
 	int Timeline(const std::span<char* const> i_arguments)
 	{
 		sCommandArguments arguments;
-		if (!ParseCommandArguments(i_arguments, sCommandArguments::Partial | sCommandArguments::Table, 2, arguments))
+		if (std::string error;
+			!ParseCommandArguments("timeline", i_arguments, sCommandArguments::Partial | sCommandArguments::Table, 2, "a session and an SVG file", arguments, error))
 		{
-			return UsageError;
+			return ReportUsageError(error);
 		}
 		sSessionRun run;
 		if (!RunSession(arguments.operands[0], sSessionRunOptions{ arguments.tablePath, arguments.isPartialAllowed }, run))

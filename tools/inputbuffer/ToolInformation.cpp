@@ -28,10 +28,13 @@ namespace
 		"  check FILE       load FILE as the game does and print the game's messages\n"
 		"  replay SESSION   play the session on the game's rules and print their lines,\n"
 		"                   the transcript; with --expect TRANSCRIPT, compare them with\n"
-		"                   that file and print the first line that differs\n"
+		"                   that file (a pipe too) a line at a time and print the first\n"
+		"                   line that differs; blank lines after its last are ignored\n"
 		"  replay-all FOLDER\n"
 		"                   replay every NAME.session in FOLDER against NAME.transcript\n"
-		"                   beside it: a line each, then \"N passed, M failed\"\n"
+		"                   beside it: a line each as it is judged, then \"N passed,\n"
+		"                   M failed\"; a transcript without its session, and a session\n"
+		"                   that is no file (a folder, a link to nothing), fail\n"
 		"  presses SESSION  print every press's fate as CSV: the input, the steps when\n"
 		"                   it was pressed and when it ended, its fate and the detail\n"
 		"  timeline SESSION OUT.svg\n"
@@ -47,9 +50,13 @@ namespace
 		"  --help           print this help and end\n"
 		"  --version        print the version and end\n"
 		"\n"
-		"The tool writes no quellon.log. Exit status: 0 on success; 1 when a file can't\n"
-		"be read or written, is not valid, or a transcript differs; 2 for a command\n"
-		"line that is not one of the above. More in quellon-inputbuffer(1).\n";
+		"The tool writes no quellon.log and needs no temporary folder. It holds one\n"
+		"line of a transcript at a time, so a transcript of any size is printed and\n"
+		"compared. Exit status: 0 on success; 1 when a file can't be read or written,\n"
+		"is not valid, or a transcript differs, and whenever its output can't be\n"
+		"written whole (a full disk, the file size limit), with a line that says so;\n"
+		"2 for a command line that is not one of the above, with what was wrong and\n"
+		"the usage. More in quellon-inputbuffer(1).\n";
 }
 
 int quellon::InputBufferTool::AnswerHelpOrVersion(const int i_argumentCount, char** const i_arguments)
