@@ -96,6 +96,18 @@ namespace quellon::GameTests
 
 		EXPECT_EQ(Run("frobnicate x", output), 2);
 		EXPECT_THAT(output, HasSubstr("usage:"));
+
+		// Looked at before a byte is read: a pipe would wait for a writer, a huge file cost its size
+		ASSERT_EQ(std::system(("mkfifo " + Quoted(Work("pipe.inputbuffer"))).c_str()), 0);
+		WriteFileBytes(Work("huge.inputbuffer"), { 1, 2, 3 });
+		std::filesystem::resize_file(Work("huge.inputbuffer"), 2'147'483'648u);
+		EXPECT_EQ(Run("check pipe.inputbuffer", output), 1);
+		EXPECT_EQ(output, "The input buffer file pipe.inputbuffer couldn't be loaded: it is not a regular file\n");
+		EXPECT_EQ(Run("check huge.inputbuffer", output), 1);
+		EXPECT_EQ(output, "The input buffer file huge.inputbuffer couldn't be loaded: it is 2147483648 bytes, more than any input buffer file needs (at most 262144)\n");
+		std::string errors;
+		EXPECT_EQ(Run("replay " + Quoted(s_sourceDirectory / "tests/Game/Sessions/shipped-table.session") + " --table pipe.inputbuffer", output, &errors), 1);
+		EXPECT_EQ(errors, "The input buffer file pipe.inputbuffer couldn't be loaded: it is not a regular file\n");
 	}
 
 	TEST_F(InputBufferCommand, WrittenFilesLoadWithTheirValues)
