@@ -129,7 +129,7 @@ namespace quellon::GameTests
 		// Each Enter after these presses lists them twice, at the longest name (11 bytes) and ", "
 		constexpr std::size_t PressCount = 200'000;
 		constexpr std::uint64_t TextPerEnter = 2 * PressCount * (11 + 2);
-		const std::size_t mostEnters = SessionFormat::MostHistoryText / TextPerEnter;
+		const auto mostEnters = static_cast<std::size_t>(SessionFormat::MostHistoryText / TextPerEnter);
 		std::string presses = std::string("quellon session 1\n") + Table + "0 key 2\n";
 		for (std::size_t i = 0; i < PressCount; ++i)
 		{
