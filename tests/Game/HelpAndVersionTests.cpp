@@ -191,7 +191,7 @@ namespace
 		}
 		const tNames options{ "--record", "--replay", "--partial", "--help", "--version" };
 		const tNames toolCommands{ "print", "write", "check", "replay", "replay-all", "presses", "timeline" };
-		const tNames toolOptions{ "--table", "--partial", "--help", "--version" };
+		const tNames toolOptions{ "--table", "--partial", "--from", "--to", "--help", "--version" };
 
 		const auto help = RunWithoutDisplay(s_program, "/", { "--help" }).standardOutput;
 		EXPECT_EQ(HelpEntries(help, "Options:", false), options);

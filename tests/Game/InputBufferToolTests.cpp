@@ -119,6 +119,18 @@ namespace quellon::GameTests
 
 		EXPECT_EQ(Run("frobnicate x", output), 2);
 		EXPECT_THAT(output, HasSubstr("usage:"));
+
+		// Looked at before a byte is read: a pipe would wait for a writer, a huge file cost its size
+		ASSERT_EQ(std::system(("mkfifo " + Quoted(Work("pipe.inputbuffer"))).c_str()), 0);
+		WriteFileBytes(Work("huge.inputbuffer"), { 1, 2, 3 });
+		std::filesystem::resize_file(Work("huge.inputbuffer"), 2'147'483'648u);
+		EXPECT_EQ(Run("check pipe.inputbuffer", output), 1);
+		EXPECT_EQ(output, "The input buffer file pipe.inputbuffer couldn't be loaded: it is not a regular file\n");
+		EXPECT_EQ(Run("check huge.inputbuffer", output), 1);
+		EXPECT_EQ(output, "The input buffer file huge.inputbuffer couldn't be loaded: it is 2147483648 bytes, more than any input buffer file needs (at most 262144)\n");
+		std::string errors;
+		EXPECT_EQ(Run("replay " + Quoted(s_sourceDirectory / "tests/Game/Sessions/shipped-table.session") + " --table pipe.inputbuffer", output, &errors), 1);
+		EXPECT_EQ(errors, "The input buffer file pipe.inputbuffer couldn't be loaded: it is not a regular file\n");
 	}
 
 	TEST_F(InputBufferCommand, WrittenFilesLoadWithTheirValues)
@@ -622,7 +634,8 @@ namespace quellon::GameTests
 		{
 		protected:
 			// Each press bar's tooltip, one a line, from the SVG read with Python's XML parser; fails
-			// the test if the file is no well-formed XML or has a tooltip on anything but a press
+			// the test if the file is no well-formed XML or has a tooltip on anything but a press, an
+			// output's mark or a lane's cut label
 			std::vector<std::string> ReadTooltips(const std::filesystem::path& i_svg)
 			{
 				const std::filesystem::path script = directory / "tooltips.py";
@@ -633,8 +646,9 @@ namespace quellon::GameTests
 					"assert root.tag == svg + 'svg', root.tag\n"
 					"titles = list(root.iter(svg + 'title'))\n"
 					"presses = [e for e in root.iter() if e.get('class') == 'press']\n"
-					"assert all(len(e.findall(svg + 'title')) == 1 for e in presses)\n"
-					"assert len(titles) == len(presses), (len(titles), len(presses))\n"
+					"others = [e for e in root.iter() if e.get('class') in ('output-mark', 'lane-label')]\n"
+					"assert all(len(e.findall(svg + 'title')) == 1 for e in presses + others)\n"
+					"assert len(titles) == len(presses) + len(others), (len(titles), len(presses), len(others))\n"
 					"for e in presses:\n"
 					"    print(e.find(svg + 'title').text)\n");
 				const std::string command = "python3 " + Quoted(script) + " " + Quoted(i_svg) + " > " + Quoted(directory / "tooltips.txt") + " 2>&1";
@@ -790,6 +804,126 @@ namespace quellon::GameTests
 		}
 		const std::string svg = ReadWholeText(Work("picture.svg"));
 		EXPECT_THAT(svg, HasSubstr("a&amp;b&lt;c&gt;&quot;d\\xFF.session"));
+	}
+
+	TEST_F(SessionCommand, ALongSessionsTimelineShowsEachPressAtItsStepsWithinABoundedWidth)
+	{
+		// Ten minutes in the attack: every two seconds a light attack that an Enter outputs three steps
+		// later, and a dodge that cuts in at once; and an input with a long name
+		const std::string longName = "AnInputWhoseNameRunsFarPastTheLabelMarginOfTheTimeline";
+		std::string session = "quellon session 1\ntable\ncapacity 5\nduplicates no\ninput LightAttack window 0.8 priority 1\n"
+							  "input HeavyAttack window 1 priority 2\ninput Dodge window 0.5 priority 3\ninput Jump window 1.5 priority 0\n"
+							  "input " + longName + " window 1 priority 0\nend\n0 key 2\n";
+		for (unsigned step = 30; step + 30 <= 9000; step += 30)
+		{
+			session += std::to_string(step) + " key J\n" + std::to_string(step + 3) + " key Enter\n" + std::to_string(step + 10) + " key L\n";
+		}
+		session += "steps 9000\n";
+		const std::string sessionName = "ten-minutes.session";
+		ASSERT_TRUE(WriteTextFile(Work(sessionName.c_str()), session));
+
+		const std::filesystem::path script = directory / "layout.py";
+		WriteTextFile(script,
+			"import sys, xml.etree.ElementTree as ET\n"
+			"svg = '{http://www.w3.org/2000/svg}'\n"
+			"root = ET.parse(sys.argv[1]).getroot()\n"
+			"print('width', float(root.get('width')) <= 16200)\n"
+			"items = list(root)\n"
+			"rows, marks, missing, untitled, misplaced, covering = {}, 0, 0, 0, 0, 0\n"
+			"for i, e in enumerate(items):\n"
+			"    if e.get('class') != 'press':\n"
+			"        continue\n"
+			"    title = e.find(svg + 'title').text\n"
+			"    rows.setdefault(title.split(':')[0], set()).add(e.get('y'))\n"
+			"    if ', output' not in title:\n"
+			"        continue\n"
+			"    mark = items[i + 1] if i + 1 < len(items) else e\n"
+			"    if mark.tag != svg + 'path':\n"
+			"        missing += 1\n"
+			"        continue\n"
+			"    marks += 1\n"
+			"    pressed = int(title.split('pressed at step ')[1].split(',')[0])\n"
+			"    ended = int(title.split('ended at step ')[1].split(' ')[0])\n"
+			"    tip = mark.find(svg + 'title')\n"
+			"    untitled += tip is None or not tip.text.startswith(title.split(':')[0] + ' output at step %d' % ended)\n"
+			"    x, y = [float(v) for v in mark.get('d')[1:].split(' ')[:2]]\n"
+			"    covered = max(ended - pressed, 1)\n"
+			"    misplaced += abs(x - (float(e.get('x')) + float(e.get('width')) * (ended - pressed) / covered)) >= 0.11\n"
+			"    ys = [y]\n"
+			"    words = mark.get('d').replace('l', ' l ').replace('h', ' h ').replace('z', ' ').split()[2:]\n"
+			"    while words:\n"
+			"        if words[0] == 'l':\n"
+			"            y += float(words[2])\n"
+			"            words = words[3:]\n"
+			"        else:\n"
+			"            words = words[2:]\n"
+			"        ys.append(y)\n"
+			"    covering += max(ys) > float(e.get('y')) + 0.01\n"
+			"print('marks', marks, 'missing', missing, 'untitled', untitled, 'off their step', misplaced, 'over their bar', covering)\n"
+			"for name in sorted(rows):\n"
+			"    print('rows', name, len(rows[name]))\n"
+			"for e in root.iter(svg + 'text'):\n"
+			"    if 'AnInput' in ''.join(e.itertext()):\n"
+			"        tip = e.find(svg + 'title')\n"
+			"        print('label', e.text, len(e.text), None if tip is None else tip.text)\n"
+			"    elif 'Odd' in ''.join(e.itertext()) or '.session:' in ''.join(e.itertext()):\n"
+			"        print('text', ''.join(e.itertext()))\n");
+		const auto layout = [&](const char* i_svg)
+		{
+			const std::string command = "python3 " + Quoted(script) + " " + Quoted(Work(i_svg)) + " > " + Quoted(directory / "layout.txt") + " 2>&1";
+			const int status = std::system(command.c_str());
+			EXPECT_EQ(status, 0) << ReadWholeText(directory / "layout.txt");
+			return ReadWholeText(directory / "layout.txt");
+		};
+		std::string output, errors;
+		ASSERT_EQ(Run("timeline " + Quoted(Work(sessionName.c_str())) + " long.svg", output, &errors), 0) << errors;
+		// Each input on one row, as no two of its presses share a step; a mark per output, at its step
+		EXPECT_EQ(layout("long.svg"), "width True\nmarks 598 missing 0 untitled 0 off their step 0 over their bar 0\nrows Dodge 1\nrows LightAttack 1\n"
+									  "text ten-minutes.session: 9000 steps (600.0 s), 598 presses\n"
+									  "label AnInputWhoseNa\u2026 15 " + longName + "\n");
+		const std::string render = "rsvg-convert " + Quoted(Work("long.svg")) + " -o " + Quoted(Work("long.png")) + " 2> " + Quoted(directory / "render.txt");
+		EXPECT_EQ(std::system(render.c_str()), 0) << ReadWholeText(directory / "render.txt");
+
+		// A range: only its presses, its heading saying which steps
+		EXPECT_EQ(Run("timeline " + Quoted(Work(sessionName.c_str())) + " part.svg --from 3000 --to 3600", output, &errors), 0) << errors;
+		EXPECT_THAT(layout("part.svg"), HasSubstr("text ten-minutes.session: steps 3000 to 3600 of 9000 steps (600.0 s), 41 presses\n"));
+		EXPECT_THAT(ReadTooltips(Work("part.svg")), testing::Contains("LightAttack: pressed at step 3000, ended at step 3003 (waited 3 steps), output (highest priority left in the buffer)"));
+
+		// U+FFFE and U+FFFF, which UTF-8 carries and XML doesn't, in an input's name and the file's
+		const std::string oddName = "odd\xEF\xBF\xBFname.session";
+		ASSERT_TRUE(WriteTextFile(Work(oddName.c_str()), "quellon session 1\ntable\ncapacity 5\nduplicates no\ninput LightAttack window 0.8 priority 1\n"
+															"input Odd\xEF\xBF\xBE window 1 priority 0\nend\n1 key J\nsteps 4\n"));
+		EXPECT_EQ(Run("timeline " + Quoted(Work(oddName.c_str())) + " odd.svg", output, &errors), 0) << errors;
+		EXPECT_EQ(layout("odd.svg"), "width True\nmarks 1 missing 0 untitled 0 off their step 0 over their bar 0\nrows LightAttack 1\ntext odd\\xEF\\xBF\\xBFname.session: 4 steps (0.3 s), 1 presses\n"
+									 "text Odd\\xEF\\xBF\\xBE\n");
+
+		// The most steps a session can have: no wider, and it renders
+		ASSERT_TRUE(WriteTextFile(Work("longest.session"), "quellon session 1\ntable\ncapacity 5\nduplicates no\ninput LightAttack window 0.8 priority 1\nend\n"
+															"0 key J\n50000000 key J\nsteps 100000000\n"));
+		EXPECT_EQ(Run("timeline longest.session longest.svg", output, &errors), 0) << errors;
+		EXPECT_THAT(layout("longest.svg"), testing::StartsWith("width True\n"));
+		const std::string renderLongest = "rsvg-convert " + Quoted(Work("longest.svg")) + " -o " + Quoted(Work("longest.png")) + " 2> " + Quoted(directory / "render.txt");
+		EXPECT_EQ(std::system(renderLongest.c_str()), 0) << ReadWholeText(directory / "render.txt");
+
+		const struct
+		{
+			const char* arguments;
+			int exitCode;
+			const char* firstLine;
+		} badRanges[]{
+			{ "--from 10 --to 5", 2, "--from 10 comes after --to 5" },
+			{ "--to 9001", 1, "--to 9001 is past the end of the session, which has 9000 steps" },
+			{ "--from x", 2, "--from needs a step number, 0 or more" },
+			{ "--to", 2, "--to needs a step number, 0 or more" },
+			{ "--from 1 --from 2", 2, "--from is given twice" },
+		};
+		for (const auto& bad : badRanges)
+		{
+			SCOPED_TRACE(bad.arguments);
+			EXPECT_EQ(Run("timeline " + Quoted(Work(sessionName.c_str())) + " bad.svg " + bad.arguments, output, &errors), bad.exitCode);
+			EXPECT_THAT(errors, testing::StartsWith(std::string(bad.firstLine) + "\n"));
+			EXPECT_FALSE(std::filesystem::exists(Work("bad.svg")));
+		}
 	}
 
 	TEST_F(SessionCommand, AnotherTableReplaysAsTheSessionWithThatTableWrittenIn)

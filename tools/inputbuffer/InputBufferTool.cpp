@@ -12,7 +12,7 @@
 //                                beside it; a line per session, then "N passed, M failed"; exit 0 or 1
 //   presses <session> [--partial] [--table <file>]
 //                                CSV of every press of an input of the table and how it left the buffer
-//   timeline <session> <out.svg> [--partial] [--table <file>]
+//   timeline <session> <out.svg> [--partial] [--table <file>] [--from <step>] [--to <step>]
 //                                an SVG picture of the session: the presses in lanes, the modes above
 // Whatever comes from a file is printed with its control bytes escaped (\xNN).
 
@@ -129,7 +129,7 @@ namespace
 			"       quellon-inputbuffer replay <session> [--expect <transcript>] [--partial] [--table <file>]\n"
 			"       quellon-inputbuffer replay-all <folder> [--table <file>]\n"
 			"       quellon-inputbuffer presses <session> [--partial] [--table <file>]\n"
-			"       quellon-inputbuffer timeline <session> <out.svg> [--partial] [--table <file>]\n", stderr);
+			"       quellon-inputbuffer timeline <session> <out.svg> [--partial] [--table <file>] [--from <step>] [--to <step>]\n", stderr);
 		return 2;
 	}
 

@@ -17,6 +17,6 @@ namespace quellon::ToolCommands
 	int ReplayAll(std::span<char* const> i_arguments);
 	// presses <session> [--partial] [--table <file>]
 	int Presses(std::span<char* const> i_arguments);
-	// timeline <session> <out.svg> [--partial] [--table <file>]
+	// timeline <session> <out.svg> [--partial] [--table <file>] [--from <step>] [--to <step>]
 	int Timeline(std::span<char* const> i_arguments);
 }
