@@ -42,6 +42,9 @@ namespace
 		"  F5               reads data/InputBuffers/combat.inputbuffer again\n"
 		"  Escape           ends the program (a replay too)\n"
 		"\n"
+		"Limits: a session file is at most 16 MiB and 100000000 steps, and its Enter\n"
+		"keys may list at most 4 GiB of press history; a table file is at most 256 KiB.\n"
+		"\n"
 		"Exit status: 0 when the program ends (Escape, the close box, the end of a\n"
 		"replay), 1 when it can't start (the reason is in quellon.log). More in\n"
 		"quellon(6).\n";

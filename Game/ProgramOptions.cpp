@@ -14,8 +14,13 @@ quellon::cResultCode quellon::sProgramOptions::Read(const char* const i_commandL
 	for (std::size_t i = 0; i < arguments.size(); ++i)
 	{
 		const std::string& option = arguments[i];
-		if (option == "--partial" && !isPartial)
+		if (option == "--partial")
 		{
+			if (isPartial)
+			{
+				Log::Error("The option --partial is given twice");
+				return ResultCodes::Failure;
+			}
 			isPartial = true;
 			continue;
 		}

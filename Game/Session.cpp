@@ -3,7 +3,9 @@
 
 #include "Game/cPelkoGame.h"
 
+#include "Engine/Application/Time.h"
 #include "Engine/Foundation/Log.h"
+#include "Engine/Platform/Time.h"
 #include "Game/Rules/SessionReader.h"
 
 #include <cinttypes>
@@ -64,11 +66,26 @@ namespace quellon
 
 	void cPelkoGame::PlayDueEvents()
 	{
-		if (isReplayOver)
+		// Once the end is asked for (Escape, a signal, the close box), nothing more is played, so the
+		// iteration ends at once
+		if (isReplayOver || exitRequested)
 		{
 			return;
 		}
-		player.ApplyDueEvents(rules);
+		// A share of what is due, one event at a time while the share's time lasts: a session that
+		// piles thousands of keys onto one step plays them over many iterations, the rules held at
+		// that step, and the loop thread keeps answering the end of the program meanwhile
+		std::uint64_t startTicks = 0;
+		const bool hasClock = (Time::ticksPerSecond != 0) && Platform::QueryPerformanceCounter(startTicks);
+		const std::uint64_t budgetTicks = Time::ticksPerSecond * ReplayMillisecondsPerCall / 1000;
+		for (std::size_t applied = 0; applied < MostReplayEventsPerCall && player.HasDueEvents(rules); ++applied)
+		{
+			player.ApplyDueEvents(rules, 1);
+			if (std::uint64_t now = 0; hasClock && Platform::QueryPerformanceCounter(now) && (now - startTicks >= budgetTicks))
+			{
+				break;
+			}
+		}
 		if (player.IsFinished(rules))
 		{
 			isReplayOver = true;

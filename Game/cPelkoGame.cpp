@@ -76,7 +76,8 @@ namespace quellon
 		{
 			// A key recorded after step N acts before step N + 1, also when one iteration runs several steps
 			PlayDueEvents();
-			if (isReplayOver)
+			// Events of this step count still wait for a later iteration: the step waits with them
+			if (isReplayOver || player.HasDueEvents(rules))
 			{
 				return;
 			}

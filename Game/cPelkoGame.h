@@ -69,8 +69,11 @@ namespace quellon
 		// The session of the command line's options (main thread: start and end; loop thread: the rest)
 		cResultCode StartSession(bool i_isTableLoaded);
 		void EndSession();
-		// The replay's events of the current step count; after the last step, the end of the program
+		// The replay's events of the current step count, at most a share of them per call; after the
+		// last step, the end of the program
 		void PlayDueEvents();
+		static constexpr std::size_t MostReplayEventsPerCall = 64;
+		static constexpr std::uint64_t ReplayMillisecondsPerCall = 5;
 		sProgramOptions options;
 
 	private:

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -75,6 +76,7 @@ namespace
 	// Another process had the file: this one never writes it, not even once that one has ended
 	// (its log is whole then, and this run has nothing to say in it)
 	bool s_isTakenByAnother = false;
+	quellon::iLogLineSink* s_lineSink = nullptr;
 
 	void KeepOpeningFailure(const quellon::Platform::eOwnedFileOpening i_opening)
 	{
@@ -201,6 +203,11 @@ namespace
 		const std::size_t length = fits ? static_cast<std::size_t>(count) : replacement.size();
 
 		std::lock_guard<std::recursive_mutex> lock(GetMutex());
+		if (s_lineSink != nullptr)
+		{
+			s_lineSink->OnLogLine(std::string_view(text, length));
+			return fits ? ResultCodes::Success : ResultCodes::Failure;
+		}
 		cResultCode result = Log::Initialize();
 		const bool hasFile = result.IsSuccess();
 		if (hasFile)
@@ -228,6 +235,10 @@ namespace
 quellon::cResultCode quellon::Log::Initialize()
 {
 	std::lock_guard<std::recursive_mutex> lock(GetMutex());
+	if (s_lineSink != nullptr)
+	{
+		return ResultCodes::Success;
+	}
 	if (s_isTakenByAnother)
 	{
 		return ResultCodes::Failure;
@@ -283,6 +294,12 @@ const char* quellon::Log::GetOpeningFailure()
 {
 	std::lock_guard<std::recursive_mutex> lock(GetMutex());
 	return (s_openingFailure[0] != '\0') ? s_openingFailure : nullptr;
+}
+
+void quellon::Log::SetLineSink(iLogLineSink* const i_sink)
+{
+	std::lock_guard<std::recursive_mutex> lock(GetMutex());
+	s_lineSink = i_sink;
 }
 
 quellon::cResultCode quellon::Log::CleanUp()

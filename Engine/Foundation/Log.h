@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
+#include "Engine/Foundation/iLogLineSink.h"
 
 namespace quellon::Log
 {
@@ -32,6 +33,11 @@ namespace quellon::Log
 	// thread that logs: lines it can't take in time are left out of it (never out of the file).
 	// Call it once the request signals are blocked (Platform::WatchEndRequests).
 	cResultCode EchoToTerminal();
+
+	// While a sink is set, every line goes to it instead of the file, which is then neither opened
+	// nor written, nor echoed; null gives the lines back to the file. For a tool whose work logs
+	// only what it shows itself, so that it needs no folder to write in.
+	void SetLineSink(iLogLineSink* i_sink);
 
 	// One line each; Error also flushes. Text built at run time goes in as the argument of "%s".
 	cResultCode Message(const char* i_format, ...) __attribute__((format(printf, 1, 2)));

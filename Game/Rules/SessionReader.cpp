@@ -4,6 +4,7 @@
 #include "Engine/Foundation/Text.h"
 #include "Game/Rules/cInputBuffer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -49,6 +50,35 @@ namespace quellon::SessionReader
 		bool IsNumber(const std::string_view i_word)
 		{
 			return !i_word.empty() && i_word.find_first_not_of("0123456789") == std::string_view::npos;
+		}
+
+		// Adds what the key makes the rules list of their histories; false once that is more than a
+		// session may ask for
+		bool CountHistory(const eControlKey i_key, const std::uint64_t i_longestName, std::uint64_t& io_presses, std::uint64_t& io_text)
+		{
+			switch (i_key)
+			{
+			case eControlKey::LightAttack:
+			case eControlKey::HeavyAttack:
+			case eControlKey::Dodge:
+			case eControlKey::Jump:
+				++io_presses;
+				break;
+			case eControlKey::Free:
+			case eControlKey::Attacking:
+			case eControlKey::InTheAir:
+			case eControlKey::Clear:
+			case eControlKey::RunMode:
+				io_presses = 0;
+				break;
+			case eControlKey::EndOrCut:
+				// The pressed history, and the output history that is never longer
+				io_text += 2 * io_presses * (i_longestName + 2);
+				break;
+			case eControlKey::Expiry:
+				break;
+			}
+			return io_text <= SessionFormat::MostHistoryText;
 		}
 
 		std::string Located(const char* i_path, const unsigned i_lineNumber, const std::string& i_what)
@@ -109,6 +139,10 @@ namespace quellon::SessionReader
 			unsigned blockLineNumber = 0;
 			bool isReloadBlock = false;
 			std::uint64_t lastStepCount = 0;
+			// For the history that the Enter keys make the replay list
+			std::uint64_t pressesSinceEmptied = 0;
+			std::uint64_t longestName = 0;
+			std::uint64_t historyText = 0;
 			std::size_t position = 0;
 			sOutcome outcome;
 			unsigned& lineNumber = outcome.lineNumber;
@@ -147,9 +181,9 @@ namespace quellon::SessionReader
 				switch (state)
 				{
 				case eState::FirstLine:
-					if (line != SessionFormat::FirstLine)
+					// Blanks between its words are free, as on every other line
+					if (const std::vector<std::string_view> words = SplitWords(line); words != SplitWords(SessionFormat::FirstLine))
 					{
-						const std::vector<std::string_view> words = SplitWords(line);
 						if (words.size() == 3 && words[0] == "quellon" && words[1] == "session" && IsNumber(words[2]))
 						{
 							return fail("unknown version \"" + std::string(words[2]) + "\" (version 1 is known)");
@@ -186,6 +220,12 @@ namespace quellon::SessionReader
 						{
 							return fail("the table that starts on line " + std::to_string(blockLineNumber) + " is refused by the loader");
 						}
+						longestName = 0;
+						for (const auto& input : table.inputs)
+						{
+							longestName = std::max<std::uint64_t>(longestName, input.name.size());
+						}
+						pressesSinceEmptied = 0;
 						if (isReloadBlock)
 						{
 							o_session.events.back().table = std::move(table);
@@ -210,8 +250,9 @@ namespace quellon::SessionReader
 						}
 						const std::vector<std::string_view> words = SplitWords(line);
 						const bool isFinal = words[0] == "steps" && words.size() == 2;
-						const bool isKey = IsNumber(words[0]) && words.size() == 3 && words[1] == "key";
-						const bool isReload = IsNumber(words[0]) && words.size() == 2 && words[1] == "reload";
+						// Shaped as an event, its first word is a step count or a bad number ("-5", "0x5")
+						const bool isKey = words.size() == 3 && words[1] == "key";
+						const bool isReload = words.size() == 2 && words[1] == "reload";
 						if (!isFinal && !isKey && !isReload)
 						{
 							return fail("expected \"<steps> key <name>\", \"<steps> reload\" or \"steps <count>\"");
@@ -240,6 +281,11 @@ namespace quellon::SessionReader
 						if (isKey && !FindControlKey(words[2], event.key))
 						{
 							return fail("unknown key \"" + Text::EscapeControlBytes(words[2]) + "\"");
+						}
+						if (isKey && !CountHistory(event.key, longestName, pressesSinceEmptied, historyText))
+						{
+							return fail("too much to replay: the Enter keys up to here would list more than " + std::to_string(SessionFormat::MostHistoryText)
+								+ " bytes of press history");
 						}
 						lastStepCount = stepCount;
 						event.isReload = isReload;

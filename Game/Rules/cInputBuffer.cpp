@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace quellon
 {
@@ -47,6 +50,25 @@ namespace quellon
 	cResultCode cInputBuffer::Load(const char* i_path)
 	{
 		ClearTable();
+		// Looked at before the file is opened: opening a pipe waits for a writer, and reading a huge
+		// file costs its size in time and memory before the size could refuse it
+		{
+			namespace fs = std::filesystem;
+			std::error_code error;
+			const fs::path path(std::u8string_view(reinterpret_cast<const char8_t*>(i_path)));
+			const fs::file_status status = fs::status(path, error);
+			if (fs::exists(status) && !fs::is_regular_file(status))
+			{
+				Log::Error("The input buffer file %s couldn't be loaded: it is not a regular file", i_path);
+				return ResultCodes::InvalidFile;
+			}
+			if (const std::uintmax_t size = fs::file_size(path, error); !error && size > LargestFileSize)
+			{
+				Log::Error("The input buffer file %s couldn't be loaded: it is %llu bytes, more than any input buffer file needs (at most %u)", i_path,
+					static_cast<unsigned long long>(size), static_cast<unsigned>(LargestFileSize));
+				return ResultCodes::InvalidFile;
+			}
+		}
 		sDataBuffer file;
 		std::string errorMessage;
 		const cResultCode loadResult = Files::LoadWholeFile(i_path, file, &errorMessage);

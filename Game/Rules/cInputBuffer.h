@@ -41,6 +41,10 @@ namespace quellon
 		static constexpr const char* DefaultPath = "data/InputBuffers/combat.inputbuffer";
 		static constexpr std::size_t HeaderSize = 8;
 		static constexpr std::size_t RecordSize = 8;
+		// Larger files are refused before they are read. Names start at 16-bit offsets, so a table of
+		// the most inputs fits in 8 + 255 x 8 bytes and 64 KiB of names plus its last name (the largest
+		// source that the tool builds is about 70 KB); this leaves that last name well over 128 KiB.
+		static constexpr std::uint32_t LargestFileSize = 256u * 1024u;
 
 		// Replaces whatever the table held. The game reads the fixed path; tools and tests may read others.
 		cResultCode Load(const char* i_path = DefaultPath);

@@ -18,9 +18,14 @@ namespace quellon
 		return result;
 	}
 
-	void cSessionPlayer::ApplyDueEvents(cRules& io_rules)
+	bool cSessionPlayer::HasDueEvents(const cRules& i_rules) const
 	{
-		while (nextEvent < session.events.size() && session.events[nextEvent].stepCount <= io_rules.GetStepCount())
+		return nextEvent < session.events.size() && session.events[nextEvent].stepCount <= i_rules.GetStepCount();
+	}
+
+	void cSessionPlayer::ApplyDueEvents(cRules& io_rules, std::size_t i_mostEvents)
+	{
+		for (; i_mostEvents > 0 && HasDueEvents(io_rules); --i_mostEvents)
 		{
 			const sSessionEvent& event = session.events[nextEvent];
 			++nextEvent;

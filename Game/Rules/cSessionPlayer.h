@@ -20,9 +20,11 @@ namespace quellon
 
 		// Puts the session's start table in place, as the first load of the table does
 		cResultCode Start(cRules& io_rules) const;
-		// Applies, in file order, every event not yet applied that happened after at most as many
-		// steps as the rules have taken
-		void ApplyDueEvents(cRules& io_rules);
+		// Applies, in file order, the events not yet applied that happened after at most as many
+		// steps as the rules have taken, at most i_mostEvents of them
+		void ApplyDueEvents(cRules& io_rules, std::size_t i_mostEvents = SIZE_MAX);
+		// An event of the rules' step count waits: the rules must not step before it is applied
+		bool HasDueEvents(const cRules& i_rules) const;
 		// The rules have taken the session's steps and every event was applied
 		bool IsFinished(const cRules& i_rules) const;
 		// No more steps are to be taken: the rules have taken the session's steps

@@ -36,8 +36,16 @@ namespace quellon
 		inline constexpr const char* FirstLine = "quellon session 1";
 		inline constexpr std::size_t LongestLine = 4096;
 		inline constexpr std::uint64_t LargestFile = 16u * 1024u * 1024u;
-		// A step number above this is refused, so that no session can make a replay run for days
-		// (at 15 steps a second it is more than 77 days of play)
+		// A step number above this is refused. It is more than 77 days of play at 15 steps a second:
+		// the game's replay plays in real time, so such a session does run for days there (Escape ends
+		// it whenever); headless, the tool takes them in under a second.
 		inline constexpr std::uint64_t MostSteps = 100'000'000u;
+		// What a session may ask of its replay beyond its steps. Every Enter lists the whole press and
+		// output histories, which only 1, 2, 3, Backspace, T and a reload empty, so their text grows
+		// with the square of the presses in between; counted as the reader sees the keys (each press
+		// since the last emptying, at its table's longest name and the ", " between names, twice), it
+		// may reach 4 GiB. Pressing and ending an attack three times a second takes over an hour and a
+		// half without one mode change or clear to get there: no real recording comes near.
+		inline constexpr std::uint64_t MostHistoryText = 4ull * 1024u * 1024u * 1024u;
 	}
 }

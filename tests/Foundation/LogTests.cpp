@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -120,6 +122,33 @@ namespace
 				"FORMATTING ERROR! (The internal logging buffer of size 512 was not big enough to hold the formatted message of length 513.) "
 				"Cut-off message is:\n\t" +
 				std::string(511, 'b') + "\nClosing log file\n"));
+	}
+
+	TEST(Log, ASinkTakesEveryLineInPlaceOfTheFileUntilItIsRemoved)
+	{
+		const cTestDirectory directory;
+		struct sLines final : iLogLineSink
+		{
+			std::vector<std::string> lines;
+			void OnLogLine(const std::string_view i_line) override { lines.emplace_back(i_line); }
+		} sink;
+		Log::SetLineSink(&sink);
+		EXPECT_EQ(Log::Initialize(), ResultCodes::Success);
+		EXPECT_EQ(Log::Message("one %d", 1), ResultCodes::Success);
+		EXPECT_EQ(Log::Error("two"), ResultCodes::Success);
+		// Cut as the file would have it
+		EXPECT_EQ(Log::Message("%s", std::string(600, 'x').c_str()), ResultCodes::Failure);
+		EXPECT_EQ(Log::CleanUp(), ResultCodes::Success);
+		Log::SetLineSink(nullptr);
+		EXPECT_FALSE(std::filesystem::exists("quellon.log"));
+		ASSERT_EQ(sink.lines.size(), 3u);
+		EXPECT_EQ(sink.lines[0], "one 1");
+		EXPECT_EQ(sink.lines[1], "two");
+		EXPECT_TRUE(sink.lines[2].starts_with("FORMATTING ERROR! ")) << sink.lines[2];
+
+		EXPECT_EQ(Log::Message("three"), ResultCodes::Success);
+		static_cast<void>(Log::CleanUp());
+		EXPECT_EQ(ReadAfterReopenLine(), Tests::WithLogLineEnds("three\nClosing log file\n"));
 	}
 
 #ifndef _WIN32

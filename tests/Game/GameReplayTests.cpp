@@ -226,6 +226,65 @@ namespace quellon::GameTests
 		EXPECT_THAT(TakeLogLines(), testing::Contains(testing::StartsWith("FORMATTING ERROR! ")));
 	}
 
+	TEST_F(GameReplay, ManyEventsAtOneStepAreSpreadOverIterationsSoEscapeStillEndsTheReplayAtOnce)
+	{
+		// Thousands of keys after no step at all, the second Enter listing them all
+		std::string text = "quellon session 1\ntable\ncapacity 8\nduplicates yes\ninput LightAttack window 1 priority 1\nend\n0 key 2\n0 key Enter\n";
+		constexpr std::size_t PressCount = 3000;
+		for (std::size_t i = 0; i < PressCount; ++i)
+		{
+			text += "0 key J\n";
+		}
+		text += "0 key Enter\n1 key J\nsteps 2\n";
+		std::ofstream(directory / "crowded.session") << text;
+
+		std::vector<std::string> expected;
+		{
+			sSession session;
+			std::string message;
+			ASSERT_TRUE(SessionReader::Read("crowded.session", session, message).IsSuccess()) << message;
+			cRules rules;
+			ASSERT_TRUE(Replay(session, rules).IsSuccess());
+			expected = TakeLogLines();
+		}
+
+		// However long one iteration runs, the rules take no step while events of their step count wait
+		{
+			cReplayingGame game;
+			ASSERT_TRUE(game.Start("crowded.session").IsSuccess());
+			game.AttachMainWindow(CreateMainWindow(game.GetWindowClassName()));
+			game.SetExitCode(-1);
+			game.Iterate(5);
+			EXPECT_EQ(game.GetRules().GetStepCount(), 0u);
+			EXPECT_LT(TakeRuleLines().size(), PressCount / 2);
+			PlayToTheEnd(game);
+			EXPECT_EQ(game.GetExitCode(), 0);
+			EXPECT_EQ(game.GetRules().GetStepCount(), 2u);
+		}
+		// The lines of the whole replay, the first iteration's included, are the headless replay's
+		TakeLogLines();
+		{
+			cReplayingGame game;
+			ASSERT_TRUE(game.Start("crowded.session").IsSuccess());
+			game.AttachMainWindow(CreateMainWindow(game.GetWindowClassName()));
+			game.SetExitCode(-1);
+			PlayToTheEnd(game);
+			EXPECT_EQ(TakeRuleLines(), expected);
+		}
+
+		// Escape in the middle of the pile: that iteration plays nothing more
+		cReplayingGame game;
+		ASSERT_TRUE(game.Start("crowded.session").IsSuccess());
+		game.AttachMainWindow(CreateMainWindow(game.GetWindowClassName()));
+		game.Iterate(1);
+		TakeLogLines();
+		Platform::Test::SetKeyDown(Platform::VirtualKeys::Escape, true);
+		game.Iterate(5);
+		EXPECT_TRUE(game.IsExitRequested());
+		EXPECT_THAT(TakeRuleLines(), testing::IsEmpty());
+		EXPECT_EQ(game.GetRules().GetStepCount(), 0u);
+	}
+
 	TEST_F(GameReplay, ACutOffSessionPlaysToItsLastWholeEventWithPartialAndFailsTheStartWithout)
 	{
 		const std::string whole = s_session;

@@ -175,7 +175,10 @@ namespace
 			const auto result = RunWithoutDisplay(s_tool, folder.GetPath(), arguments);
 			EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(arguments);
 			EXPECT_EQ(result.standardOutput, "") << testing::PrintToString(arguments);
-			EXPECT_THAT(result.standardError, testing::StartsWith("usage: quellon-inputbuffer ")) << testing::PrintToString(arguments);
+			// What was wrong first, when there is anything to name
+			EXPECT_THAT(result.standardError, testing::StartsWith(arguments.empty() ? "usage: quellon-inputbuffer " : "quellon-inputbuffer: "))
+				<< testing::PrintToString(arguments);
+			EXPECT_THAT(result.standardError, testing::HasSubstr("usage: quellon-inputbuffer ")) << testing::PrintToString(arguments);
 		}
 	}
 
@@ -188,7 +191,7 @@ namespace
 		}
 		const tNames options{ "--record", "--replay", "--partial", "--help", "--version" };
 		const tNames toolCommands{ "print", "write", "check", "replay", "replay-all", "presses", "timeline" };
-		const tNames toolOptions{ "--table", "--partial", "--help", "--version" };
+		const tNames toolOptions{ "--table", "--partial", "--from", "--to", "--help", "--version" };
 
 		const auto help = RunWithoutDisplay(s_program, "/", { "--help" }).standardOutput;
 		EXPECT_EQ(HelpEntries(help, "Options:", false), options);

@@ -9,13 +9,22 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quellon::GameTests
 {
@@ -47,6 +56,20 @@ namespace quellon::GameTests
 				}
 				// The shell's wait status: the exit code sits in the second byte
 				return (status == -1) ? -1 : ((status >> 8) & 0xFF);
+			}
+			// As Run, with i_before in front of the tool (a setting of its environment, a limit, a
+			// pipe into it) and its standard output going to i_output, a shell word; its errors in
+			// o_errors, through a pipe, so that a limit on the tool's files never cuts them
+			int RunWith(const std::string& i_before, const std::string& i_arguments, const std::string& i_output, std::string& o_errors)
+			{
+				std::filesystem::create_directories(directory / "work");
+				std::filesystem::remove(directory / "tool-status.txt");
+				const std::string command = "cd " + Quoted(directory / "work") + " && { " + i_before + " " + s_toolCommand + " " + i_arguments + " > " + i_output
+					+ "; echo $? > ../tool-status.txt; } 2>&1 | cat > ../tool-errors.txt";
+				const int status = std::system(command.c_str());
+				o_errors = ReadWholeText(directory / "tool-errors.txt");
+				const std::string exitCode = ReadWholeText(directory / "tool-status.txt");
+				return (status != 0 || exitCode.empty()) ? -1 : std::stoi(exitCode);
 			}
 			// A file in the tool's working folder
 			std::filesystem::path Work(const char* i_name) const { return directory / "work" / i_name; }
@@ -91,11 +114,23 @@ namespace quellon::GameTests
 
 		EXPECT_EQ(Run("check missing.inputbuffer", output), 1);
 		EXPECT_THAT(output, testing::StartsWith("The input buffer file missing.inputbuffer couldn't be loaded: "));
-		// The log goes to a scratch folder, so a quellon.log where the tool runs is left alone
+		// The loader's messages are the tool's own: a quellon.log where the tool runs is left alone
 		EXPECT_FALSE(std::filesystem::exists(Work("quellon.log")));
 
 		EXPECT_EQ(Run("frobnicate x", output), 2);
 		EXPECT_THAT(output, HasSubstr("usage:"));
+
+		// Looked at before a byte is read: a pipe would wait for a writer, a huge file cost its size
+		ASSERT_EQ(std::system(("mkfifo " + Quoted(Work("pipe.inputbuffer"))).c_str()), 0);
+		WriteFileBytes(Work("huge.inputbuffer"), { 1, 2, 3 });
+		std::filesystem::resize_file(Work("huge.inputbuffer"), 2'147'483'648u);
+		EXPECT_EQ(Run("check pipe.inputbuffer", output), 1);
+		EXPECT_EQ(output, "The input buffer file pipe.inputbuffer couldn't be loaded: it is not a regular file\n");
+		EXPECT_EQ(Run("check huge.inputbuffer", output), 1);
+		EXPECT_EQ(output, "The input buffer file huge.inputbuffer couldn't be loaded: it is 2147483648 bytes, more than any input buffer file needs (at most 262144)\n");
+		std::string errors;
+		EXPECT_EQ(Run("replay " + Quoted(s_sourceDirectory / "tests/Game/Sessions/shipped-table.session") + " --table pipe.inputbuffer", output, &errors), 1);
+		EXPECT_EQ(errors, "The input buffer file pipe.inputbuffer couldn't be loaded: it is not a regular file\n");
 	}
 
 	TEST_F(InputBufferCommand, WrittenFilesLoadWithTheirValues)
@@ -238,13 +273,18 @@ namespace quellon::GameTests
 			{ "one line more", join(longer, "\n"),
 				"The transcript differs from expected.txt at line 51:\n  expected: Cleared\n  actual:   (the transcript has ended)\n" },
 			{ "CR LF line ends match", join(lines, "\r\n"), "The transcript matches expected.txt (50 lines)\n" },
+			// An editor's habit: blank lines after the last
+			{ "Blank lines at the end match", join(lines, "\n") + "\n \t\n", "The transcript matches expected.txt (50 lines)\n" },
+			{ "a blank line before the end", join(shorter, "\n") + "\n" + lines.back() + "\n",
+				"The transcript differs from expected.txt at line 50:\n  expected: \n"
+				"  actual:   The action ended and the buffer is empty, so the player is free\n" },
 		};
 		for (const auto& testCase : cases)
 		{
 			SCOPED_TRACE(testCase.name);
 			ASSERT_TRUE(WriteTextFile(Work("expected.txt"), testCase.text));
 			std::string output, errors;
-			EXPECT_EQ(Run("replay " + Quoted(s_handWrittenSession) + " --expect expected.txt", output, &errors), testCase.name[0] == 'C' ? 0 : 1);
+			EXPECT_EQ(Run("replay " + Quoted(s_handWrittenSession) + " --expect expected.txt", output, &errors), std::isupper(testCase.name[0]) ? 0 : 1);
 			EXPECT_EQ(output, testCase.output);
 			EXPECT_EQ(errors, "");
 		}
@@ -269,6 +309,10 @@ namespace quellon::GameTests
 				"\"s.session\" line 13: line too long (1048576 bytes; at most 4096)" },
 			{ "a step count that wraps in 64 bits", start + "18446744073709551716 key J\nsteps 200\n",
 				"\"s.session\" line 12: bad number \"18446744073709551716\" (a step count from 0 to 100000000)" },
+			{ "a signed step count", start + "-5 key J\nsteps 200\n", "\"s.session\" line 12: bad number \"-5\" (a step count from 0 to 100000000)" },
+			{ "a step count with a plus", start + "+5 key J\nsteps 200\n", "\"s.session\" line 12: bad number \"+5\" (a step count from 0 to 100000000)" },
+			{ "a hexadecimal step count", start + "0x5 key J\nsteps 200\n", "\"s.session\" line 12: bad number \"0x5\" (a step count from 0 to 100000000)" },
+			{ "a reload at no number", start + "5s reload\nsteps 200\n", "\"s.session\" line 12: bad number \"5s\" (a step count from 0 to 100000000)" },
 			{ "only the first line", "quellon session 1 \n", "\"s.session\" line 2: expected \"table\", the table in use at the start" },
 			{ "an infinite window in a reload", start + "3 reload\ncapacity 5\nduplicates no\ninput Jump window inf priority 0\nend\nsteps 3\n",
 				"\"s.session\" line 15: expected \"input <Name> window <seconds, 0 or more> priority <-32768 to 32767>\"" },
@@ -300,8 +344,8 @@ namespace quellon::GameTests
 	}
 
 	// The output is replaced whole: a link in its place (the launcher's link into an installation)
-	// becomes a file of its own, and a tool killed while it writes (here by the file size limit, so
-	// exactly in the middle of the table's bytes) leaves the old file as it was
+	// becomes a file of its own, and a write that fails in the middle (here past the file size
+	// limit, so exactly in the middle of the table's bytes) says so and leaves the old file as it was
 	TEST_F(InputBufferCommand, WriteReplacesItsOutputWholeAndNeverThroughALink)
 	{
 		std::filesystem::create_directories(directory / "work");
@@ -326,26 +370,18 @@ namespace quellon::GameTests
 				ASSERT_TRUE(WriteFileBytes(Work("table"), old));
 			}
 
-			const std::string limited = "cd " + Quoted(directory / "work") + " && prlimit --fsize=16 -- " + s_toolCommand + " write source.txt table";
-			const int status = std::system(limited.c_str());
-			EXPECT_EQ((status >> 8) & 0xFF, 128 + SIGXFSZ);
+			std::string output, errors;
+			EXPECT_EQ(RunWith("prlimit --fsize=16 --", "write source.txt table", "../tool-output.txt", errors), 1);
+			EXPECT_THAT(errors, testing::StartsWith("The file table couldn't be written: "));
+			EXPECT_THAT(errors, HasSubstr("File too large"));
 			EXPECT_EQ(std::filesystem::is_symlink(Work("table")), testCase.isLink);
 			EXPECT_EQ(ReadFileBytes(Work("table")), old);
-			// Killed in the middle: its temporary file holds the bytes that fitted under the limit
-			std::vector<std::string> leftOver;
+			// Nothing of the failed write is left beside it
 			for (const auto& entry : std::filesystem::directory_iterator(directory / "work"))
 			{
-				const std::string name = entry.path().filename().string();
-				if (name.starts_with(".table."))
-				{
-					leftOver.push_back(name);
-					EXPECT_EQ(std::filesystem::file_size(entry.path()), 16u);
-					std::filesystem::remove(entry.path());
-				}
+				EXPECT_FALSE(entry.path().filename().string().starts_with(".table.")) << entry.path();
 			}
-			EXPECT_EQ(leftOver.size(), 1u);
 
-			std::string output;
 			ASSERT_EQ(Run("write source.txt table", output), 0) << output;
 			EXPECT_FALSE(std::filesystem::is_symlink(Work("table")));
 			cInputBuffer table;
@@ -546,6 +582,7 @@ namespace quellon::GameTests
 			{ "a byte-order mark", "\xEF\xBB\xBF" + whole },
 			{ "trailing blanks and CR LF on every line", everyLine(" \t \r\n") },
 			{ "comments after end", commented },
+			{ "blanks between the first line's words", "quellon  session\t1" + whole.substr(whole.find('\n')) },
 		};
 		std::filesystem::create_directories(directory / "work");
 		for (const auto& testCase : cases)
@@ -597,7 +634,8 @@ namespace quellon::GameTests
 		{
 		protected:
 			// Each press bar's tooltip, one a line, from the SVG read with Python's XML parser; fails
-			// the test if the file is no well-formed XML or has a tooltip on anything but a press
+			// the test if the file is no well-formed XML or has a tooltip on anything but a press, an
+			// output's mark or a lane's cut label
 			std::vector<std::string> ReadTooltips(const std::filesystem::path& i_svg)
 			{
 				const std::filesystem::path script = directory / "tooltips.py";
@@ -608,8 +646,9 @@ namespace quellon::GameTests
 					"assert root.tag == svg + 'svg', root.tag\n"
 					"titles = list(root.iter(svg + 'title'))\n"
 					"presses = [e for e in root.iter() if e.get('class') == 'press']\n"
-					"assert all(len(e.findall(svg + 'title')) == 1 for e in presses)\n"
-					"assert len(titles) == len(presses), (len(titles), len(presses))\n"
+					"others = [e for e in root.iter() if e.get('class') in ('output-mark', 'lane-label')]\n"
+					"assert all(len(e.findall(svg + 'title')) == 1 for e in presses + others)\n"
+					"assert len(titles) == len(presses) + len(others), (len(titles), len(presses), len(others))\n"
 					"for e in presses:\n"
 					"    print(e.find(svg + 'title').text)\n");
 				const std::string command = "python3 " + Quoted(script) + " " + Quoted(i_svg) + " > " + Quoted(directory / "tooltips.txt") + " 2>&1";
@@ -767,6 +806,126 @@ namespace quellon::GameTests
 		EXPECT_THAT(svg, HasSubstr("a&amp;b&lt;c&gt;&quot;d\\xFF.session"));
 	}
 
+	TEST_F(SessionCommand, ALongSessionsTimelineShowsEachPressAtItsStepsWithinABoundedWidth)
+	{
+		// Ten minutes in the attack: every two seconds a light attack that an Enter outputs three steps
+		// later, and a dodge that cuts in at once; and an input with a long name
+		const std::string longName = "AnInputWhoseNameRunsFarPastTheLabelMarginOfTheTimeline";
+		std::string session = "quellon session 1\ntable\ncapacity 5\nduplicates no\ninput LightAttack window 0.8 priority 1\n"
+							  "input HeavyAttack window 1 priority 2\ninput Dodge window 0.5 priority 3\ninput Jump window 1.5 priority 0\n"
+							  "input " + longName + " window 1 priority 0\nend\n0 key 2\n";
+		for (unsigned step = 30; step + 30 <= 9000; step += 30)
+		{
+			session += std::to_string(step) + " key J\n" + std::to_string(step + 3) + " key Enter\n" + std::to_string(step + 10) + " key L\n";
+		}
+		session += "steps 9000\n";
+		const std::string sessionName = "ten-minutes.session";
+		ASSERT_TRUE(WriteTextFile(Work(sessionName.c_str()), session));
+
+		const std::filesystem::path script = directory / "layout.py";
+		WriteTextFile(script,
+			"import sys, xml.etree.ElementTree as ET\n"
+			"svg = '{http://www.w3.org/2000/svg}'\n"
+			"root = ET.parse(sys.argv[1]).getroot()\n"
+			"print('width', float(root.get('width')) <= 16200)\n"
+			"items = list(root)\n"
+			"rows, marks, missing, untitled, misplaced, covering = {}, 0, 0, 0, 0, 0\n"
+			"for i, e in enumerate(items):\n"
+			"    if e.get('class') != 'press':\n"
+			"        continue\n"
+			"    title = e.find(svg + 'title').text\n"
+			"    rows.setdefault(title.split(':')[0], set()).add(e.get('y'))\n"
+			"    if ', output' not in title:\n"
+			"        continue\n"
+			"    mark = items[i + 1] if i + 1 < len(items) else e\n"
+			"    if mark.tag != svg + 'path':\n"
+			"        missing += 1\n"
+			"        continue\n"
+			"    marks += 1\n"
+			"    pressed = int(title.split('pressed at step ')[1].split(',')[0])\n"
+			"    ended = int(title.split('ended at step ')[1].split(' ')[0])\n"
+			"    tip = mark.find(svg + 'title')\n"
+			"    untitled += tip is None or not tip.text.startswith(title.split(':')[0] + ' output at step %d' % ended)\n"
+			"    x, y = [float(v) for v in mark.get('d')[1:].split(' ')[:2]]\n"
+			"    covered = max(ended - pressed, 1)\n"
+			"    misplaced += abs(x - (float(e.get('x')) + float(e.get('width')) * (ended - pressed) / covered)) >= 0.11\n"
+			"    ys = [y]\n"
+			"    words = mark.get('d').replace('l', ' l ').replace('h', ' h ').replace('z', ' ').split()[2:]\n"
+			"    while words:\n"
+			"        if words[0] == 'l':\n"
+			"            y += float(words[2])\n"
+			"            words = words[3:]\n"
+			"        else:\n"
+			"            words = words[2:]\n"
+			"        ys.append(y)\n"
+			"    covering += max(ys) > float(e.get('y')) + 0.01\n"
+			"print('marks', marks, 'missing', missing, 'untitled', untitled, 'off their step', misplaced, 'over their bar', covering)\n"
+			"for name in sorted(rows):\n"
+			"    print('rows', name, len(rows[name]))\n"
+			"for e in root.iter(svg + 'text'):\n"
+			"    if 'AnInput' in ''.join(e.itertext()):\n"
+			"        tip = e.find(svg + 'title')\n"
+			"        print('label', e.text, len(e.text), None if tip is None else tip.text)\n"
+			"    elif 'Odd' in ''.join(e.itertext()) or '.session:' in ''.join(e.itertext()):\n"
+			"        print('text', ''.join(e.itertext()))\n");
+		const auto layout = [&](const char* i_svg)
+		{
+			const std::string command = "python3 " + Quoted(script) + " " + Quoted(Work(i_svg)) + " > " + Quoted(directory / "layout.txt") + " 2>&1";
+			const int status = std::system(command.c_str());
+			EXPECT_EQ(status, 0) << ReadWholeText(directory / "layout.txt");
+			return ReadWholeText(directory / "layout.txt");
+		};
+		std::string output, errors;
+		ASSERT_EQ(Run("timeline " + Quoted(Work(sessionName.c_str())) + " long.svg", output, &errors), 0) << errors;
+		// Each input on one row, as no two of its presses share a step; a mark per output, at its step
+		EXPECT_EQ(layout("long.svg"), "width True\nmarks 598 missing 0 untitled 0 off their step 0 over their bar 0\nrows Dodge 1\nrows LightAttack 1\n"
+									  "text ten-minutes.session: 9000 steps (600.0 s), 598 presses\n"
+									  "label AnInputWhoseNa\u2026 15 " + longName + "\n");
+		const std::string render = "rsvg-convert " + Quoted(Work("long.svg")) + " -o " + Quoted(Work("long.png")) + " 2> " + Quoted(directory / "render.txt");
+		EXPECT_EQ(std::system(render.c_str()), 0) << ReadWholeText(directory / "render.txt");
+
+		// A range: only its presses, its heading saying which steps
+		EXPECT_EQ(Run("timeline " + Quoted(Work(sessionName.c_str())) + " part.svg --from 3000 --to 3600", output, &errors), 0) << errors;
+		EXPECT_THAT(layout("part.svg"), HasSubstr("text ten-minutes.session: steps 3000 to 3600 of 9000 steps (600.0 s), 41 presses\n"));
+		EXPECT_THAT(ReadTooltips(Work("part.svg")), testing::Contains("LightAttack: pressed at step 3000, ended at step 3003 (waited 3 steps), output (highest priority left in the buffer)"));
+
+		// U+FFFE and U+FFFF, which UTF-8 carries and XML doesn't, in an input's name and the file's
+		const std::string oddName = "odd\xEF\xBF\xBFname.session";
+		ASSERT_TRUE(WriteTextFile(Work(oddName.c_str()), "quellon session 1\ntable\ncapacity 5\nduplicates no\ninput LightAttack window 0.8 priority 1\n"
+															"input Odd\xEF\xBF\xBE window 1 priority 0\nend\n1 key J\nsteps 4\n"));
+		EXPECT_EQ(Run("timeline " + Quoted(Work(oddName.c_str())) + " odd.svg", output, &errors), 0) << errors;
+		EXPECT_EQ(layout("odd.svg"), "width True\nmarks 1 missing 0 untitled 0 off their step 0 over their bar 0\nrows LightAttack 1\ntext odd\\xEF\\xBF\\xBFname.session: 4 steps (0.3 s), 1 presses\n"
+									 "text Odd\\xEF\\xBF\\xBE\n");
+
+		// The most steps a session can have: no wider, and it renders
+		ASSERT_TRUE(WriteTextFile(Work("longest.session"), "quellon session 1\ntable\ncapacity 5\nduplicates no\ninput LightAttack window 0.8 priority 1\nend\n"
+															"0 key J\n50000000 key J\nsteps 100000000\n"));
+		EXPECT_EQ(Run("timeline longest.session longest.svg", output, &errors), 0) << errors;
+		EXPECT_THAT(layout("longest.svg"), testing::StartsWith("width True\n"));
+		const std::string renderLongest = "rsvg-convert " + Quoted(Work("longest.svg")) + " -o " + Quoted(Work("longest.png")) + " 2> " + Quoted(directory / "render.txt");
+		EXPECT_EQ(std::system(renderLongest.c_str()), 0) << ReadWholeText(directory / "render.txt");
+
+		const struct
+		{
+			const char* arguments;
+			int exitCode;
+			const char* firstLine;
+		} badRanges[]{
+			{ "--from 10 --to 5", 2, "--from 10 comes after --to 5" },
+			{ "--to 9001", 1, "--to 9001 is past the end of the session, which has 9000 steps" },
+			{ "--from x", 2, "--from needs a step number, 0 or more" },
+			{ "--to", 2, "--to needs a step number, 0 or more" },
+			{ "--from 1 --from 2", 2, "--from is given twice" },
+		};
+		for (const auto& bad : badRanges)
+		{
+			SCOPED_TRACE(bad.arguments);
+			EXPECT_EQ(Run("timeline " + Quoted(Work(sessionName.c_str())) + " bad.svg " + bad.arguments, output, &errors), bad.exitCode);
+			EXPECT_THAT(errors, testing::StartsWith(std::string(bad.firstLine) + "\n"));
+			EXPECT_FALSE(std::filesystem::exists(Work("bad.svg")));
+		}
+	}
+
 	TEST_F(SessionCommand, AnotherTableReplaysAsTheSessionWithThatTableWrittenIn)
 	{
 		// A tuned table: three slots, the light attack's window longer, the dodge ranked lowest
@@ -862,6 +1021,7 @@ namespace quellon::GameTests
 		for (const char* name : { "b-differs", "c-missing", "d-broken" })
 		{
 			std::filesystem::remove(cases / (std::string(name) + ".session"));
+			std::filesystem::remove(cases / (std::string(name) + ".transcript"));
 		}
 		EXPECT_EQ(Run("replay-all cases", output, &errors), 0) << errors;
 		EXPECT_EQ(output, "a-passes.session: passed (50 lines)\n1 passed, 0 failed\n");
@@ -887,16 +1047,275 @@ namespace quellon::GameTests
 		EXPECT_THAT(errors, testing::StartsWith("The folder missing can't be read: "));
 	}
 
-	TEST_F(SessionCommand, ArgumentsThatACommandDoesNotTakeGiveTheUsage)
+	TEST_F(SessionCommand, ArgumentsThatACommandDoesNotTakeAreNamedBeforeTheUsage)
 	{
-		for (const char* arguments : { "presses", "presses a.session b.session", "presses a.session --expect t", "timeline a.session",
-				 "timeline a.session b.svg c", "replay-all", "replay-all cases --partial", "replay a.session --table", "replay a.session --table x --table y" })
+		const struct
 		{
-			SCOPED_TRACE(arguments);
+			const char* arguments;
+			const char* error;
+		} cases[]{
+			{ "frobnicate x", "unknown command \"frobnicate\"" },
+			{ "print", "print takes one file (0 given)" },
+			{ "write a.txt", "write takes a source and a file (1 given)" },
+			{ "presses", "presses takes one session (0 given)" },
+			{ "presses a.session b.session", "presses takes one session (2 given)" },
+			{ "presses a.session --expect t", "--expect goes only with replay" },
+			{ "timeline a.session", "timeline takes a session and an SVG file (1 given)" },
+			{ "timeline a.session b.svg c", "timeline takes a session and an SVG file (3 given)" },
+			{ "replay-all", "replay-all takes one folder (0 given)" },
+			{ "replay-all cases --partial", "--partial goes only with replay, presses and timeline" },
+			{ "replay a.session --bogus", "unknown option \"--bogus\"" },
+			{ "replay a.session --expect", "--expect needs a file" },
+			{ "replay a.session --expect --partial", "--expect needs a file" },
+			{ "replay a.session --table", "--table needs a file" },
+			{ "replay a.session --table x --table y", "--table is given twice" },
+			{ "replay a.session --partial --partial", "--partial is given twice" },
+			{ "replay '--\x1b[2J'", "unknown option \"--\\x1b[2J\"" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.arguments);
 			std::string output, errors;
-			EXPECT_EQ(Run(arguments, output, &errors), 2);
+			EXPECT_EQ(Run(testCase.arguments, output, &errors), 2);
 			EXPECT_EQ(output, "");
-			EXPECT_THAT(errors, testing::StartsWith("usage: "));
+			const auto lines = SplitLines(errors);
+			ASSERT_GE(lines.size(), 2u) << errors;
+			EXPECT_EQ(lines[0], std::string("quellon-inputbuffer: ") + testCase.error);
+			EXPECT_THAT(lines[1], testing::StartsWith("usage: "));
 		}
+		// No arguments at all: the usage alone
+		std::string output, errors;
+		EXPECT_EQ(Run("", output, &errors), 2);
+		EXPECT_THAT(errors, testing::StartsWith("usage: "));
+	}
+
+	// What the tool writes to standard output, it writes whole or it fails: a full disk, a device
+	// that takes nothing and a file size limit each give exit 1 and a sentence
+	namespace
+	{
+		class FailedOutput : public SessionCommand
+		{
+		protected:
+			// Every command that prints, with the output going to i_output behind i_before
+			void ExpectEveryCommandToFail(const std::string& i_before, const std::string& i_output, const std::string& i_reason)
+			{
+				const std::string commands[] = {
+					"check " + Quoted(s_shippedFile),
+					"print " + Quoted(s_shippedFile),
+					"replay " + Quoted(s_handWrittenSession),
+					"replay " + Quoted(s_handWrittenSession) + " --expect " + Quoted(s_handWrittenTranscript),
+					"replay-all " + Quoted(s_sessionFolder),
+					"presses " + Quoted(s_handWrittenSession),
+				};
+				for (const auto& command : commands)
+				{
+					SCOPED_TRACE(command);
+					std::string errors;
+					EXPECT_EQ(RunWith(i_before, command, i_output, errors), 1);
+					EXPECT_THAT(errors, testing::EndsWith("quellon-inputbuffer: standard output couldn't be written: " + i_reason + "; what it holds is incomplete\n"));
+				}
+			}
+		};
+	}
+
+	TEST_F(FailedOutput, OnADeviceThatIsFullOrPastTheFileSizeLimit)
+	{
+		ExpectEveryCommandToFail("", "/dev/full", "No space left on device");
+		ExpectEveryCommandToFail("prlimit --fsize=16 --", "out.txt", "File too large");
+	}
+
+	TEST_F(FailedOutput, OnAFullFileSystem)
+	{
+		// A file system of two pages, mounted here when the test may (as root), filled up
+		const std::filesystem::path small = directory / "small";
+		std::filesystem::create_directories(small);
+		const std::string mount = "mount -t tmpfs -o size=8k,mode=0777 quellon-test-tmpfs " + Quoted(small) + " 2> " + Quoted(directory / "mount-errors.txt");
+		if (std::system(mount.c_str()) != 0)
+		{
+			GTEST_SKIP() << "No small file system could be mounted (this needs root): " << ReadWholeText(directory / "mount-errors.txt");
+		}
+		struct sUnmount
+		{
+			std::string command;
+			~sUnmount() { static_cast<void>(std::system(command.c_str())); }
+		} unmount{ "umount " + Quoted(small) };
+		static_cast<void>(std::system(("dd if=/dev/zero of=" + Quoted(small / "filler") + " bs=1024 count=64 2> /dev/null").c_str()));
+		ASSERT_GT(std::filesystem::file_size(small / "filler"), 0u);
+		ExpectEveryCommandToFail("", Quoted(small / "out.txt"), "No space left on device");
+	}
+
+	TEST_F(SessionCommand, ReplayAllFailsACaseWithoutItsSessionOrWhoseSessionIsNoFile)
+	{
+		const std::filesystem::path cases = directory / "work" / "cases";
+		std::filesystem::create_directories(cases);
+		std::filesystem::copy_file(s_handWrittenSession, cases / "a-passes.session");
+		std::filesystem::copy_file(s_handWrittenTranscript, cases / "a-passes.transcript");
+		// A transcript whose session was renamed, a session that is a link to nothing and a folder
+		std::filesystem::copy_file(s_handWrittenTranscript, cases / "b-orphan.transcript");
+		std::filesystem::create_symlink(cases / "gone.session", cases / "c-dangling.session");
+		std::filesystem::copy_file(s_handWrittenTranscript, cases / "c-dangling.transcript");
+		std::filesystem::create_directories(cases / "d-folder.session");
+
+		std::string output, errors;
+		EXPECT_EQ(Run("replay-all cases", output, &errors), 1);
+		EXPECT_EQ(output,
+			"a-passes.session: passed (50 lines)\n"
+			"b-orphan.transcript: no session (b-orphan.session)\n"
+			"c-dangling.session: a link that leads nowhere\n"
+			"d-folder.session: not a file\n"
+			"1 passed, 3 failed\n");
+		EXPECT_EQ(errors, "");
+
+		// Only a case that is missing: still a failed case, not an empty folder
+		for (const char* name : { "a-passes.session", "a-passes.transcript", "c-dangling.session", "c-dangling.transcript", "d-folder.session" })
+		{
+			std::filesystem::remove(cases / name);
+		}
+		EXPECT_EQ(Run("replay-all cases", output, &errors), 1);
+		EXPECT_EQ(output, "b-orphan.transcript: no session (b-orphan.session)\n0 passed, 1 failed\n");
+		EXPECT_EQ(errors, "");
+	}
+
+	namespace
+	{
+		// A session of i_pressCount light attacks, each ended at once, all after the same step: the
+		// history line that each attack's end writes grows with every press
+		std::string MakeLongHistorySession(const std::string& i_startTable, const unsigned i_pressCount)
+		{
+			std::string session = i_startTable + "0 key 2\n";
+			for (unsigned i = 0; i < i_pressCount; ++i)
+			{
+				session += "1 key J\n1 key Enter\n";
+			}
+			return session + "steps 2\n";
+		}
+	}
+
+	// A session's transcript grows with the square of its presses: the tool holds a line at a time,
+	// whatever the transcript's size (here about 120 MB under a limit of 96 MiB of address space)
+	TEST_F(SessionCommand, ALongTranscriptIsWrittenAndComparedALineAtATime)
+	{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+		constexpr bool isSanitized = true;
+#else
+		constexpr bool isSanitized = false;
+#endif
+		if (isSanitized)
+		{
+			GTEST_SKIP() << "The sanitizers reserve more address space than the limit allows";
+		}
+		if (std::string_view(QUELLON_TEST_LAUNCHER).size() > 0)
+		{
+			GTEST_SKIP() << "The launcher's emulator needs more address space than the limit allows";
+		}
+		const std::string whole = ReadWholeText(s_handWrittenSession);
+		const std::string start = whole.substr(0, whole.find("\nend\n") + 5);
+		const std::filesystem::path cases = directory / "work" / "cases";
+		std::filesystem::create_directories(cases);
+		ASSERT_TRUE(WriteTextFile(cases / "long.session", MakeLongHistorySession(start, 3000)));
+		const std::string limit = "prlimit --as=100663296 --";
+		std::string errors;
+		ASSERT_EQ(RunWith(limit, "replay cases/long.session", "cases/long.transcript", errors), 0) << errors;
+		EXPECT_EQ(errors, "");
+		const auto size = std::filesystem::file_size(cases / "long.transcript");
+		EXPECT_GT(size, 100'000'000u);
+		std::string output;
+		EXPECT_EQ(RunWith(limit, "replay cases/long.session --expect cases/long.transcript", "../tool-output.txt", errors), 0) << errors;
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), "The transcript matches cases/long.transcript (15001 lines)\n");
+		EXPECT_EQ(RunWith(limit, "replay-all cases", "../tool-output.txt", errors), 0) << errors;
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), "long.session: passed (15001 lines)\n1 passed, 0 failed\n");
+		// Its last line changed: found at its place
+		std::filesystem::resize_file(cases / "long.transcript", size - 2);
+		EXPECT_EQ(RunWith(limit, "replay cases/long.session --expect cases/long.transcript", "../tool-output.txt", errors), 1) << errors;
+		EXPECT_THAT(ReadWholeText(directory / "tool-output.txt"), testing::StartsWith("The transcript differs from cases/long.transcript at line 15001:\n"));
+	}
+
+	// Each case's line is out before the next case is read, so a run cut short keeps what it judged:
+	// here the next case's transcript is a pipe that gets its text only once the first line is out
+	TEST_F(SessionCommand, ReplayAllPrintsEachCasesLineBeforeItGoesOn)
+	{
+		const std::filesystem::path cases = directory / "work" / "cases";
+		std::filesystem::create_directories(cases);
+		std::filesystem::copy_file(s_handWrittenSession, cases / "a-passes.session");
+		std::filesystem::copy_file(s_handWrittenTranscript, cases / "a-passes.transcript");
+		std::filesystem::copy_file(s_handWrittenSession, cases / "b-piped.session");
+		ASSERT_EQ(mkfifo((cases / "b-piped.transcript").c_str(), 0600), 0);
+
+		const std::string command = "cd " + Quoted(directory / "work") + " && exec " + s_toolCommand + " replay-all cases > ../tool-output.txt 2> ../tool-errors.txt";
+		const pid_t child = fork();
+		ASSERT_NE(child, -1);
+		if (child == 0)
+		{
+			execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+			_exit(127);
+		}
+		const std::string firstLine = "a-passes.session: passed (50 lines)\n";
+		int status = 0;
+		bool hasEnded = false;
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while (ReadWholeText(directory / "tool-output.txt") != firstLine && std::chrono::steady_clock::now() < deadline)
+		{
+			if (waitpid(child, &status, WNOHANG) == child)
+			{
+				hasEnded = true;
+				break;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		EXPECT_FALSE(hasEnded) << "The tool ended before its first line was out: " << ReadWholeText(directory / "tool-output.txt");
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), firstLine);
+		if (!hasEnded)
+		{
+			// The pipe's writer: the tool reads it once it is opened
+			{
+				std::ofstream pipe(cases / "b-piped.transcript", std::ios::binary);
+				pipe << ReadWholeText(s_handWrittenTranscript);
+			}
+			ASSERT_EQ(waitpid(child, &status, 0), child);
+		}
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ReadWholeText(directory / "tool-errors.txt");
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), firstLine + "b-piped.session: passed (50 lines)\n2 passed, 0 failed\n");
+	}
+
+	// The tool's work needs no folder of its own: no TMPDIR, and nothing left in it
+	TEST_F(SessionCommand, NoCommandNeedsOrLeavesATemporaryFolder)
+	{
+		std::filesystem::create_directories(directory / "temporary");
+		const std::string commands[] = {
+			"check " + Quoted(s_shippedFile),
+			"print " + Quoted(s_shippedFile),
+			"replay " + Quoted(s_handWrittenSession) + " --expect " + Quoted(s_handWrittenTranscript),
+			"replay-all " + Quoted(s_sessionFolder),
+			"presses " + Quoted(s_handWrittenSession),
+			"timeline " + Quoted(s_handWrittenSession) + " out.svg",
+		};
+		for (const auto& command : commands)
+		{
+			SCOPED_TRACE(command);
+			std::string errors;
+			EXPECT_EQ(RunWith("TMPDIR=/nonexistent", command, "/dev/null", errors), 0) << errors;
+			EXPECT_EQ(errors, "");
+			EXPECT_EQ(RunWith("TMPDIR=" + Quoted(directory / "temporary"), command, "/dev/null", errors), 0) << errors;
+			EXPECT_TRUE(std::filesystem::is_empty(directory / "temporary"));
+		}
+		// The loader's messages, which the log once carried, are still the tool's
+		WriteFileBytes(Work("short.inputbuffer"), { 1, 2, 3 });
+		std::string errors;
+		EXPECT_EQ(RunWith("TMPDIR=/nonexistent", "check short.inputbuffer", "../tool-output.txt", errors), 1);
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), "The input buffer file short.inputbuffer is only 3 bytes, which is too small to be an input buffer\n");
+		EXPECT_FALSE(std::filesystem::exists(Work("quellon.log")));
+	}
+
+	// An expected transcript that is a pipe, as a shell's <(...) gives it, is read as a file
+	TEST_F(SessionCommand, TheExpectedTranscriptMayBeAPipe)
+	{
+		std::string errors;
+		EXPECT_EQ(RunWith("cat " + Quoted(s_handWrittenTranscript) + " |", "replay " + Quoted(s_handWrittenSession) + " --expect /dev/stdin", "../tool-output.txt", errors), 0)
+			<< errors;
+		EXPECT_EQ(ReadWholeText(directory / "tool-output.txt"), "The transcript matches /dev/stdin (50 lines)\n");
+		EXPECT_EQ(errors, "");
+		// A folder is no transcript
+		EXPECT_EQ(RunWith("", "replay " + Quoted(s_handWrittenSession) + " --expect .", "../tool-output.txt", errors), 1);
+		EXPECT_EQ(errors, "\".\": the expected transcript can't be read (a folder)\n");
 	}
 }

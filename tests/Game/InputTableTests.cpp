@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 namespace quellon::GameTests
 {
@@ -91,6 +93,53 @@ namespace quellon::GameTests
 		// The loader's own sentence names the file
 		EXPECT_THAT(lines[0], testing::HasSubstr("\"nowhere/combat.inputbuffer\""));
 		EXPECT_EQ(table.GetInputCount(), 0u);
+	}
+
+	TEST_F(InputTable, RefusesWhatIsNoRegularFileOrIsLargerThanAnyTableBeforeReadingIt)
+	{
+		// The largest table that the limit must still take: 255 records, names up to the last 16-bit
+		// offset, and a last name that runs on past it
+		std::vector<sInputSpec> inputs(255);
+		for (std::size_t i = 0; i < inputs.size(); ++i)
+		{
+			inputs[i].name = std::string(i + 1 < inputs.size() ? 256 : 8000, static_cast<char>('A' + i % 26));
+		}
+		cInputBuffer table;
+		ASSERT_TRUE(LoadBytes(table, MakeTableBytes(255, true, inputs)).IsSuccess());
+		EXPECT_EQ(table.GetInputCount(), 255u);
+		TakeLogLines();
+
+		// Sparse: a huge file costs the test no disk and the loader no time, as it is never read
+		struct sCase
+		{
+			std::uintmax_t size;
+			std::string expectedLine;
+		};
+		const std::vector<sCase> cases{
+			{ cInputBuffer::LargestFileSize + 1, "The input buffer file big.inputbuffer couldn't be loaded: it is 262145 bytes, more than any input buffer file "
+												 "needs (at most 262144)" },
+			{ 2'147'483'648u, "The input buffer file big.inputbuffer couldn't be loaded: it is 2147483648 bytes, more than any input buffer file "
+							  "needs (at most 262144)" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.size);
+			WriteFileBytes(directory / "big.inputbuffer", MakeTableBytes(3, true, { { "Dodge" } }));
+			std::filesystem::resize_file(directory / "big.inputbuffer", testCase.size);
+			EXPECT_EQ(table.Load("big.inputbuffer"), ResultCodes::InvalidFile);
+			EXPECT_THAT(TakeLogLines(), ElementsAre(testCase.expectedLine));
+			EXPECT_EQ(table.GetInputCount(), 0u);
+		}
+
+		std::filesystem::create_directory(directory / "folder.inputbuffer");
+		EXPECT_EQ(table.Load("folder.inputbuffer"), ResultCodes::InvalidFile);
+		EXPECT_THAT(TakeLogLines(), ElementsAre("The input buffer file folder.inputbuffer couldn't be loaded: it is not a regular file"));
+#ifndef _WIN32
+		// Opening a pipe would wait for a writer that never comes
+		ASSERT_EQ(std::system("mkfifo pipe.inputbuffer"), 0);
+		EXPECT_EQ(table.Load("pipe.inputbuffer"), ResultCodes::InvalidFile);
+		EXPECT_THAT(TakeLogLines(), ElementsAre("The input buffer file pipe.inputbuffer couldn't be loaded: it is not a regular file"));
+#endif
 	}
 
 	TEST_F(InputTable, ReadsLittleEndianRecordsAndAcceptsANameAtTheFinalZeroByte)

@@ -61,7 +61,7 @@ namespace quellon::GameTests
 			{ "--replay a.txt --replay b.txt", "The command line may give only one of --record FILE and --replay FILE" },
 			{ "--partial", "The option --partial goes only with --replay FILE" },
 			{ "--record a.txt --partial", "The option --partial goes only with --replay FILE" },
-			{ "--replay a.txt --partial --partial", "The command line has an unknown option \"--partial\": the program takes --record FILE or --replay FILE [--partial]" },
+			{ "--replay a.txt --partial --partial", "The option --partial is given twice" },
 		};
 		for (const auto& testCase : cases)
 		{

@@ -243,11 +243,12 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 	ExpectLineStartsInOrder(recorded, { "Reloaded the input table: capacity 6", "Mode: In the air.", "1 press(es) expired before they could be used",
 		"Mode: Free.", "Output: Dodge (the player is free)" });
 
-	// The program, once small and alone, once at the full size while the test keeps both cores busy
+	// The program, once small and alone, once at the full size while the test keeps every core busy
+	// twice over (four busy threads left a 15-core machine's full-size frames as quick as the small ones)
 	const sReplay quick = Replay(session, 320, 240);
 	sReplay slow;
 	{
-		const cBusyCores busyCores(4);
+		const cBusyCores busyCores(std::max(4u, 2 * std::thread::hardware_concurrency()));
 		slow = Replay(session, 1280, 960);
 	}
 	EXPECT_EQ(RuleLinesOfLog(quick.log), recorded);
@@ -256,7 +257,7 @@ TEST_F(SessionEndToEnd, ARecordedSessionReplaysToTheSameRuleLinesInTheProgramAnd
 	const double quickRate = quick.frameCount / quick.seconds;
 	const double slowRate = slow.frameCount / slow.seconds;
 	std::printf("Replay frame rates: %u frames in %.1f s (%.1f per second) at 320 x 240 alone; %u frames in %.1f s (%.1f per second) "
-				"at 1280 x 960 beside 4 busy threads\n",
+				"at 1280 x 960 beside busy threads\n",
 		quick.frameCount, quick.seconds, quickRate, slow.frameCount, slow.seconds, slowRate);
 	// The point of the two runs: the frame rates differ clearly, the rule lines not at all
 	EXPECT_GT(quickRate, 2.0 * slowRate);

@@ -78,7 +78,7 @@ namespace quellon::GameTests
 			{ "no table", "quellon session 1\n0 key J\n", "\"s\" line 2: expected \"table\", the table in use at the start" },
 			{ "unknown key", start + "0 key 2\n1 key j\nsteps 2\n", "\"s\" line 11: unknown key \"j\"" },
 			{ "unknown key Escape", start + "1 key Escape\nsteps 2\n", "\"s\" line 10: unknown key \"Escape\"" },
-			{ "bad number", start + "1x key J\nsteps 2\n", "\"s\" line 10: expected \"<steps> key <name>\", \"<steps> reload\" or \"steps <count>\"" },
+			{ "bad number", start + "1x key J\nsteps 2\n", "\"s\" line 10: bad number \"1x\" (a step count from 0 to 100000000)" },
 			{ "negative steps", start + "steps -1\n", "\"s\" line 10: bad number \"-1\" (a step count from 0 to 100000000)" },
 			{ "steps beyond the limit", start + "steps 100000001\n", "\"s\" line 10: bad number \"100000001\" (a step count from 0 to 100000000)" },
 			{ "overflowing steps", start + "99999999999999999999999 key J\nsteps 1\n", "\"s\" line 10: bad number \"99999999999999999999999\" (a step count from 0 to 100000000)" },
@@ -122,6 +122,51 @@ namespace quellon::GameTests
 		// A line of exactly the most bytes is fine, CR LF or not
 		const std::string longest = "# " + std::string(4094, '-');
 		EXPECT_TRUE(SessionReader::Parse(start + longest + "\r\n" + longest + "\nsteps 0", "s", session, message).IsSuccess()) << message;
+	}
+
+	TEST_F(Session, ASessionWhoseEnterKeysWouldListMoreHistoryThanTheLimitIsRefusedAtThatEnter)
+	{
+		// Each Enter after these presses lists them twice, at the longest name (11 bytes) and ", "
+		constexpr std::size_t PressCount = 200'000;
+		constexpr std::uint64_t TextPerEnter = 2 * PressCount * (11 + 2);
+		const auto mostEnters = static_cast<std::size_t>(SessionFormat::MostHistoryText / TextPerEnter);
+		std::string presses = std::string("quellon session 1\n") + Table + "0 key 2\n";
+		for (std::size_t i = 0; i < PressCount; ++i)
+		{
+			presses += "1 key J\n";
+		}
+		const auto enters = [](const std::size_t i_count)
+		{
+			std::string text;
+			for (std::size_t i = 0; i < i_count; ++i)
+			{
+				text += "2 key Enter\n";
+			}
+			return text;
+		};
+		// The line of the first Enter
+		const unsigned firstEnter = 11 + static_cast<unsigned>(PressCount);
+		const struct
+		{
+			const char* name;
+			std::string events;
+			std::string expected;
+		} cases[]{
+			{ "up to the limit", enters(mostEnters), "" },
+			{ "one Enter more", enters(mostEnters + 1), "\"s\" line " + std::to_string(firstEnter + mostEnters) + ": too much to replay: the Enter keys up to here would list more than 4294967296 bytes of press history" },
+			{ "expiry empties nothing", enters(mostEnters) + "2 key E\n2 key Enter\n",
+				"\"s\" line " + std::to_string(firstEnter + mostEnters + 1) + ": too much to replay: the Enter keys up to here would list more than 4294967296 bytes of press history" },
+			{ "Backspace empties the histories", enters(mostEnters) + "2 key Backspace\n2 key J\n" + enters(2000), "" },
+			{ "a mode key empties them", enters(mostEnters) + "2 key 3\n2 key J\n" + enters(2000), "" },
+			{ "a reload empties them", enters(mostEnters) + "2 reload\n" + std::string(Table).substr(6) + "2 key J\n" + enters(2000), "" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			const bool isRead = SessionReader::Parse(presses + testCase.events + "steps 3\n", "s", session, message).IsSuccess();
+			EXPECT_EQ(isRead ? std::string() : message, testCase.expected);
+			TakeLogLines();
+		}
 	}
 
 	TEST_F(Session, EditorsHabitsReadAsThePlainSession)

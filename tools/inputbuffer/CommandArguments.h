@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quellon
@@ -22,7 +23,9 @@ namespace quellon
 		bool isPartialAllowed = false;
 	};
 
-	// False for an option that is not among i_options (a mask of eOption), one given twice or
-	// without its value, or a count of operands other than i_operandCount
-	bool ParseCommandArguments(std::span<char* const> i_arguments, unsigned i_options, std::size_t i_operandCount, sCommandArguments& o_arguments);
+	// False, with what was wrong in o_error, for an option that is unknown or not among i_options
+	// (a mask of eOption), one given twice or without its file, or a count of operands other than
+	// i_operandCount (i_operands says which, e.g. "one session")
+	bool ParseCommandArguments(const char* i_command, std::span<char* const> i_arguments, unsigned i_options, std::size_t i_operandCount,
+		const char* i_operands, sCommandArguments& o_arguments, std::string& o_error);
 }

@@ -12,12 +12,11 @@
 //                                beside it; a line per session, then "N passed, M failed"; exit 0 or 1
 //   presses <session> [--partial] [--table <file>]
 //                                CSV of every press of an input of the table and how it left the buffer
-//   timeline <session> <out.svg> [--partial] [--table <file>]
+//   timeline <session> <out.svg> [--partial] [--table <file>] [--from <step>] [--to <step>]
 //                                an SVG picture of the session: the presses in lanes, the modes above
 // Whatever comes from a file is printed with its control bytes escaped (\xNN).
 
 #include "Engine/Foundation/FileReplacement.h"
-#include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/Text.h"
 #include "Game/Rules/InputTableSource.h"
 #include "Game/Rules/cInputBuffer.h"
@@ -26,11 +25,14 @@
 #include "tools/inputbuffer/ToolInformation.h"
 #include "tools/inputbuffer/ToolText.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -39,9 +41,9 @@ namespace
 
 	cResultCode LoadWithLogLines(cInputBuffer& o_table, const char* i_path, std::string& o_logLines)
 	{
-		std::vector<std::string> lines;
-		const cResultCode result = RunWithLogLines([&] { return o_table.Load(i_path); }, lines);
-		for (const auto& line : lines)
+		cLogLines logLines;
+		const cResultCode result = o_table.Load(i_path);
+		for (const auto& line : logLines.GetLines())
 		{
 			o_logLines += line + "\n";
 		}
@@ -56,7 +58,7 @@ namespace
 		ToolText::PrintLines(stdout, logLines);
 		if (result.IsSuccess())
 		{
-			std::printf("%s is a valid input buffer file with %zu inputs\n", Text::EscapeControlBytes(i_path).c_str(), table.GetInputCount());
+			ToolText::PrintText(stdout, Text::EscapeControlBytes(i_path) + " is a valid input buffer file with " + std::to_string(table.GetInputCount()) + " inputs\n");
 			return 0;
 		}
 		return 1;
@@ -72,15 +74,22 @@ namespace
 		{
 			return 1;
 		}
-		std::printf("capacity %u\n", static_cast<unsigned>(table.GetBufferCapacity()));
-		std::printf("duplicates %s\n", table.AreDuplicatesAllowed() ? "yes" : "no");
-		std::printf("%-6s %-20s %-10s %s\n", "index", "name", "window", "priority");
+		char heading[64];
+		std::snprintf(heading, sizeof(heading), "%-6s %-20s %-10s %s\n", "index", "name", "window", "priority");
+		ToolText::PrintText(stdout, "capacity " + std::to_string(table.GetBufferCapacity()) + "\nduplicates " + (table.AreDuplicatesAllowed() ? "yes" : "no")
+			+ "\n" + heading);
 		for (std::size_t i = 0; i < table.GetInputCount(); ++i)
 		{
 			const auto input = static_cast<std::uint8_t>(i);
 			const sInputDefinition& definition = table.GetInputDefinition(input);
-			std::printf("%-6zu %-20s %-10g %d\n", i, Text::EscapeControlBytes(table.GetInputName(input)).c_str(), static_cast<double>(definition.bufferWindow),
-				static_cast<int>(definition.priority));
+			// The name goes in whole, however long: only the columns around it are formatted
+			char columns[64];
+			std::snprintf(columns, sizeof(columns), "%-6zu ", i);
+			std::string name = Text::EscapeControlBytes(table.GetInputName(input));
+			name.resize(std::max<std::size_t>(name.size(), 20), ' ');
+			char rest[64];
+			std::snprintf(rest, sizeof(rest), " %-10g %d\n", static_cast<double>(definition.bufferWindow), static_cast<int>(definition.priority));
+			ToolText::PrintText(stdout, columns + name + rest);
 		}
 		return 0;
 	}
@@ -120,7 +129,7 @@ namespace
 			"       quellon-inputbuffer replay <session> [--expect <transcript>] [--partial] [--table <file>]\n"
 			"       quellon-inputbuffer replay-all <folder> [--table <file>]\n"
 			"       quellon-inputbuffer presses <session> [--partial] [--table <file>]\n"
-			"       quellon-inputbuffer timeline <session> <out.svg> [--partial] [--table <file>]\n", stderr);
+			"       quellon-inputbuffer timeline <session> <out.svg> [--partial] [--table <file>] [--from <step>] [--to <step>]\n", stderr);
 		return 2;
 	}
 
@@ -128,6 +137,49 @@ namespace
 	int OrUsage(const int i_exitCode)
 	{
 		return (i_exitCode == ToolCommands::UsageError) ? Usage() : i_exitCode;
+	}
+
+	int RunCommand(const int i_argumentCount, char** i_arguments)
+	{
+		if (i_argumentCount < 2)
+		{
+			return Usage();
+		}
+		const std::string command = i_arguments[1];
+		const int operandCount = i_argumentCount - 2;
+		const auto wrongCount = [&](const char* i_operands) {
+			return OrUsage(ToolCommands::ReportUsageError(command + " takes " + i_operands + " (" + std::to_string(operandCount) + " given)"));
+		};
+		if (command == "print" || command == "check")
+		{
+			if (operandCount != 1)
+			{
+				return wrongCount("one file");
+			}
+			return (command == "print") ? Print(i_arguments[2]) : Check(i_arguments[2]);
+		}
+		if (command == "write")
+		{
+			return (operandCount == 2) ? Write(i_arguments[2], i_arguments[3]) : wrongCount("a source and a file");
+		}
+		const std::span<char* const> commandArguments(i_arguments + 2, static_cast<std::size_t>(operandCount));
+		if (command == "replay")
+		{
+			return OrUsage(ToolCommands::Replay(commandArguments));
+		}
+		if (command == "replay-all")
+		{
+			return OrUsage(ToolCommands::ReplayAll(commandArguments));
+		}
+		if (command == "presses")
+		{
+			return OrUsage(ToolCommands::Presses(commandArguments));
+		}
+		if (command == "timeline")
+		{
+			return OrUsage(ToolCommands::Timeline(commandArguments));
+		}
+		return OrUsage(ToolCommands::ReportUsageError("unknown command \"" + Text::EscapeControlBytes(command) + "\""));
 	}
 }
 
@@ -137,39 +189,12 @@ int main(int i_argumentCount, char** i_arguments)
 	{
 		return answered;
 	}
-	if (i_argumentCount < 2)
-	{
-		return Usage();
-	}
-	const std::string command = i_arguments[1];
-	if (command == "print" && i_argumentCount == 3)
-	{
-		return Print(i_arguments[2]);
-	}
-	if (command == "check" && i_argumentCount == 3)
-	{
-		return Check(i_arguments[2]);
-	}
-	const std::span<char* const> commandArguments(i_arguments + 2, static_cast<std::size_t>(i_argumentCount - 2));
-	if (command == "replay")
-	{
-		return OrUsage(ToolCommands::Replay(commandArguments));
-	}
-	if (command == "replay-all")
-	{
-		return OrUsage(ToolCommands::ReplayAll(commandArguments));
-	}
-	if (command == "presses")
-	{
-		return OrUsage(ToolCommands::Presses(commandArguments));
-	}
-	if (command == "timeline")
-	{
-		return OrUsage(ToolCommands::Timeline(commandArguments));
-	}
-	if (command == "write" && i_argumentCount == 4)
-	{
-		return Write(i_arguments[2], i_arguments[3]);
-	}
-	return Usage();
+#ifdef SIGXFSZ
+	// Past the file size limit a write fails and the command says so, instead of the signal ending
+	// it silently with the output cut
+	static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+#endif
+	const int exitCode = RunCommand(i_argumentCount, i_arguments);
+	// A command that lost its output has failed, whatever it found
+	return quellon::ToolText::FinishOutput() ? exitCode : 1;
 }

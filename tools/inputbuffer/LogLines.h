@@ -1,16 +1,31 @@
 #pragma once
 
-#include "Engine/Foundation/ResultCodes.h"
+#include "Engine/Foundation/iLogLineSink.h"
 
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quellon
 {
-	// Runs i_work with the game's log open, and gives the lines that it logged (without the log's own
-	// opening and closing lines). The log is opened inside a scratch directory and the work is done
-	// from the caller's, so the messages name paths as the user gave them and the user's own
-	// quellon.log is left alone.
-	cResultCode RunWithLogLines(const std::function<cResultCode()>& i_work, std::vector<std::string>& o_logLines);
+	// While it lives, the game's log lines come here instead of a quellon.log: the tool shows the
+	// loader's messages itself and needs no file or folder for them. Lines are kept until
+	// StopKeeping, and dropped after it (the rules log every rule line too, and a long replay's
+	// would outgrow any memory).
+	class cLogLines final : public iLogLineSink
+	{
+	public:
+		cLogLines();
+		~cLogLines();
+		cLogLines(const cLogLines&) = delete;
+		cLogLines& operator=(const cLogLines&) = delete;
+
+		void OnLogLine(std::string_view i_line) override;
+		void StopKeeping() { isKeeping = false; }
+		const std::vector<std::string>& GetLines() const { return lines; }
+
+	private:
+		std::vector<std::string> lines;
+		bool isKeeping = true;
+	};
 }

@@ -13,23 +13,22 @@ namespace quellon::ToolCommands
 	int Presses(const std::span<char* const> i_arguments)
 	{
 		sCommandArguments arguments;
-		if (!ParseCommandArguments(i_arguments, sCommandArguments::Partial | sCommandArguments::Table, 1, arguments))
+		if (std::string error; !ParseCommandArguments("presses", i_arguments, sCommandArguments::Partial | sCommandArguments::Table, 1, "one session", arguments, error))
 		{
-			return UsageError;
+			return ReportUsageError(error);
 		}
 		sSessionRun run;
 		if (!RunSession(arguments.operands[0], sSessionRunOptions{ arguments.tablePath, arguments.isPartialAllowed }, run))
 		{
 			return 1;
 		}
-		std::string csv = "input,pressed_at_step,ended_at_step,fate,detail\n";
+		ToolText::PrintText(stdout, "input,pressed_at_step,ended_at_step,fate,detail\n");
 		for (const auto& press : run.presses)
 		{
-			csv += ToolText::CsvField(press.input) + "," + std::to_string(press.pressedAtStep) + ","
+			ToolText::PrintText(stdout, ToolText::CsvField(press.input) + "," + std::to_string(press.pressedAtStep) + ","
 				+ (press.endedAtStep ? std::to_string(*press.endedAtStep) : "") + "," + GetFateName(press.fate) + ","
-				+ ToolText::CsvField(press.detail) + "\n";
+				+ ToolText::CsvField(press.detail) + "\n");
 		}
-		std::fputs(csv.c_str(), stdout);
 		return 0;
 	}
 }

@@ -13,16 +13,6 @@ namespace quellon
 {
 	namespace
 	{
-		class cTranscript final : public iRuleLineSink
-		{
-		public:
-			explicit cTranscript(std::vector<std::string>& o_lines) : lines(o_lines) {}
-			void OnRuleLine(const std::string_view i_line) override { lines.emplace_back(i_line); }
-
-		private:
-			std::vector<std::string>& lines;
-		};
-
 		// Follows the buffer press by press, so that each removal reported by its position finds its press
 		class cPressRecorder final : public iPressFateListener
 		{
@@ -76,63 +66,65 @@ namespace quellon
 		bool isTableRead = true;
 		bool isSessionRead = false;
 		cRules rules;
-		cTranscript transcript(o_run.transcript);
 		cPressRecorder recorder(rules, o_run.presses);
-		rules.SetRuleLineSink(&transcript);
+		if (i_options.transcript != nullptr)
+		{
+			rules.SetRuleLineSink(i_options.transcript);
+		}
 		rules.SetPressFateListener(&recorder);
-		std::vector<std::string> logLines;
-		const cResultCode result = RunWithLogLines(
-			[&] {
-				if (i_options.tablePath != nullptr)
+		cLogLines logLines;
+		const cResultCode result = [&]() -> cResultCode {
+			if (i_options.tablePath != nullptr)
+			{
+				// The other table, read as the game reads its own
+				cInputBuffer table;
+				if (table.Load(i_options.tablePath).IsFailure())
 				{
-					// The other table, read as the game reads its own
-					cInputBuffer table;
-					if (table.Load(i_options.tablePath).IsFailure())
-					{
-						isTableRead = false;
-						return ResultCodes::InvalidFile;
-					}
-					if (SessionReader::Read(i_sessionPath, session, errorMessage, i_options.isPartialAllowed ? &stopNote : nullptr).IsFailure())
-					{
-						return ResultCodes::InvalidFile;
-					}
-					session.startTable = InputTableSource::GetSource(table);
+					isTableRead = false;
+					return ResultCodes::InvalidFile;
 				}
-				else if (SessionReader::Read(i_sessionPath, session, errorMessage, i_options.isPartialAllowed ? &stopNote : nullptr).IsFailure())
+				if (SessionReader::Read(i_sessionPath, session, errorMessage, i_options.isPartialAllowed ? &stopNote : nullptr).IsFailure())
 				{
 					return ResultCodes::InvalidFile;
 				}
-				isSessionRead = true;
+				session.startTable = InputTableSource::GetSource(table);
+			}
+			else if (SessionReader::Read(i_sessionPath, session, errorMessage, i_options.isPartialAllowed ? &stopNote : nullptr).IsFailure())
+			{
+				return ResultCodes::InvalidFile;
+			}
+			isSessionRead = true;
 
-				// As Replay plays it, with the state looked at after each step's events
-				cSessionPlayer player(session);
-				if (const cResultCode startResult = player.Start(rules); startResult.IsFailure())
+			// As Replay plays it, with the state looked at after each step's events
+			cSessionPlayer player(session);
+			if (const cResultCode startResult = player.Start(rules); startResult.IsFailure())
+			{
+				return startResult;
+			}
+			// From here on the log holds only rule lines, which the transcript has whole
+			logLines.StopKeeping();
+			for (;;)
+			{
+				player.ApplyDueEvents(rules);
+				const sStepState state{ rules.GetStepCount(), rules.GetMode(), rules.IsLiveRunMode(), rules.IsExpiryOn() };
+				const auto isSame = [&](const sStepState& i_last) {
+					return i_last.mode == state.mode && i_last.isLiveRunMode == state.isLiveRunMode && i_last.isExpiryOn == state.isExpiryOn;
+				};
+				if (o_run.states.empty() || !isSame(o_run.states.back()))
 				{
-					return startResult;
+					o_run.states.push_back(state);
 				}
-				for (;;)
+				if (player.AreStepsDone(rules) || (i_options.transcript != nullptr && i_options.transcript->IsDone()))
 				{
-					player.ApplyDueEvents(rules);
-					const sStepState state{ rules.GetStepCount(), rules.GetMode(), rules.IsLiveRunMode(), rules.IsExpiryOn() };
-					const auto isSame = [&](const sStepState& i_last) {
-						return i_last.mode == state.mode && i_last.isLiveRunMode == state.isLiveRunMode && i_last.isExpiryOn == state.isExpiryOn;
-					};
-					if (o_run.states.empty() || !isSame(o_run.states.back()))
-					{
-						o_run.states.push_back(state);
-					}
-					if (player.AreStepsDone(rules))
-					{
-						break;
-					}
-					rules.StepRules(cRules::StepPeriod);
+					break;
 				}
-				return ResultCodes::Success;
-			},
-			logLines);
+				rules.StepRules(cRules::StepPeriod);
+			}
+			return ResultCodes::Success;
+		}();
 		// What the loader or the rules' start refused, in the loader's own words
 		const auto printLogLines = [&] {
-			for (const auto& line : logLines)
+			for (const auto& line : logLines.GetLines())
 			{
 				ToolText::PrintLine(stderr, line);
 			}

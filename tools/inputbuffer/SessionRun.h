@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Rules/cRules.h"
+#include "Game/Rules/iRuleLineSink.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,11 +30,22 @@ namespace quellon
 		bool isExpiryOn = false;
 	};
 
+	// Takes the rules' lines, whole, as they write them, one at a time: a transcript can be far
+	// larger than any memory (a history line grows with every press), so none is kept whole
+	class iTranscriptSink : public iRuleLineSink
+	{
+	public:
+		// True when the rest of the lines can change nothing (the output is lost, a difference is
+		// found): the replay ends there
+		virtual bool IsDone() const = 0;
+
+	protected:
+		~iTranscriptSink() = default;
+	};
+
 	// A whole session played on the rules, and what the tool reports of it
 	struct sSessionRun
 	{
-		// The rules' lines, whole, as they wrote them
-		std::vector<std::string> transcript;
 		// In the order pressed
 		std::vector<sPressRecord> presses;
 		// The state after step 0's events, then each change, in step order (one entry a step at most)
@@ -51,6 +63,8 @@ namespace quellon
 		const char* tablePath = nullptr;
 		// A cut-off session plays up to its last whole event
 		bool isPartialAllowed = false;
+		// Where the rules' lines go; null when they aren't wanted
+		iTranscriptSink* transcript = nullptr;
 	};
 
 	// Reads and plays the session; false when it can't be read or played, with the reason printed to

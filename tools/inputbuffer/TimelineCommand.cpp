@@ -1,6 +1,8 @@
 // timeline: a session drawn for a reader at a glance, as plain SVG. Time runs across in steps, with
 // the seconds marked; the mode, the run mode, expiry and the reloads are bands along the top; below,
-// one lane per input, each press a bar from its press to its end in the colour of its fate.
+// one lane per input, each press a bar from its press to its end in the colour of its fate, and a
+// mark above the bar at the step of its output. The time runs at most MostTimeWidth pixels wide,
+// so a long session is drawn whole at less than a pixel a step, or in part with --from and --to.
 
 #include "Engine/Foundation/FileReplacement.h"
 #include "tools/inputbuffer/CommandArguments.h"
@@ -12,7 +14,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quellon::ToolCommands
@@ -29,12 +33,83 @@ namespace quellon::ToolCommands
 		constexpr double LanePadding = 6.0;
 		constexpr double AxisHeight = 44.0;
 		constexpr double LegendHeight = 34.0;
-		// A press used after no step at all still shows as a bar
-		constexpr double ShortestBar = 4.0;
 		constexpr double FontSize = 11.0;
 		// Roughly, for a label of this many characters
 		constexpr double CharacterWidth = 6.4;
+		// Of the bold lane labels, a little wider
+		constexpr double BoldCharacterWidth = 7.4;
 		constexpr int StepsPerSecond = 15;
+		// A step is drawn at least this wide while the time fits the most width; a press that ends in
+		// the step it was pressed in covers that one step
+		constexpr double NarrowestStep = 1.0;
+		// The most that viewers take with room to spare (image libraries stop at 32,767 pixels)
+		constexpr double MostTimeWidth = 16000.0;
+		// Even below a pixel a step, a press stays visible
+		constexpr double NarrowestBar = 1.0;
+		constexpr double MarkHalfWidth = 3.5;
+		constexpr double MarkHeight = 4.0;
+
+		// XML text of a text from a file: its markup escaped, its control bytes and bytes that are no
+		// UTF-8 shown as \xNN, and so are U+FFFE and U+FFFF, which UTF-8 holds but XML doesn't allow
+		std::string Xml(const std::string_view i_text)
+		{
+			std::string xml = ToolText::XmlText(i_text);
+			for (const std::string_view character : { std::string_view("\xEF\xBF\xBE"), std::string_view("\xEF\xBF\xBF") })
+			{
+				const std::string shown = (character == "\xEF\xBF\xBE") ? "\\xEF\\xBF\\xBE" : "\\xEF\\xBF\\xBF";
+				for (std::size_t at = xml.find(character); at != std::string::npos; at = xml.find(character, at + shown.size()))
+				{
+					xml.replace(at, character.size(), shown);
+				}
+			}
+			return xml;
+		}
+
+		// How long an XML text shows: an entity or a UTF-8 sequence is one character
+		std::size_t CountShownCharacters(const std::string_view i_xml, const std::size_t i_end = std::string_view::npos)
+		{
+			std::size_t count = 0;
+			for (std::size_t i = 0; i < std::min(i_end, i_xml.size()); ++i)
+			{
+				const auto byte = static_cast<unsigned char>(i_xml[i]);
+				if (i_xml[i] == '&')
+				{
+					i = i_xml.find(';', i);
+				}
+				if (byte < 0x80 || byte >= 0xC0)
+				{
+					++count;
+				}
+			}
+			return count;
+		}
+
+		// The XML text cut after at most its first i_count characters, never inside an entity, a
+		// sequence or a byte's \xNN
+		std::string_view TakeShownCharacters(const std::string_view i_xml, const std::size_t i_count)
+		{
+			std::size_t count = 0;
+			for (std::size_t i = 0; i < i_xml.size(); ++i)
+			{
+				const auto byte = static_cast<unsigned char>(i_xml[i]);
+				if (byte >= 0x80 && byte < 0xC0)
+				{
+					continue;
+				}
+				const std::size_t width = i_xml.substr(i, 2) == "\\x" ? 4 : 1;
+				if (count + width > i_count)
+				{
+					return i_xml.substr(0, i);
+				}
+				count += width;
+				i += width - 1;
+				if (i_xml[i] == '&')
+				{
+					i = i_xml.find(';', i);
+				}
+			}
+			return i_xml;
+		}
 
 		struct sFateStyle
 		{
@@ -81,14 +156,21 @@ namespace quellon::ToolCommands
 			int value = 0;
 		};
 
+		// The steps drawn, from and to
+		struct sRange
+		{
+			std::uint64_t from = 0, to = 0;
+		};
+
 		template<typename tValue>
-		std::vector<sSegment> MakeSegments(const sSessionRun& i_run, tValue (*i_value)(const sStepState&), void (*i_style)(tValue, sSegment&))
+		std::vector<sSegment> MakeSegments(const sSessionRun& i_run, const sRange& i_range, tValue (*i_value)(const sStepState&),
+			void (*i_style)(tValue, sSegment&))
 		{
 			std::vector<sSegment> segments;
 			for (std::size_t i = 0; i < i_run.states.size(); ++i)
 			{
-				const std::uint64_t start = i_run.states[i].fromStep;
-				const std::uint64_t end = (i + 1 < i_run.states.size()) ? i_run.states[i + 1].fromStep : i_run.stepCount;
+				const std::uint64_t start = std::max(i_run.states[i].fromStep, i_range.from);
+				const std::uint64_t end = std::min((i + 1 < i_run.states.size()) ? i_run.states[i + 1].fromStep : i_run.stepCount, i_range.to);
 				if (start >= end)
 				{
 					continue;
@@ -110,11 +192,15 @@ namespace quellon::ToolCommands
 		class cPicture
 		{
 		public:
-			cPicture(const sSessionRun& i_run, std::string i_name) : run(i_run), name(std::move(i_name))
+			cPicture(const sSessionRun& i_run, std::string i_name, const sRange& i_range) : run(i_run), name(std::move(i_name)), range(i_range)
 			{
-				const double steps = static_cast<double>(std::max<std::uint64_t>(run.stepCount, 1));
-				stepWidth = std::clamp(1100.0 / steps, 0.05, 40.0);
+				const double steps = static_cast<double>(std::max<std::uint64_t>(range.to - range.from, 1));
+				stepWidth = std::min(std::clamp(1100.0 / steps, NarrowestStep, 40.0), MostTimeWidth / steps);
 				timeWidth = stepWidth * steps;
+				for (const auto& press : run.presses)
+				{
+					isShown.push_back(press.pressedAtStep <= range.to && EndOf(press) >= range.from);
+				}
 			}
 
 			std::string Draw()
@@ -137,8 +223,11 @@ namespace quellon::ToolCommands
 					+ Number(width) + " " + Number(height) + "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"" + Number(FontSize) + "\">\n";
 				svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
 				const double seconds = static_cast<double>(run.stepCount) / StepsPerSecond;
-				Text(8.0, 20.0, ToolText::XmlText(name) + ": " + std::to_string(run.stepCount) + " steps (" + Number(seconds) + " s), "
-					+ std::to_string(run.presses.size()) + " presses", "font-size=\"14\" font-weight=\"bold\"");
+				const std::string steps = std::to_string(run.stepCount) + " steps (" + Number(seconds) + " s), ";
+				const bool isWhole = range.from == 0 && range.to == run.stepCount;
+				const std::size_t shownCount = static_cast<std::size_t>(std::count(isShown.begin(), isShown.end(), true));
+				Text(8.0, 20.0, Xml(name) + ": " + (isWhole ? steps : "steps " + std::to_string(range.from) + " to " + std::to_string(range.to) + " of " + steps)
+					+ std::to_string(shownCount) + " presses", "font-size=\"14\" font-weight=\"bold\"");
 
 				DrawBands(bandsTop);
 				DrawGrid(bandsTop, axisTop);
@@ -151,10 +240,15 @@ namespace quellon::ToolCommands
 			}
 
 		private:
-			double X(const std::uint64_t i_step) const { return LeftMargin + stepWidth * static_cast<double>(i_step); }
+			double X(const std::uint64_t i_step) const
+			{
+				return LeftMargin + stepWidth * (static_cast<double>(std::clamp(i_step, range.from, range.to)) - static_cast<double>(range.from));
+			}
 			static double LaneHeight(const std::size_t i_rows) { return 2 * LanePadding + static_cast<double>(std::max<std::size_t>(i_rows, 1)) * (RowHeight + RowGap) - RowGap; }
 
 			std::uint64_t EndOf(const sPressRecord& i_press) const { return i_press.endedAtStep.value_or(run.stepCount); }
+			// The steps that a press covers: from its press to its end, and at least the step it was pressed in
+			std::uint64_t CoveredEnd(const sPressRecord& i_press) const { return std::max(EndOf(i_press), i_press.pressedAtStep + 1); }
 
 			void Text(const double i_x, const double i_y, const std::string& i_xmlText, const std::string& i_attributes = "")
 			{
@@ -167,19 +261,26 @@ namespace quellon::ToolCommands
 					+ i_fill + "\"" + (i_extra.empty() ? "" : " " + i_extra) + "/>\n";
 			}
 
-			// Presses of one input that overlap in time go on rows of their own
+			// Presses of one input whose steps overlap go on rows of their own; how wide a bar is drawn
+			// doesn't matter
 			void AssignRows()
 			{
-				std::vector<std::vector<double>> rowEnds(run.inputNames.size());
-				for (const auto& press : run.presses)
+				std::vector<std::vector<std::uint64_t>> rowEnds(run.inputNames.size());
+				for (std::size_t i = 0; i < run.presses.size(); ++i)
 				{
+					const sPressRecord& press = run.presses[i];
 					const std::size_t lane = LaneOf(press);
 					if (lane >= rowEnds.size())
 					{
 						rowEnds.resize(lane + 1);
 					}
-					const double start = X(press.pressedAtStep);
-					const double end = std::max(X(EndOf(press)), start + ShortestBar);
+					if (!isShown[i])
+					{
+						pressRows.push_back(0);
+						continue;
+					}
+					const std::uint64_t start = press.pressedAtStep;
+					const std::uint64_t end = CoveredEnd(press);
 					std::size_t row = 0;
 					while (row < rowEnds[lane].size() && rowEnds[lane][row] > start)
 					{
@@ -221,19 +322,19 @@ namespace quellon::ToolCommands
 			void DrawBands(const double i_top)
 			{
 				DrawBand(i_top, "Mode", MakeSegments<cRules::eMode>(
-											run, [](const sStepState& i_state) { return i_state.mode; },
+											run, range, [](const sStepState& i_state) { return i_state.mode; },
 											[](const cRules::eMode i_mode, sSegment& o_segment) {
 												o_segment.label = (i_mode == cRules::eMode::Free) ? "Free" : (i_mode == cRules::eMode::Attacking) ? "Attacking" : "In the air";
 												o_segment.colour = (i_mode == cRules::eMode::Free) ? "#dee2e6" : (i_mode == cRules::eMode::Attacking) ? "#ffc078" : "#a5d8ff";
 											}));
 				DrawBand(i_top + BandHeight + BandGap, "Run mode", MakeSegments<bool>(
-																		 run, [](const sStepState& i_state) { return i_state.isLiveRunMode; },
+																		 run, range, [](const sStepState& i_state) { return i_state.isLiveRunMode; },
 																		 [](const bool i_isLive, sSegment& o_segment) {
 																			 o_segment.label = i_isLive ? "LIVE" : "STEP";
 																			 o_segment.colour = i_isLive ? "#b2f2bb" : "#dee2e6";
 																		 }));
 				DrawBand(i_top + 2 * (BandHeight + BandGap), "Expiry", MakeSegments<bool>(
-																		   run, [](const sStepState& i_state) { return i_state.isExpiryOn; },
+																		   run, range, [](const sStepState& i_state) { return i_state.isExpiryOn; },
 																		   [](const bool i_isOn, sSegment& o_segment) {
 																			   o_segment.label = i_isOn ? "ON" : "OFF";
 																			   o_segment.colour = i_isOn ? "#ffc9c9" : "#dee2e6";
@@ -244,7 +345,7 @@ namespace quellon::ToolCommands
 			// The seconds, faint, through the bands and the lanes
 			void DrawGrid(const double i_top, const double i_bottom)
 			{
-				for (std::uint64_t step = 0; step <= run.stepCount; step += SecondsTick() * StepsPerSecond)
+				for (std::uint64_t step = FirstTick(); step <= range.to; step += SecondsTick() * StepsPerSecond)
 				{
 					svg += "<line x1=\"" + Number(X(step)) + "\" y1=\"" + Number(i_top) + "\" x2=\"" + Number(X(step)) + "\" y2=\"" + Number(i_bottom)
 						+ "\" stroke=\"#ced4da\" stroke-width=\"1\"/>\n";
@@ -260,26 +361,47 @@ namespace quellon::ToolCommands
 					laneTops.push_back(top);
 					const double height = LaneHeight(laneRows[lane]);
 					Rect(X(0), top, timeWidth, height, (lane % 2 == 0) ? "#f1f3f5" : "#ffffff", "fill-opacity=\"0.6\"");
-					const std::string label = (lane < run.inputNames.size()) ? ToolText::XmlText(run.inputNames[lane]) : "";
-					Text(8.0, top + LanePadding + RowHeight - 3.0, label, "font-weight=\"bold\"");
+					if (lane < run.inputNames.size())
+					{
+						DrawLaneLabel(top + LanePadding + RowHeight - 3.0, run.inputNames[lane]);
+					}
 					top += height;
 				}
 				for (std::size_t i = 0; i < run.presses.size(); ++i)
 				{
+					if (!isShown[i])
+					{
+						continue;
+					}
 					const sPressRecord& press = run.presses[i];
 					const double x = X(press.pressedAtStep);
-					const double width = std::max(X(EndOf(press)) - x, ShortestBar);
+					const double width = std::max(X(CoveredEnd(press)) - x, NarrowestBar);
 					const double y = laneTops[LaneOf(press)] + LanePadding + static_cast<double>(pressRows[i]) * (RowHeight + RowGap);
 					svg += "<rect class=\"press\" x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(width) + "\" height=\"" + Number(RowHeight)
-						+ "\" rx=\"2\" fill=\"" + GetFateColour(press.fate) + "\"><title>" + ToolText::XmlText(Tooltip(press)) + "</title></rect>\n";
-					if (press.fate == ePressFate::Output)
+						+ "\" rx=\"" + (width > 4.0 ? "2" : "0") + "\" fill=\"" + GetFateColour(press.fate) + "\"><title>" + Xml(Tooltip(press)) + "</title></rect>\n";
+					if (press.fate == ePressFate::Output && press.endedAtStep && *press.endedAtStep >= range.from && *press.endedAtStep <= range.to)
 					{
-						// The moment of the output: a mark at the bar's end
-						const double end = x + width;
-						svg += "<path d=\"M" + Number(end) + " " + Number(y - 2.0) + " l4 " + Number(RowHeight / 2 + 2.0) + " l-4 " + Number(RowHeight / 2 + 2.0) + " l-4 -"
-							+ Number(RowHeight / 2 + 2.0) + " z\" fill=\"#212529\"/>\n";
+						// The moment of the output: a small mark pointing down at its step, in the gap above
+						// the bar, so that the bar keeps its colour
+						svg += "<path class=\"output-mark\" d=\"M" + Number(X(*press.endedAtStep)) + " " + Number(y) + " l" + Number(-MarkHalfWidth) + " "
+							+ Number(-MarkHeight) + " h" + Number(2 * MarkHalfWidth) + " z\" fill=\"#212529\"><title>" + Xml(press.input) + " output at step "
+							+ std::to_string(*press.endedAtStep) + (press.detail.empty() ? "" : " (" + Xml(press.detail) + ")") + "</title></path>\n";
 					}
 				}
+			}
+
+			// A name longer than the margin takes is cut with an ellipsis; the whole name is its tooltip
+			void DrawLaneLabel(const double i_y, const std::string& i_name)
+			{
+				const std::string label = Xml(i_name);
+				const auto fitting = static_cast<std::size_t>((LeftMargin - 8.0 - 6.0) / BoldCharacterWidth);
+				if (CountShownCharacters(label) <= fitting)
+				{
+					Text(8.0, i_y, label, "font-weight=\"bold\"");
+					return;
+				}
+				svg += "<text class=\"lane-label\" x=\"8.0\" y=\"" + Number(i_y) + "\" font-weight=\"bold\">" + std::string(TakeShownCharacters(label, fitting - 1))
+					+ "\u2026<title>" + label + "</title></text>\n";
 			}
 
 			std::string Tooltip(const sPressRecord& i_press) const
@@ -305,10 +427,21 @@ namespace quellon::ToolCommands
 			{
 				for (const auto step : run.reloadSteps)
 				{
+					if (step < range.from || step > range.to)
+					{
+						continue;
+					}
 					svg += "<line x1=\"" + Number(X(step)) + "\" y1=\"" + Number(i_top) + "\" x2=\"" + Number(X(step)) + "\" y2=\"" + Number(i_bottom)
 						+ "\" stroke=\"#495057\" stroke-width=\"1.5\" stroke-dasharray=\"4 3\"/>\n";
 					Text(X(step) + 4.0, i_top + BandHeight - 5.0, "reload", "fill=\"#212529\"");
 				}
+			}
+
+			// The first labelled tick of the range, on a whole number of the ticks' seconds
+			std::uint64_t FirstTick() const
+			{
+				const std::uint64_t tickSteps = SecondsTick() * StepsPerSecond;
+				return (range.from + tickSteps - 1) / tickSteps * tickSteps;
 			}
 
 			// Seconds between labelled ticks, so that labels keep apart
@@ -326,20 +459,20 @@ namespace quellon::ToolCommands
 
 			void DrawAxis(const double i_top)
 			{
-				svg += "<line x1=\"" + Number(X(0)) + "\" y1=\"" + Number(i_top) + "\" x2=\"" + Number(X(run.stepCount)) + "\" y2=\"" + Number(i_top)
+				svg += "<line x1=\"" + Number(X(range.from)) + "\" y1=\"" + Number(i_top) + "\" x2=\"" + Number(X(range.to)) + "\" y2=\"" + Number(i_top)
 					+ "\" stroke=\"#212529\" stroke-width=\"1\"/>\n";
 				// Each step a small tick while they keep apart
 				if (stepWidth >= 3.0)
 				{
 					std::string ticks;
-					for (std::uint64_t step = 0; step <= run.stepCount; ++step)
+					for (std::uint64_t step = range.from; step <= range.to; ++step)
 					{
 						ticks += "M" + Number(X(step)) + " " + Number(i_top) + " v" + ((step % 5 == 0) ? "5" : "3") + " ";
 					}
 					svg += "<path d=\"" + ticks + "\" stroke=\"#495057\" stroke-width=\"1\"/>\n";
 				}
 				const std::uint64_t tickSteps = SecondsTick() * StepsPerSecond;
-				for (std::uint64_t step = 0; step <= run.stepCount; step += tickSteps)
+				for (std::uint64_t step = FirstTick(); step <= range.to; step += tickSteps)
 				{
 					svg += "<line x1=\"" + Number(X(step)) + "\" y1=\"" + Number(i_top) + "\" x2=\"" + Number(X(step)) + "\" y2=\"" + Number(i_top + 8.0)
 						+ "\" stroke=\"#212529\" stroke-width=\"1.5\"/>\n";
@@ -347,9 +480,9 @@ namespace quellon::ToolCommands
 					Text(X(step), i_top + 33.0, "step " + std::to_string(step), "text-anchor=\"middle\" fill=\"#495057\" font-size=\"9\"");
 				}
 				// A session shorter than two seconds gets its steps numbered too
-				if (run.stepCount < 2 * StepsPerSecond)
+				if (range.to - range.from < 2 * StepsPerSecond)
 				{
-					for (std::uint64_t step = 5; step <= run.stepCount; step += 5)
+					for (std::uint64_t step = (range.from / 5 + 1) * 5; step <= range.to; step += 5)
 					{
 						if (step % tickSteps != 0)
 						{
@@ -367,7 +500,7 @@ namespace quellon::ToolCommands
 				{
 					x += 27.0 + CharacterWidth * static_cast<double>(std::string_view(style.name).size()) + 16.0;
 				}
-				return x + 13.0 + CharacterWidth * 24.0;
+				return x + 27.0 + CharacterWidth * 22.0;
 			}
 
 			void DrawLegend(const double i_top)
@@ -380,13 +513,17 @@ namespace quellon::ToolCommands
 					Text(x + 27.0, y + RowHeight - 3.0, style.name);
 					x += 27.0 + CharacterWidth * static_cast<double>(std::string_view(style.name).size()) + 16.0;
 				}
-				svg += "<path d=\"M" + Number(x + 4.0) + " " + Number(y - 2.0) + " l4 9 l-4 9 l-4 -9 z\" fill=\"#212529\"/>\n";
-				Text(x + 13.0, y + RowHeight - 3.0, "the moment of an output");
+				Rect(x, y, 22.0, RowHeight, FateStyles[0].colour, "rx=\"2\"");
+				svg += "<path d=\"M" + Number(x + 11.0) + " " + Number(y) + " l" + Number(-MarkHalfWidth) + " " + Number(-MarkHeight) + " h" + Number(2 * MarkHalfWidth)
+					+ " z\" fill=\"#212529\"/>\n";
+				Text(x + 27.0, y + RowHeight - 3.0, "the step of an output");
 				Text(8.0, y + RowHeight - 3.0, "fate", "fill=\"#333333\"");
 			}
 
 			const sSessionRun& run;
 			const std::string name;
+			const sRange range;
+			std::vector<bool> isShown;
 			double stepWidth = 1.0;
 			double timeWidth = 1.0;
 			std::vector<std::size_t> laneRows;
@@ -395,24 +532,86 @@ namespace quellon::ToolCommands
 		};
 	}
 
+	namespace
+	{
+		// Decimal digits only; false for anything else and for a number past any session's steps
+		bool ParseStep(const std::string_view i_text, std::uint64_t& o_step)
+		{
+			if (i_text.empty() || i_text.size() > 12 || i_text.find_first_not_of("0123456789") != std::string_view::npos)
+			{
+				return false;
+			}
+			o_step = std::stoull(std::string(i_text));
+			return true;
+		}
+
+		// Takes --from STEP and --to STEP out of the arguments; false, with the reason printed, for a
+		// value that is missing, given twice or no step number
+		bool TakeRange(const std::span<char* const> i_arguments, std::vector<char*>& o_rest, std::optional<std::uint64_t>& o_from,
+			std::optional<std::uint64_t>& o_to)
+		{
+			for (std::size_t i = 0; i < i_arguments.size(); ++i)
+			{
+				const std::string_view argument = i_arguments[i];
+				if (argument != "--from" && argument != "--to")
+				{
+					o_rest.push_back(i_arguments[i]);
+					continue;
+				}
+				std::optional<std::uint64_t>& step = (argument == "--from") ? o_from : o_to;
+				std::uint64_t value = 0;
+				if (step || i + 1 >= i_arguments.size() || !ParseStep(i_arguments[i + 1], value))
+				{
+					ToolText::PrintLine(stderr, std::string(argument) + (step ? " is given twice" : " needs a step number, 0 or more"));
+					return false;
+				}
+				step = value;
+				++i;
+			}
+			return true;
+		}
+	}
+
 	int Timeline(const std::span<char* const> i_arguments)
 	{
-		sCommandArguments arguments;
-		if (!ParseCommandArguments(i_arguments, sCommandArguments::Partial | sCommandArguments::Table, 2, arguments))
+		std::vector<char*> rest;
+		std::optional<std::uint64_t> from, to;
+		if (!TakeRange(i_arguments, rest, from, to))
 		{
 			return UsageError;
+		}
+		if (from && to && *from > *to)
+		{
+			ToolText::PrintLine(stderr, "--from " + std::to_string(*from) + " comes after --to " + std::to_string(*to));
+			return UsageError;
+		}
+		sCommandArguments arguments;
+		if (std::string error;
+			!ParseCommandArguments("timeline", rest, sCommandArguments::Partial | sCommandArguments::Table, 2, "a session and an SVG file", arguments, error))
+		{
+			return ReportUsageError(error);
 		}
 		sSessionRun run;
 		if (!RunSession(arguments.operands[0], sSessionRunOptions{ arguments.tablePath, arguments.isPartialAllowed }, run))
 		{
 			return 1;
 		}
+		const sRange range{ from.value_or(0), to.value_or(run.stepCount) };
+		for (const auto& [option, step] : { std::pair{ "--from", from }, std::pair{ "--to", to } })
+		{
+			if (step && *step > run.stepCount)
+			{
+				ToolText::PrintLine(stderr, std::string(option) + " " + std::to_string(*step) + " is past the end of the session, which has "
+					+ std::to_string(run.stepCount) + " steps");
+				return 1;
+			}
+		}
 		std::string name = std::filesystem::path(arguments.operands[0]).filename().string();
 		if (arguments.tablePath != nullptr)
 		{
 			name += " with " + std::filesystem::path(arguments.tablePath).filename().string();
 		}
-		const std::string svg = cPicture(run, name).Draw();
+		const std::string svg = cPicture(run, name, range).Draw();
 		std::string errorMessage;
 		// Replaced whole, as the table is: a picture open in a browser is never seen half written
 		if (Files::ReplaceWholeFile(arguments.operands[1], svg.data(), static_cast<std::uint32_t>(svg.size()), &errorMessage).IsFailure())

@@ -2,10 +2,24 @@
 
 #include "Engine/Foundation/Text.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace quellon::ToolText
 {
 	namespace
 	{
+		// The reason of the first write to standard output that failed; 0 while none has
+		int s_outputError = 0;
+
+		void KeepOutputFailure()
+		{
+			if (s_outputError == 0)
+			{
+				s_outputError = (errno != 0) ? errno : EIO;
+			}
+		}
+
 		// The length of the valid UTF-8 sequence that starts at i_text's front, or 0
 		std::size_t GetUtf8SequenceLength(const std::string_view i_text)
 		{
@@ -45,11 +59,44 @@ namespace quellon::ToolText
 		}
 	}
 
+	void PrintText(std::FILE* i_stream, const std::string_view i_text)
+	{
+		if (std::fwrite(i_text.data(), 1, i_text.size(), i_stream) != i_text.size() && i_stream == stdout)
+		{
+			KeepOutputFailure();
+		}
+	}
+
 	void PrintLine(std::FILE* i_stream, const std::string_view i_line)
 	{
 		std::string line = Text::EscapeControlBytes(i_line);
 		line += '\n';
-		std::fputs(line.c_str(), i_stream);
+		PrintText(i_stream, line);
+	}
+
+	void FlushOutput()
+	{
+		if (std::fflush(stdout) != 0)
+		{
+			KeepOutputFailure();
+		}
+	}
+
+	bool HasOutputFailed()
+	{
+		return s_outputError != 0 || std::ferror(stdout) != 0;
+	}
+
+	bool FinishOutput()
+	{
+		FlushOutput();
+		if (!HasOutputFailed())
+		{
+			return true;
+		}
+		std::fprintf(stderr, "quellon-inputbuffer: standard output couldn't be written: %s; what it holds is incomplete\n",
+			std::strerror(s_outputError != 0 ? s_outputError : EIO));
+		return false;
 	}
 
 	void PrintLines(std::FILE* i_stream, const std::string& i_lines)

@@ -227,7 +227,7 @@ int main(int i_argumentCount, char** i_arguments)
 	}
 	if (exitCode != 0)
 	{
-		std::ifstream log("quellon.log");
+		std::ifstream log(Log::GetFileName());
 		std::fprintf(stderr, "The preview failed; the log says:\n%s\n", std::string(std::istreambuf_iterator<char>(log), {}).c_str());
 	}
 	static_cast<void>(Log::CleanUp());

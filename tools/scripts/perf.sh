@@ -7,7 +7,9 @@
 #      game's two threads with keys pressed through XTEST;
 #   3. quellon_startup_bench: start-up to the first presented frame and Escape to exit, against the
 #      bare program;
-#   4. perf-instructions.sh: the engine's own instructions per frame under callgrind.
+#   4. quellon_replay_all_bench: replay-all over a folder of generated ten-minute sessions, a million
+#      key events in all: its time and peak memory;
+#   5. perf-instructions.sh: the engine's own instructions per frame under callgrind.
 # QUELLON_PERF_PAIRS, QUELLON_PERF_SESSION_FRAMES, QUELLON_PERF_PRESSES, QUELLON_PERF_ROUNDS, QUELLON_PERF_STEP_RUNS and
 # QUELLON_PERF_CALLGRIND_FRAMES change how long each runs.
 # Needs an X display; starts Xvfb with Mesa's software renderer when there is none.
@@ -18,7 +20,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${1:-$root/build-perf}"
 (cd "$root" && cmake --preset perf -B "$build" >/dev/null)
-cmake --build "$build" -j2 --target quellon_game_bench quellon_latency_bench quellon_startup_bench quellon quellon_bare_program
+cmake --build "$build" -j2 --target quellon_game_bench quellon_latency_bench quellon_startup_bench quellon_replay_all_bench quellon quellon_bare_program
 if [[ -z "${DISPLAY:-}" ]]; then
 	source "$here/virtual-display.sh"
 	quellon_start_virtual_display >/dev/null
@@ -31,6 +33,8 @@ echo "== Input latency"
 "$build/bench/Game/quellon_latency_bench" "${QUELLON_PERF_PRESSES:-40}"
 echo "== Start-up and shutdown"
 "$build/bench/Game/quellon_startup_bench" "${QUELLON_PERF_ROUNDS:-15}"
+echo "== The designer's loop: replay-all of ten-minute sessions"
+"$build/bench/Game/quellon_replay_all_bench"
 echo "== Start-up steps, medians of ${QUELLON_PERF_STEP_RUNS:-7} fresh processes"
 for _ in $(seq "${QUELLON_PERF_STEP_RUNS:-7}"); do
 	"$build/bench/Game/quellon_game_bench" --frames=1 | grep '^Start-up steps'
