@@ -12,7 +12,7 @@ set(quellon_sdk_data_dir share/quellon-sdk)
 # files, result codes, the keyboard, and what those include (the SDK test compiles each one alone)
 set(quellon_public_headers
   Engine/Application/Run.h Engine/Application/iApplication.h
-  Engine/Foundation/Files.h Engine/Foundation/Log.h Engine/Foundation/ResultCodes.h
+  Engine/Foundation/Files.h Engine/Foundation/Log.h Engine/Foundation/ResultCodes.h Engine/Foundation/iLogLineSink.h
   Engine/Foundation/Sync/cEvent.h Engine/Foundation/Sync/cThread.h
   Engine/Graphics/Graphics.h Engine/Graphics/cEffect.h Engine/Graphics/cMesh.h Engine/Graphics/cReferenceCounted.h
   Engine/Math/FloatEvaluation.h Engine/Math/cMatrix4x4.h Engine/Math/cQuaternion.h Engine/Math/sBodyState.h Engine/Math/sVector3.h
