@@ -74,6 +74,41 @@ namespace quellon::GameTests
 			// A file in the tool's working folder
 			std::filesystem::path Work(const char* i_name) const { return directory / "work" / i_name; }
 
+			// A file system of two pages at i_folder, mounted for one test when it may be (as root):
+			// every other way to fill a disk would take the machine's own. Unmounted when it goes.
+			class cSmallFileSystem
+			{
+			public:
+				cSmallFileSystem(const std::filesystem::path& i_folder, const std::filesystem::path& i_errors)
+					: m_folder(i_folder)
+				{
+					std::filesystem::create_directories(i_folder);
+					const std::string mount = "mount -t tmpfs -o size=8k,mode=0777 quellon-test-tmpfs " + Quoted(i_folder) + " 2> " + Quoted(i_errors);
+					m_isMounted = std::system(mount.c_str()) == 0;
+					if (!m_isMounted)
+					{
+						m_error = "No small file system could be mounted (this needs root): " + ReadWholeText(i_errors);
+					}
+				}
+				~cSmallFileSystem()
+				{
+					if (m_isMounted)
+					{
+						static_cast<void>(std::system(("umount " + Quoted(m_folder)).c_str()));
+					}
+				}
+				cSmallFileSystem(const cSmallFileSystem&) = delete;
+				cSmallFileSystem& operator=(const cSmallFileSystem&) = delete;
+
+				bool IsMounted() const { return m_isMounted; }
+				const std::string& GetError() const { return m_error; }
+
+			private:
+				std::filesystem::path m_folder;
+				bool m_isMounted = false;
+				std::string m_error;
+			};
+
 			// GCC 12 at -O3 warns of an overlapping memcpy inside std::string's operator+ here, which
 			// cannot happen: a false positive of -Wrestrict (GCC bugs 105329 and 105651)
 #if defined(__GNUC__) && !defined(__clang__)
@@ -507,20 +542,12 @@ namespace quellon::GameTests
 
 	TEST_F(ReplayCommand, ARecordingOnAFullFileSystemEndsAtAWholeLineAndReplaysWithPartial)
 	{
-		// A file system of two pages, mounted here when the test may (as root); every other way to
-		// fill a disk would take the machine's own
 		const std::filesystem::path small = directory / "small";
-		std::filesystem::create_directories(small);
-		const std::string mount = "mount -t tmpfs -o size=8k,mode=0777 quellon-test-tmpfs " + Quoted(small) + " 2> " + Quoted(directory / "mount-errors.txt");
-		if (std::system(mount.c_str()) != 0)
+		const cSmallFileSystem fileSystem(small, directory / "mount-errors.txt");
+		if (!fileSystem.IsMounted())
 		{
-			GTEST_SKIP() << "No small file system could be mounted (this needs root): " << ReadWholeText(directory / "mount-errors.txt");
+			GTEST_SKIP() << fileSystem.GetError();
 		}
-		struct sUnmount
-		{
-			std::string command;
-			~sUnmount() { static_cast<void>(std::system(command.c_str())); }
-		} unmount{ "umount " + Quoted(small) };
 
 		cRules rules;
 		WriteFileBytes(directory / "start.inputbuffer",
@@ -1126,19 +1153,13 @@ namespace quellon::GameTests
 
 	TEST_F(FailedOutput, OnAFullFileSystem)
 	{
-		// A file system of two pages, mounted here when the test may (as root), filled up
+		// Filled up
 		const std::filesystem::path small = directory / "small";
-		std::filesystem::create_directories(small);
-		const std::string mount = "mount -t tmpfs -o size=8k,mode=0777 quellon-test-tmpfs " + Quoted(small) + " 2> " + Quoted(directory / "mount-errors.txt");
-		if (std::system(mount.c_str()) != 0)
+		const cSmallFileSystem fileSystem(small, directory / "mount-errors.txt");
+		if (!fileSystem.IsMounted())
 		{
-			GTEST_SKIP() << "No small file system could be mounted (this needs root): " << ReadWholeText(directory / "mount-errors.txt");
+			GTEST_SKIP() << fileSystem.GetError();
 		}
-		struct sUnmount
-		{
-			std::string command;
-			~sUnmount() { static_cast<void>(std::system(command.c_str())); }
-		} unmount{ "umount " + Quoted(small) };
 		static_cast<void>(std::system(("dd if=/dev/zero of=" + Quoted(small / "filler") + " bs=1024 count=64 2> /dev/null").c_str()));
 		ASSERT_GT(std::filesystem::file_size(small / "filler"), 0u);
 		ExpectEveryCommandToFail("", Quoted(small / "out.txt"), "No space left on device");
