@@ -4,6 +4,9 @@
 
 namespace quellon::Log
 {
+	// In the current folder
+	inline constexpr const char* FileName = "quellon.log";
+
 	// Makes sure quellon.log is open: truncates it at the first use of a process, appends after
 	// a clean-up, and rebuilds the stream when a message arrives after it was destroyed at exit.
 	// The file is this process's alone: while another process writes it, it can't be opened and

@@ -15,6 +15,9 @@ namespace quellon::Platform
 		InUse,
 		// The system refused, with its error code as the last error
 		Failed,
+		// A FIFO, a device, a socket or a folder: its writes might never return (a FIFO nobody
+		// reads), so it is not written; nothing of it was changed
+		NotARegularFile,
 	};
 
 	// Opens the file for writing in text mode, creating it when missing; emptied (only once it is

@@ -196,8 +196,13 @@ namespace quellon::Platform::X11
 			// Until Return, Escape, a click on OK or the close box, or a request to end the program
 			void Run()
 			{
-				while (GetEndRequestSignal() == 0)
+				while (true)
 				{
+					if (GetEndRequestSignal() != 0)
+					{
+						SayEndRequest();
+						return;
+					}
 					// Messages that other threads send to this thread's windows are still answered
 					DispatchSentMessages();
 					while (XPending(m_display) > 0)
