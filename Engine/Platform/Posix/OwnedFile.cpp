@@ -20,8 +20,9 @@ quellon::Platform::eOwnedFileOpening quellon::Platform::OpenOwnedTextFile(const 
 	if (file == -1)
 	{
 		const int error = errno;
-		// A FIFO without a reader refuses a non-blocking opening, a folder any opening for writing
-		if (struct stat status{}; (::stat(i_path, &status) == 0) && !S_ISREG(status.st_mode))
+		// A FIFO without a reader (or a socket) refuses a non-blocking opening for writing; a folder
+		// keeps its own reason
+		if (struct stat status{}; (error == ENXIO) && (::stat(i_path, &status) == 0) && !S_ISREG(status.st_mode))
 		{
 			return eOwnedFileOpening::NotARegularFile;
 		}
