@@ -186,7 +186,7 @@ namespace quellon
 		std::snprintf(statusText, sizeof(statusText),
 			"%s%s%sInput Buffering  |  Mode: %s  (1 Free, 2 Attacking, 3 In the air)  |  J Light, K Heavy, L Dodge, Space Jump"
 			"  |  Enter: %s   Backspace: clear   E: expiry %s   T: %s",
-			isReplaying ? "Replay of " : "", isReplaying ? options.replayPath.c_str() : "", isReplaying ? "  |  " : "",
+			isReplaying ? "Replay of " : "", isReplaying ? shownReplayPath.c_str() : "", isReplaying ? "  |  " : "",
 			GetModeDisplayText(rules.GetMode()), GetEnterText(rules.GetMode()), rules.IsExpiryOn() ? "on" : "off",
 			rules.IsLiveRunMode() ? "live" : "step");
 	}

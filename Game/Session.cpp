@@ -53,6 +53,7 @@ namespace quellon
 				return ResultCodes::Failure;
 			}
 			isReplaying = true;
+			shownReplayPath = Shown(options.replayPath);
 			Log::Message("Playing the session \"%s\" instead of the keyboard (Escape ends it)", Shown(options.replayPath).c_str());
 		}
 		else if (!options.recordPath.empty())

@@ -228,18 +228,24 @@ namespace
 		int m_reader = -1;
 	};
 
-	// The log's file swapped for a FIFO that fills: the thread that logs stays inside a write with
-	// the log's lock, and the main thread waits for that lock as soon as it logs again
-	TEST_F(EndingUnderWayTest, ALogThatTakesNoWritesNeverKeepsCtrlCFromEndingTheRunAtOnce)
+	class StuckLogTest : public EndingUnderWayTest, public ::testing::WithParamInterface<int>
 	{
+	};
+
+	// The log's file swapped for a FIFO that fills: the thread that logs stays inside a write with
+	// the log's lock, and the main thread waits for that lock as soon as it logs again. The first
+	// request (a SIGTERM, or a first Ctrl-C) starts an ending that can't go on; a Ctrl-C still ends it.
+	TEST_P(StuckLogTest, ALogThatTakesNoWritesNeverKeepsCtrlCFromEndingTheRunAtOnce)
+	{
+		const int firstRequest = GetParam();
 		const cUnreadFifo fifo(GetDirectory() + "/stuck.fifo");
 		ASSERT_TRUE(fifo.IsOpen()) << std::strerror(errno);
 		ASSERT_TRUE(StartProgram(QUELLON_FRAMEWORK_TEST_APPLICATION, { "--stuck-log", "stuck.fifo" }));
 		ASSERT_TRUE(WaitUntil([&] { return fifo.IsFull(); }, s_giveUpMilliseconds)) << m_program->GetStandardError();
 		const int program = m_program->GetProcessId();
-		ASSERT_EQ(kill(program, SIGTERM), 0);
+		ASSERT_EQ(kill(program, firstRequest), 0);
 		// Taken by the program: no longer waiting for any of its threads
-		ASSERT_TRUE(WaitUntil([&] { return !IsPending(program, SIGTERM); }, s_giveUpMilliseconds));
+		ASSERT_TRUE(WaitUntil([&] { return !IsPending(program, firstRequest); }, s_giveUpMilliseconds));
 		const auto second = tClock::now();
 		ASSERT_EQ(kill(program, SIGINT), 0);
 		const bool hasEnded = m_program->WaitForExit(s_giveUpMilliseconds);
@@ -248,6 +254,9 @@ namespace
 		EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(tClock::now() - second).count(), s_endBoundMilliseconds);
 		EXPECT_EQ(m_program->GetTerminatingSignal(), SIGINT) << "exit code " << m_program->GetExitCode();
 	}
+
+	INSTANTIATE_TEST_SUITE_P(FirstRequests, StuckLogTest, ::testing::Values(SIGTERM, SIGINT),
+		[](const ::testing::TestParamInfo<int>& i_info) { return std::string(i_info.param == SIGTERM ? "SigtermThenCtrlC" : "CtrlCTwice"); });
 
 	// Opening a FIFO for writing waits for a reader, and its writes wait for the reader to read: the
 	// log is never one, whether a reader holds it or not
