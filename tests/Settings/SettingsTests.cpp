@@ -53,6 +53,9 @@ namespace
 		// A SIGTERM has asked the program to end before the script runs, as one that comes during
 		// the start would
 		bool isEndRequested = false;
+		// Frees megabytes a second: a sanitizer's allocator holds freed blocks back for a while, so
+		// the peak there says nothing about the script's own limit
+		bool churnsMemory = false;
 	};
 
 	sLine Exact(std::string i_text) { return sLine{ std::move(i_text), false }; }
@@ -145,7 +148,8 @@ namespace
 		// limit: only the time bound stops it in time
 		{ "LongCopiesInALoop", "s = \"x\"\nfor i = 1, 20 do s = s .. s end\nresolutionWidth = 800\nwhile true do local t = s .. \"y\" end\n", false,
 			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
-			{ Prefix("Error in the user settings file \"settings.ini\": settings.ini:4: the script was stopped after 2 seconds without ending") } },
+			{ Prefix("Error in the user settings file \"settings.ini\": settings.ini:4: the script was stopped after 2 seconds without ending") },
+			false, false, true },
 		{ "EndRequestedDuringTheStart", "resolutionWidth = 800\nwhile true do end\n", false,
 			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
 			{ Exact("The program was asked to end by SIGTERM"),
@@ -306,7 +310,15 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 	// No script makes the process grow by more than its memory limit and Lua's own needs
 	const long peakGrowth = std::stol(reads[4]);
 	ASSERT_GE(peakGrowth, 0) << "the peak resident memory couldn't be read";
-	EXPECT_LT(peakGrowth, maximumPeakGrowthKiB) << "KiB more at the peak while the settings were read";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	const bool isPeakTheScripts = !testCase.churnsMemory;
+#else
+	const bool isPeakTheScripts = true;
+#endif
+	if (isPeakTheScripts)
+	{
+		EXPECT_LT(peakGrowth, maximumPeakGrowthKiB) << "KiB more at the peak while the settings were read";
+	}
 	std::printf("peak resident memory grew by %ld KiB\n", peakGrowth);
 
 	// The whole log: every line once, so the script ran once for all four reads
