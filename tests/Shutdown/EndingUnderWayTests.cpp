@@ -154,7 +154,8 @@ namespace
 	};
 
 	// Each loop iteration takes 10 s, so the clean-up waits its full 5 s for the loop thread: the
-	// window is gone from the start of that wait, and the signal comes during it
+	// window is gone from the start of that wait, and the signal comes during it. A SIGTERM or SIGHUP
+	// is part of the ending; a Ctrl-C cuts it short.
 	TEST_P(OwnEndingTest, ASignalDuringTheCleanUpIsPartOfTheEnding)
 	{
 		const auto& testCase = GetParam();
@@ -172,21 +173,32 @@ namespace
 			ASSERT_TRUE(m_x11.SendCloseRequest(m_window));
 			ASSERT_TRUE(WaitUntil(isWindowGone, s_giveUpMilliseconds));
 		}
+		const auto sent = tClock::now();
 		ASSERT_EQ(kill(m_program->GetProcessId(), testCase.signal), 0);
 		ASSERT_TRUE(m_program->WaitForExit(s_giveUpMilliseconds));
-		EXPECT_EQ(m_program->GetTerminatingSignal(), 0);
-		EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
-
 		const auto log = ReadLog();
 		ASSERT_FALSE(log.empty());
-		EXPECT_EQ(CountStarting(log, "The program was asked"), 0u) << ::testing::PrintToString(log);
-		ExpectLinesInOrder(log, { "Unregistered main window class", "Closing log file" });
 		EXPECT_EQ(log.back(), "Closing log file");
+		if (testCase.signal != SIGINT)
+		{
+			EXPECT_EQ(m_program->GetTerminatingSignal(), 0);
+			EXPECT_EQ(m_program->GetExitCode(), 0) << m_program->GetStandardError();
+			EXPECT_EQ(CountStarting(log, "The program was asked"), 0u) << ::testing::PrintToString(log);
+			ExpectLinesInOrder(log, { "Unregistered main window class", "Closing log file" });
+			return;
+		}
+		// A person's Ctrl-C cuts that clean-up short, as it would cut a request's
+		EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(tClock::now() - sent).count(), s_endBoundMilliseconds);
+		EXPECT_EQ(m_program->GetTerminatingSignal(), SIGINT) << "exit code " << m_program->GetExitCode();
+		EXPECT_EQ(CountStarting(log, "The program was asked"), 1u) << ::testing::PrintToString(log);
+		ExpectLinesInOrder(log,
+			{ "The program was asked to end by SIGINT (Ctrl-C) while it was ending, so it ends at once and its clean-up is cut short", "Closing log file" });
+		EXPECT_THAT(log, ::testing::Not(::testing::Contains("Unregistered main window class")));
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Endings, OwnEndingTest,
 		::testing::Values(sOwnEndingCase{ "ExitThenSigterm", eOwnEnding::Exit, SIGTERM }, sOwnEndingCase{ "CloseBoxThenSigterm", eOwnEnding::CloseBox, SIGTERM },
-			sOwnEndingCase{ "CloseBoxThenSighup", eOwnEnding::CloseBox, SIGHUP }),
+			sOwnEndingCase{ "CloseBoxThenSighup", eOwnEnding::CloseBox, SIGHUP }, sOwnEndingCase{ "ExitThenCtrlC", eOwnEnding::Exit, SIGINT }),
 		[](const ::testing::TestParamInfo<sOwnEndingCase>& i_info) { return std::string(i_info.param.name); });
 
 	// A FIFO that the test holds open for reading and never reads
