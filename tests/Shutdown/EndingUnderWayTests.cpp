@@ -205,9 +205,11 @@ namespace
 	class cUnreadFifo
 	{
 	public:
-		explicit cUnreadFifo(const std::string& i_path)
+		// Without a reader: only made
+		explicit cUnreadFifo(const std::string& i_path, const bool i_hasReader = true)
 		{
-			if (mkfifo(i_path.c_str(), 0600) == 0)
+			m_isMade = mkfifo(i_path.c_str(), 0600) == 0;
+			if (m_isMade && i_hasReader)
 			{
 				m_reader = open(i_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 			}
@@ -222,6 +224,7 @@ namespace
 		cUnreadFifo(const cUnreadFifo&) = delete;
 		cUnreadFifo& operator=(const cUnreadFifo&) = delete;
 
+		bool IsMade() const { return m_isMade; }
 		bool IsOpen() const { return m_reader != -1; }
 		int GetWaitingByteCount() const
 		{
@@ -237,6 +240,7 @@ namespace
 		}
 
 	private:
+		bool m_isMade = false;
 		int m_reader = -1;
 	};
 
@@ -270,12 +274,18 @@ namespace
 	INSTANTIATE_TEST_SUITE_P(FirstRequests, StuckLogTest, ::testing::Values(SIGTERM, SIGINT),
 		[](const ::testing::TestParamInfo<int>& i_info) { return std::string(i_info.param == SIGTERM ? "SigtermThenCtrlC" : "CtrlCTwice"); });
 
+	class FifoLogTest : public EndingUnderWayTest, public ::testing::WithParamInterface<bool>
+	{
+	};
+
 	// Opening a FIFO for writing waits for a reader, and its writes wait for the reader to read: the
 	// log is never one, whether a reader holds it or not
-	TEST_F(EndingUnderWayTest, ALogThatIsAFifoIsRefusedAtTheStartWithTheReason)
+	TEST_P(FifoLogTest, ALogThatIsAFifoIsRefusedAtTheStartWithTheReason)
 	{
-		const cUnreadFifo fifo(GetDirectory() + "/quellon.log");
-		ASSERT_TRUE(fifo.IsOpen()) << std::strerror(errno);
+		const bool hasReader = GetParam();
+		const cUnreadFifo fifo(GetDirectory() + "/quellon.log", hasReader);
+		ASSERT_TRUE(fifo.IsMade()) << std::strerror(errno);
+		ASSERT_EQ(fifo.IsOpen(), hasReader) << std::strerror(errno);
 		ASSERT_TRUE(StartProgram());
 		const auto processId = static_cast<std::uint32_t>(m_program->GetProcessId());
 		const tWindowId box = m_x11.WaitForWindow(
@@ -291,6 +301,12 @@ namespace
 		ASSERT_TRUE(m_program->WaitForExit(s_giveUpMilliseconds));
 		EXPECT_EQ(m_program->GetTerminatingSignal(), 0);
 		EXPECT_EQ(m_program->GetExitCode(), 1) << m_program->GetStandardError();
-		EXPECT_EQ(fifo.GetWaitingByteCount(), 0);
+		if (hasReader)
+		{
+			EXPECT_EQ(fifo.GetWaitingByteCount(), 0);
+		}
 	}
+
+	INSTANTIATE_TEST_SUITE_P(Readers, FifoLogTest, ::testing::Values(true, false),
+		[](const ::testing::TestParamInfo<bool>& i_info) { return std::string(i_info.param ? "WithAReaderThatNeverReads" : "WithoutAReader"); });
 }
