@@ -3,6 +3,7 @@
 #include "Game/cPelkoGame.h"
 
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/Text.h"
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Messages.h"
 
@@ -139,7 +140,7 @@ namespace quellon
 		// Checked before the table is taken, so that the recording and the run never part
 		if (std::string why; recorder.IsRecording() && !cSessionRecorder::CanHold(table, why))
 		{
-			Log::Error("The input table wasn't reloaded: the session file %s can't hold it (%s); the running table stays", options.recordPath.c_str(),
+			Log::Error("The input table wasn't reloaded: the session file %s can't hold it (%s); the running table stays", Text::ShortenForASentence(options.recordPath).c_str(),
 				why.c_str());
 			return;
 		}
@@ -185,7 +186,7 @@ namespace quellon
 		std::snprintf(statusText, sizeof(statusText),
 			"%s%s%sInput Buffering  |  Mode: %s  (1 Free, 2 Attacking, 3 In the air)  |  J Light, K Heavy, L Dodge, Space Jump"
 			"  |  Enter: %s   Backspace: clear   E: expiry %s   T: %s",
-			isReplaying ? "Replay of " : "", isReplaying ? options.replayPath.c_str() : "", isReplaying ? "  |  " : "",
+			isReplaying ? "Replay of " : "", isReplaying ? shownReplayPath.c_str() : "", isReplaying ? "  |  " : "",
 			GetModeDisplayText(rules.GetMode()), GetEnterText(rules.GetMode()), rules.IsExpiryOn() ? "on" : "off",
 			rules.IsLiveRunMode() ? "live" : "step");
 	}

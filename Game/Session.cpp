@@ -5,13 +5,43 @@
 
 #include "Engine/Application/Time.h"
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/Text.h"
 #include "Engine/Platform/Time.h"
 #include "Game/Rules/SessionReader.h"
+#include "Game/Rules/cInputBuffer.h"
 
 #include <cinttypes>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace quellon
 {
+	namespace
+	{
+		// Any file that the run holds or reads under any name (a link, a hard link, another spelling
+		// of its path): a recording there would mix the session into it or overwrite it. Null when
+		// the path names none of them (nor anything yet).
+		const char* GetFileTheRecordingWouldOverwrite(const std::string& i_path)
+		{
+			for (const char* const file : { Log::GetFileName(), cInputBuffer::DefaultPath })
+			{
+				std::error_code error;
+				const std::u8string path(i_path.begin(), i_path.end()), held(file, file + std::char_traits<char>::length(file));
+				if (std::filesystem::equivalent(std::filesystem::path(path), std::filesystem::path(held), error) && !error)
+				{
+					return file;
+				}
+			}
+			return nullptr;
+		}
+
+		std::string Shown(const std::string& i_path)
+		{
+			return Text::ShortenForASentence(i_path);
+		}
+	}
+
 	cResultCode cPelkoGame::StartSession(const bool i_isTableLoaded)
 	{
 		if (!options.replayPath.empty())
@@ -25,20 +55,33 @@ namespace quellon
 				return ResultCodes::Failure;
 			}
 			isReplaying = true;
-			Log::Message("Playing the session \"%s\" instead of the keyboard (Escape ends it)", options.replayPath.c_str());
+			shownReplayPath = Shown(options.replayPath);
+			Log::Message("Playing the session \"%s\" instead of the keyboard (Escape ends it)", Shown(options.replayPath).c_str());
 		}
 		else if (!options.recordPath.empty())
 		{
 			if (!i_isTableLoaded)
 			{
-				Log::Error("The session can't be recorded to \"%s\" without an input table", options.recordPath.c_str());
+				Log::Error("The session can't be recorded to \"%s\" without an input table", Shown(options.recordPath).c_str());
+				return ResultCodes::Failure;
+			}
+			if (const char* const file = GetFileTheRecordingWouldOverwrite(options.recordPath))
+			{
+				if (file == Log::GetFileName())
+				{
+					Log::Error("The session can't be recorded to \"%s\": it is the program's log file", Shown(options.recordPath).c_str());
+				}
+				else
+				{
+					Log::Error("The session can't be recorded to \"%s\": it is the input table %s", Shown(options.recordPath).c_str(), file);
+				}
 				return ResultCodes::Failure;
 			}
 			if (const auto result = recorder.Start(options.recordPath.c_str(), rules.GetInputBuffer()); result.IsFailure())
 			{
 				return result;
 			}
-			Log::Message("Recording the session to \"%s\"", options.recordPath.c_str());
+			Log::Message("Recording the session to \"%s\"", Shown(options.recordPath).c_str());
 		}
 		return ResultCodes::Success;
 	}
@@ -55,12 +98,12 @@ namespace quellon
 			}
 			recorder.LeaveOpen();
 			Log::Error("The session file \"%s\" was left without its final \"steps\" line: the application loop thread didn't stop",
-				options.recordPath.c_str());
+				Shown(options.recordPath).c_str());
 			return;
 		}
 		if (recorder.IsRecording() && recorder.End(rules.GetStepCount()).IsSuccess())
 		{
-			Log::Message("The session was recorded to \"%s\": %" PRIu64 " steps", options.recordPath.c_str(), rules.GetStepCount());
+			Log::Message("The session was recorded to \"%s\": %" PRIu64 " steps", Shown(options.recordPath).c_str(), rules.GetStepCount());
 		}
 	}
 
@@ -89,7 +132,7 @@ namespace quellon
 		if (player.IsFinished(rules))
 		{
 			isReplayOver = true;
-			Log::Message("The replay of \"%s\" ended after %" PRIu64 " steps in %" PRIu64 " frames", options.replayPath.c_str(), rules.GetStepCount(),
+			Log::Message("The replay of \"%s\" ended after %" PRIu64 " steps in %" PRIu64 " frames", Shown(options.replayPath).c_str(), rules.GetStepCount(),
 				replayFrameCount);
 			Exit(0);
 		}

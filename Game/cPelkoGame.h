@@ -108,7 +108,9 @@ namespace quellon
 
 		// Controls and status line
 		bool wasKeyDown[256] = {};
-		// Room for a replay's file name before the status itself; a longer name is cut short
+		// The replay's file name as the status line shows it: shortened in the middle when long, so
+		// the status after it always fits
+		std::string shownReplayPath;
 		char statusText[512] = {};
 		bool doesStatusNeedSending = true;
 

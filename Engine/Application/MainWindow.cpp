@@ -2,6 +2,7 @@
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/System.h"
+#include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Window.h"
@@ -114,6 +115,11 @@ std::intptr_t quellon::Application::MainWindow::Procedure(const Platform::tWindo
 		}
 		return Platform::DefaultWindowProcedure(i_window, i_message, i_wParam, i_lParam);
 	}
+	case Platform::Messages::Close:
+		// Whatever closes it (Escape, the close box, a request), the run is ending from here on: a
+		// SIGTERM or SIGHUP that comes during the clean-up is part of this ending
+		Platform::BeginEnding();
+		return Platform::DefaultWindowProcedure(i_window, i_message, i_wParam, i_lParam);
 	case Platform::Messages::EndSession:
 	{
 		auto* const application = static_cast<iApplication*>(Platform::GetWindowUserData(i_window));

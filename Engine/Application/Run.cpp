@@ -17,11 +17,18 @@ namespace
 		quellon::Log::Message("The program was asked to end by %s", i_request);
 	}
 
-	// A second request to end while the first one's clean-up runs ends the process at once, with
-	// every line written so far in the file and the file closed
+	// A Ctrl-C while an ending's clean-up runs ends the process at once, with every line written so
+	// far in the file and the file closed
 	void EndAtOnce(const char* const i_request)
 	{
-		quellon::Log::Message("The program was asked again to end by %s, so it ends at once and its clean-up is cut short", i_request);
+		if (quellon::Platform::GetEndRequestSignal() != 0)
+		{
+			quellon::Log::Message("The program was asked again to end by %s, so it ends at once and its clean-up is cut short", i_request);
+		}
+		else
+		{
+			quellon::Log::Message("The program was asked to end by %s while it was ending, so it ends at once and its clean-up is cut short", i_request);
+		}
 		quellon::Log::EndForImmediateExit(true);
 	}
 

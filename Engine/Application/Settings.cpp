@@ -1,10 +1,12 @@
 #include "Engine/Application/Settings.h"
 
 #include "Engine/Foundation/Log.h"
+#include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/Files.h"
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <cinttypes>
 #include <csetjmp>
 #include <cstdio>
@@ -97,14 +99,44 @@ namespace quellon::Settings
 			return o_buffer;
 		}
 
-		// A script that never ends would keep the program from ever starting, so past the limit it
-		// is stopped with a run-time error inside the protected call
+		// A script that never ends would keep the program from ever starting, so past either limit
+		// it is stopped with a run-time error inside the protected call. Instructions alone don't
+		// bound it: one instruction can copy a string of megabytes. The time is the wall clock's, as
+		// the person who started the program waits by it; a script without libraries can't sleep or
+		// wait for anything, so all of that time is its own computing (or the machine's load).
+		constexpr int hookInstructionCount = 10000;
+		constexpr auto maximumDuration = std::chrono::seconds(2);
+		std::chrono::steady_clock::time_point scriptStart;
+		long long instructionCount = 0;
+
 		void StopRunawayScript(lua_State* const io_luaState, lua_Debug* const io_debug)
 		{
+			instructionCount += hookInstructionCount;
+			const bool isOverInstructions = instructionCount >= maximumInstructionCount;
+			const bool isOverTime = (std::chrono::steady_clock::now() - scriptStart) >= maximumDuration;
+			const bool isEndRequested = Platform::GetEndRequestSignal() != 0;
+			if (!isOverInstructions && !isOverTime && !isEndRequested)
+			{
+				return;
+			}
 			// Named like Lua's own run-time errors: the file and the line that was running
 			lua_getinfo(io_luaState, "l", io_debug);
-			luaL_error(io_luaState, "%s:%d: the script was stopped after %d Lua instructions without ending", fileName, io_debug->currentline,
-				maximumInstructionCount);
+			if (isEndRequested)
+			{
+				// Said first, so the log tells why before it tells what stopped
+				Platform::SayEndRequest();
+				luaL_error(io_luaState, "%s:%d: the script was stopped because the program was asked to end", fileName, io_debug->currentline);
+			}
+			else if (isOverInstructions)
+			{
+				luaL_error(io_luaState, "%s:%d: the script was stopped after %d Lua instructions without ending", fileName, io_debug->currentline,
+					maximumInstructionCount);
+			}
+			else
+			{
+				luaL_error(io_luaState, "%s:%d: the script was stopped after %d seconds without ending", fileName, io_debug->currentline,
+					static_cast<int>(maximumDuration.count()));
+			}
 		}
 
 		// With the environment table on top of the stack
@@ -155,7 +187,9 @@ namespace quellon::Settings
 				return ResultCodes::Failure;
 			}
 			{
-				lua_sethook(L, StopRunawayScript, LUA_MASKCOUNT, maximumInstructionCount);
+				scriptStart = std::chrono::steady_clock::now();
+				instructionCount = 0;
+				lua_sethook(L, StopRunawayScript, LUA_MASKCOUNT, hookInstructionCount);
 				const int status = lua_pcall(L, 0, 0, 0);
 				if (status == LUA_OK)
 				{

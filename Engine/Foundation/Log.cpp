@@ -80,9 +80,19 @@ namespace
 
 	void KeepOpeningFailure(const quellon::Platform::eOwnedFileOpening i_opening)
 	{
-		std::string reason = (i_opening == quellon::Platform::eOwnedFileOpening::InUse)
-			? std::string("another copy of the program is running in this folder")
-			: quellon::System::GetLastErrorText(quellon::Platform::GetLastError());
+		std::string reason;
+		if (i_opening == quellon::Platform::eOwnedFileOpening::InUse)
+		{
+			reason = "another copy of the program is running in this folder";
+		}
+		else if (i_opening == quellon::Platform::eOwnedFileOpening::NotARegularFile)
+		{
+			reason = "it is not a regular file";
+		}
+		else
+		{
+			reason = quellon::System::GetLastErrorText(quellon::Platform::GetLastError());
+		}
 		// It goes inside a sentence of its own
 		while (!reason.empty() && ((reason.back() == '.') || (reason.back() == ' ')))
 		{

@@ -214,3 +214,29 @@ namespace quellon::Text
 		return false;
 	}
 }
+
+std::string quellon::Text::ShortenForASentence(const std::string_view i_text)
+{
+	constexpr std::size_t headSize = 100;
+	constexpr std::string_view gap = "...";
+	constexpr std::size_t tailSize = LongestInASentence - headSize - gap.size();
+	if (i_text.size() <= LongestInASentence)
+	{
+		return std::string(i_text);
+	}
+	const auto isContinuation = [&](const std::size_t i_at) { return (static_cast<unsigned char>(i_text[i_at]) & 0xC0) == 0x80; };
+	std::size_t headEnd = headSize;
+	while ((headEnd > 0) && isContinuation(headEnd))
+	{
+		--headEnd;
+	}
+	std::size_t tailStart = i_text.size() - tailSize;
+	while ((tailStart < i_text.size()) && isContinuation(tailStart))
+	{
+		++tailStart;
+	}
+	std::string shortened(i_text.substr(0, headEnd));
+	shortened += gap;
+	shortened += i_text.substr(tailStart);
+	return shortened;
+}

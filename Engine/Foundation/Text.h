@@ -17,4 +17,11 @@ namespace quellon::Text
 	std::string EscapeControlBytes(std::string_view i_text);
 	void AppendEscapingControlBytes(std::string& io_text, std::string_view i_text);
 	bool HasControlBytes(std::string_view i_text);
+
+	// A path (or other text of any length) short enough to name in a sentence of the log, whose
+	// lines hold 511 characters: past LongestInASentence bytes, its first 100 and its last 97 stay,
+	// with "..." between them (never inside a UTF-8 sequence), so both its start and its file name
+	// can still be read
+	inline constexpr std::size_t LongestInASentence = 200;
+	std::string ShortenForASentence(std::string_view i_text);
 }

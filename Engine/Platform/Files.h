@@ -22,6 +22,12 @@ namespace quellon::Platform
 	// Makes a new file for writing, readable by others as the user's settings allow; fails when
 	// anything, a dangling link included, is at the path already (IsFileExistsError)
 	tFile CreateNewFile(const char* i_path);
+	// Makes the file for writing, or empties the one at the path (through a link, as opening a file
+	// for writing does)
+	tFile CreateOrEmptyFile(const char* i_path);
+	// Cuts the open file back (or extends it) to i_size bytes: the file that the descriptor holds,
+	// whatever has its name now
+	bool SetFileSize(tFile i_file, std::uint64_t i_size);
 	// Writes up to i_size bytes; fewer may go, so callers loop. -1 on failure.
 	std::int64_t WriteFile(tFile i_file, const void* i_data, std::uint32_t i_size);
 	// Returns once what was written is on the disk

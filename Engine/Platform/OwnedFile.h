@@ -15,6 +15,9 @@ namespace quellon::Platform
 		InUse,
 		// The system refused, with its error code as the last error
 		Failed,
+		// A FIFO, a device or a socket: its writes might never return (a FIFO nobody reads), so it
+		// is not written; nothing of it was changed (a folder fails as the system refuses it)
+		NotARegularFile,
 	};
 
 	// Opens the file for writing in text mode, creating it when missing; emptied (only once it is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The standard output when a person watches it: a terminal on Linux, a console on Windows. Writes
 // to it never wait for a terminal that stops reading (a paused one, or one whose buffer is full).
@@ -29,4 +30,9 @@ namespace quellon::Platform
 	bool WaitUntilTerminalTakesText(tTerminal i_terminal, std::uint32_t i_timeoutMilliseconds);
 	// Whether WriteToTerminal can itself wait while the terminal stops reading
 	bool CanTerminalWritesWait(tTerminal i_terminal);
+
+	// Writes the text to standard error whole, by the same rule as the terminal's lines: while the
+	// program is held in the background of a terminal that stops background writers, nothing
+	// (writing would stop the whole program); whatever standard error is, never stopped by it
+	void WriteToStandardError(std::string_view i_text);
 }

@@ -1,15 +1,16 @@
 #include "Game/Rules/cSessionRecorder.h"
 
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/System.h"
+#include "Engine/Foundation/Text.h"
+#include "Engine/Platform/Types.h"
 #include "Game/Rules/InputTableSource.h"
 #include "Game/Rules/cInputBuffer.h"
 #include "Game/Rules/sSession.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <algorithm>
+#include <limits>
 #include <string>
-#include <system_error>
 
 namespace quellon
 {
@@ -31,29 +32,28 @@ namespace quellon
 		Close();
 		hasFailed = false;
 		writtenSize = 0;
-		std::snprintf(path, sizeof(path), "%s", i_path);
+		shownPath = Text::ShortenForASentence(i_path);
 		if (std::string why; !CanHold(i_table, why))
 		{
-			Log::Error("The session file %s can't hold the input table in its text form: %s", i_path, why.c_str());
+			Log::Error("The session file %s can't hold the input table in its text form: %s", shownPath.c_str(), why.c_str());
 			return ResultCodes::Failure;
 		}
-		// Binary, so that the file has LF line ends on every platform
-		file = std::fopen(i_path, "wb");
-		if (file == nullptr)
+		// Each event goes to the system in one write, so a write that fails leaves no part of an
+		// event behind in a buffer that a later write or the close could still write out. Bytes
+		// only: the file has LF line ends on every platform.
+		file = Platform::CreateOrEmptyFile(i_path);
+		if (file == Platform::InvalidFile)
 		{
-			Log::Error("The session file %s couldn't be created: %s", i_path, std::strerror(errno));
+			Log::Error("The session file %s couldn't be created: %s", shownPath.c_str(), System::GetLastErrorText(Platform::GetLastError()).c_str());
 			return ResultCodes::Failure;
 		}
-		// Unbuffered: each event goes to the system in one write, so a write that fails leaves no
-		// part of an event behind in a buffer that a later write or the close could still write out
-		static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
 		WriteWhole(std::string(SessionFormat::FirstLine) + "\ntable\n" + TableText(i_table));
 		return hasFailed ? ResultCodes::Failure : ResultCodes::Success;
 	}
 
 	void cSessionRecorder::Key(const std::uint64_t i_stepCount, const eControlKey i_key)
 	{
-		if (file == nullptr)
+		if (file == Platform::InvalidFile)
 		{
 			return;
 		}
@@ -62,7 +62,7 @@ namespace quellon
 
 	void cSessionRecorder::Reload(const std::uint64_t i_stepCount, const cInputBuffer& i_table)
 	{
-		if (file == nullptr)
+		if (file == Platform::InvalidFile)
 		{
 			return;
 		}
@@ -70,7 +70,7 @@ namespace quellon
 		// so that no file ever holds a reload without its table
 		if (std::string why; !CanHold(i_table, why))
 		{
-			Log::Error("The session file %s can't hold the input table in its text form: %s; the rest of the session isn't recorded", path, why.c_str());
+			Log::Error("The session file %s can't hold the input table in its text form: %s; the rest of the session isn't recorded", shownPath.c_str(), why.c_str());
 			hasFailed = true;
 			Close();
 			return;
@@ -80,7 +80,7 @@ namespace quellon
 
 	cResultCode cSessionRecorder::End(const std::uint64_t i_stepCount)
 	{
-		if (file == nullptr)
+		if (file == Platform::InvalidFile)
 		{
 			return hasFailed ? ResultCodes::Failure : ResultCodes::Success;
 		}
@@ -97,29 +97,39 @@ namespace quellon
 
 	void cSessionRecorder::WriteWhole(const std::string& i_lines)
 	{
-		errno = 0;
-		const std::size_t written = std::fwrite(i_lines.data(), 1, i_lines.size(), file);
-		if (written == i_lines.size() && std::fflush(file) == 0 && std::ferror(file) == 0)
+		std::size_t written = 0;
+		std::uint32_t writeError = 0;
+		while (written < i_lines.size())
+		{
+			const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(i_lines.size() - written, std::numeric_limits<std::uint32_t>::max()));
+			const std::int64_t count = Platform::WriteFile(file, i_lines.data() + written, size);
+			if (count <= 0)
+			{
+				writeError = (count < 0) ? Platform::GetLastError() : 0;
+				break;
+			}
+			written += static_cast<std::size_t>(count);
+		}
+		if (written == i_lines.size())
 		{
 			writtenSize += written;
 			return;
 		}
-		const int writeError = errno;
 		hasFailed = true;
-		Close();
 		// A write that came short leaves part of a line: the file is cut back to its last whole event
-		std::error_code error;
-		std::filesystem::resize_file(path, writtenSize, error);
-		Log::Error("The session file %s couldn't be written: %s; the rest of the session isn't recorded%s", path,
-			std::strerror(writeError != 0 ? writeError : EIO), error ? " (and a part of a line is left at its end)" : "");
+		const bool isCutBack = (written == 0) || Platform::SetFileSize(file, writtenSize);
+		Close();
+		Log::Error("The session file %s couldn't be written: %s; the rest of the session isn't recorded%s", shownPath.c_str(),
+			(writeError != 0) ? System::GetLastErrorText(writeError).c_str() : "the system took none of the last bytes",
+			isCutBack ? "" : " (and a part of a line is left at its end)");
 	}
 
 	void cSessionRecorder::Close()
 	{
-		if (file != nullptr)
+		if (file != Platform::InvalidFile)
 		{
-			static_cast<void>(std::fclose(file));
-			file = nullptr;
+			static_cast<void>(Platform::CloseFile(file));
+			file = Platform::InvalidFile;
 		}
 	}
 }

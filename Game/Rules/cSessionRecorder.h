@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
+#include "Engine/Platform/Files.h"
 #include "Game/Rules/ControlKeys.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace quellon
@@ -36,7 +36,7 @@ namespace quellon
 		// The final line and the file closed; nothing more can be recorded
 		cResultCode End(std::uint64_t i_stepCount);
 
-		bool IsRecording() const { return file != nullptr; }
+		bool IsRecording() const { return file != Platform::InvalidFile; }
 		// For a writer that may still be running: the file is not closed, not even by the
 		// destructor, and stays as its last flushed line left it until the process ends
 		void LeaveOpen() { isLeftOpen = true; }
@@ -44,15 +44,17 @@ namespace quellon
 	private:
 		static std::string TableText(const cInputBuffer& i_table);
 		// Every write ends here, a whole event at a time: a failure is logged once, the file is cut
-		// back to its last whole event, and the rest of the session is dropped
+		// back to its last whole event (through the open file, never by its name, which may have
+		// come to name another file since), and the rest of the session is dropped
 		void WriteWhole(const std::string& i_lines);
 		void Close();
 
-		std::FILE* file = nullptr;
+		Platform::tFile file = Platform::InvalidFile;
 		bool hasFailed = false;
 		// What the file holds: whole events only
-		std::uintmax_t writtenSize = 0;
+		std::uint64_t writtenSize = 0;
 		bool isLeftOpen = false;
-		char path[1024] = {};
+		// As the log names it: whole when short, else shortened in the middle
+		std::string shownPath;
 	};
 }

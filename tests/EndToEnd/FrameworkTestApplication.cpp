@@ -5,6 +5,9 @@
 //   --size W H         the window's resolution; a large one makes each frame slow to draw on a
 //                      software renderer, so the loop spends its time waiting for a submit slot
 //   --exit-code N      X held down calls Exit(N) from the loop thread
+//   --stuck-log FIFO   once started, the log's file is swapped for the FIFO (whose reader, the test,
+//                      never reads) and a thread logs until a write no longer returns: the log then
+//                      takes no writes, as on a hung network mount, and its lock stays taken
 // Each of the first two holds it in one state, so a test can end it from there. It clears every frame
 // to one colour, so a test can see that frames are drawn, and counts the loop's iterations in its log
 // at the end.
@@ -18,7 +21,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <thread>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -31,6 +42,7 @@ namespace
 		std::uint32_t updateSleepMilliseconds = 0;
 		std::uint16_t width = 320;
 		std::uint16_t height = 240;
+		const char* stuckLogPath = nullptr;
 
 	private:
 		std::atomic<std::uint64_t> iterationCount = 0;
@@ -58,7 +70,45 @@ namespace
 		}
 		cResultCode Initialize() override
 		{
+			if (stuckLogPath)
+			{
+				return MakeTheLogStuck();
+			}
 			return ResultCodes::Success;
+		}
+		// The log's descriptor is found by the file it names, then the FIFO takes its place
+		cResultCode MakeTheLogStuck()
+		{
+#if defined(_WIN32)
+			Log::Error("--stuck-log is for Linux only");
+			return ResultCodes::Failure;
+#else
+			const int fifo = ::open(stuckLogPath, O_WRONLY | O_CLOEXEC);
+			std::error_code error;
+			const auto log = std::filesystem::canonical("quellon.log", error);
+			int logDescriptor = -1;
+			for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+			{
+				std::error_code linkError;
+				if (std::filesystem::read_symlink(entry.path(), linkError) == log)
+				{
+					logDescriptor = std::atoi(entry.path().filename().c_str());
+				}
+			}
+			if ((fifo == -1) || (logDescriptor == -1) || (::dup2(fifo, logDescriptor) == -1))
+			{
+				Log::Error("The log couldn't be swapped for the FIFO");
+				return ResultCodes::Failure;
+			}
+			::close(fifo);
+			std::thread([] {
+				for (std::uint64_t line = 0;; ++line)
+				{
+					Log::Error("Line %llu of a log that takes no writes", static_cast<unsigned long long>(line));
+				}
+			}).detach();
+			return ResultCodes::Success;
+#endif
 		}
 		cResultCode CleanUp() override
 		{
@@ -85,6 +135,10 @@ int main(const int i_argumentCount, char** const i_arguments)
 			else if ((std::strcmp(i_arguments[i], "--slow-update") == 0) && ((i + 1) < i_argumentCount))
 			{
 				application.updateSleepMilliseconds = static_cast<std::uint32_t>(std::atoi(i_arguments[++i]));
+			}
+			else if ((std::strcmp(i_arguments[i], "--stuck-log") == 0) && ((i + 1) < i_argumentCount))
+			{
+				application.stuckLogPath = i_arguments[++i];
 			}
 			else if ((std::strcmp(i_arguments[i], "--size") == 0) && ((i + 2) < i_argumentCount))
 			{

@@ -130,4 +130,35 @@ namespace
 			EXPECT_EQ(Text::HasControlBytes(testCase.text), testCase.text != testCase.escaped);
 		}
 	}
+
+	// A path named in a sentence of the log: the start and the file name stay readable, the middle
+	// gives way, and no UTF-8 character is cut in two
+	TEST(Text, ShortenForASentenceKeepsTheStartAndTheEndOfALongPath)
+	{
+		const std::string head(100, 'h'), middle(50, 'm'), tail(97, 't');
+		// A two-byte character (e acute) and a three-byte one (the euro sign)
+		const std::string eAcute = "\xC3\xA9", euro = "\xE2\x82\xAC";
+		struct sCase
+		{
+			const char* name;
+			std::string text, shortened;
+		};
+		const sCase cases[] = {
+			{ "empty", "", "" },
+			{ "as long as a sentence takes", std::string(200, 'p'), std::string(200, 'p') },
+			{ "one byte longer", head + "m" + tail + "ttt", head + "..." + tail },
+			{ "much longer", head + middle + middle + tail, head + "..." + tail },
+			// The head's last byte would be the first of e acute: the whole character goes
+			{ "a character across the head's end", std::string(99, 'h') + eAcute + middle + tail, std::string(99, 'h') + "..." + tail },
+			// The tail would start inside the euro sign: the whole character goes
+			{ "a character across the tail's start", head + middle + euro + std::string(96, 't'), head + "..." + std::string(96, 't') },
+		};
+		for (const sCase& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			const std::string shortened = Text::ShortenForASentence(testCase.text);
+			EXPECT_EQ(shortened, testCase.shortened);
+			EXPECT_LE(shortened.size(), Text::LongestInASentence);
+		}
+	}
 }

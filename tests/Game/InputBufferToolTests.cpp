@@ -583,6 +583,71 @@ namespace quellon::GameTests
 		EXPECT_THAT(errors, testing::HasSubstr("line " + std::to_string(lineCount) + " ("));
 	}
 
+	// A path longer than any fixed buffer: the file cut back is the session's own, whatever its name,
+	// and the log names it (shortened in the middle) with the reason
+	TEST_F(ReplayCommand, ARecordingWithALongPathOnAFullFileSystemCutsBackOnlyItsOwnFileAndSaysWhy)
+	{
+		const std::filesystem::path small = directory / "small";
+		std::filesystem::create_directories(small);
+		const std::string mount = "mount -t tmpfs -o size=16k,mode=0777 quellon-test-tmpfs " + Quoted(small) + " 2> " + Quoted(directory / "mount-errors.txt");
+		if (std::system(mount.c_str()) != 0)
+		{
+			GTEST_SKIP() << "No small file system could be mounted (this needs root): " << ReadWholeText(directory / "mount-errors.txt");
+		}
+		struct sUnmount
+		{
+			std::string command;
+			~sUnmount() { static_cast<void>(std::system(command.c_str())); }
+		} unmount{ "umount " + Quoted(small) };
+
+		// Folders of up to 200-character names, 990 bytes in all; the user's own file is named by the
+		// session's first 1,023 bytes
+		std::filesystem::path folder = small;
+		while (folder.string().size() < 990)
+		{
+			const std::size_t length = std::min<std::size_t>(200, 990 - folder.string().size() - 1);
+			folder /= std::string(length, static_cast<char>('a' + (folder.string().size() % 26)));
+		}
+		std::filesystem::create_directories(folder);
+		const std::filesystem::path session = folder / ("the-users-file-" + std::string(40, 'x') + ".session");
+		const std::filesystem::path usersFile = session.string().substr(0, 1023);
+		ASSERT_EQ(usersFile.parent_path(), folder);
+		const std::string usersBytes(3000, 'u');
+		WriteFileBytes(usersFile, std::vector<std::uint8_t>(usersBytes.begin(), usersBytes.end()));
+
+		cRules rules;
+		WriteFileBytes(directory / "start.inputbuffer",
+			MakeTableBytes(5, false, { { "LightAttack", 0.8f, 1 }, { "HeavyAttack", 1.0f, 2 }, { "Dodge", 0.5f, 3 }, { "Jump", 1.5f, 0 } }));
+		ASSERT_TRUE(rules.LoadInputTable((directory / "start.inputbuffer").c_str()).IsSuccess());
+		static_cast<void>(TakeLogLines());
+		cSessionRecorder recorder;
+		ASSERT_TRUE(recorder.Start(session.c_str(), rules.GetInputBuffer()).IsSuccess());
+		const eControlKey keys[] = { eControlKey::Attacking, eControlKey::LightAttack, eControlKey::Dodge, eControlKey::EndOrCut, eControlKey::Free };
+		for (int keyCount = 0; recorder.IsRecording() && keyCount < 10000; ++keyCount)
+		{
+			const eControlKey key = keys[keyCount % std::size(keys)];
+			recorder.Key(rules.GetStepCount(), key);
+			rules.Act(key);
+			rules.StepRules(cRules::StepPeriod);
+		}
+		ASSERT_FALSE(recorder.IsRecording()) << "16 KiB never filled";
+		EXPECT_EQ(recorder.End(rules.GetStepCount()), ResultCodes::Failure);
+
+		EXPECT_EQ(ReadWholeText(usersFile), usersBytes) << std::filesystem::file_size(usersFile) << " bytes left of the user's 3000";
+		const std::string recorded = ReadWholeText(session);
+		ASSERT_FALSE(recorded.empty());
+		EXPECT_TRUE(recorded.ends_with("\n")) << recorded.substr(recorded.size() - 20);
+		const auto log = TakeLogLines();
+		const std::string path = session.string();
+		const std::string shortened = path.substr(0, 100) + "..." + path.substr(path.size() - 97);
+		std::vector<std::string> sessionLines;
+		std::copy_if(log.begin(), log.end(), std::back_inserter(sessionLines), [](const std::string& i_line) { return !i_line.starts_with("Mode:") && !i_line.starts_with("Output") && !i_line.starts_with("Pressed") && !i_line.starts_with("LightAttack") && !i_line.starts_with("The attack"); });
+		EXPECT_THAT(log, testing::Contains("The session file " + shortened + " couldn't be written: No space left on device; the rest of the session isn't recorded"))
+			<< testing::PrintToString(sessionLines);
+		std::string output, errors;
+		ASSERT_EQ(Run("replay " + Quoted(session) + " --partial", output, &errors), 0) << errors;
+	}
+
 	TEST_F(ReplayCommand, EditorsHabitsGiveTheSameTranscript)
 	{
 		const std::string whole = ReadWholeText(s_handWrittenSession);

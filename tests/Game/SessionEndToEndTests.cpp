@@ -320,3 +320,64 @@ TEST_F(SessionEndToEnd, ABadCommandLineOrSessionFileFailsTheStartWithItsOneError
 		EXPECT_FALSE(std::filesystem::exists(GetDirectory() + "/session.txt"));
 	}
 }
+
+// A recording is never written into a file that the run holds or reads: the log, or the input table
+// (the same file under any name: a path of its own, a link, a hard link)
+TEST_F(SessionEndToEnd, ARecordingPathThatIsTheLogOrTheTableFailsTheStartAndLeavesTheFileAlone)
+{
+	ASSERT_TRUE(MirrorDataDirectory("InputBuffers/combat.inputbuffer"));
+	const std::string table = GetDirectory() + "/data/InputBuffers/combat.inputbuffer";
+	std::filesystem::copy_file(GetSourceDirectory() + "/data/InputBuffers/combat.inputbuffer", table);
+	const std::string tableBytes = ReadWholeText(table);
+	ASSERT_FALSE(tableBytes.empty());
+	std::filesystem::create_hard_link(table, GetDirectory() + "/table-link.session");
+	std::filesystem::create_symlink("quellon.log", GetDirectory() + "/log-link.session");
+	struct sCase
+	{
+		const char* path;
+		const char* why;
+	};
+	const sCase cases[] = {
+		{ "./quellon.log", "it is the program's log file" },
+		{ "log-link.session", "it is the program's log file" },
+		{ "data/InputBuffers/combat.inputbuffer", "it is the input table data/InputBuffers/combat.inputbuffer" },
+		{ "table-link.session", "it is the input table data/InputBuffers/combat.inputbuffer" },
+	};
+	for (const auto& testCase : cases)
+	{
+		SCOPED_TRACE(testCase.path);
+		std::filesystem::remove(GetDirectory() + "/quellon.log");
+		cChildProcess program;
+		ASSERT_TRUE(program.Start(GetProgramPath(), GetDirectory(), { "--record", testCase.path })) << program.GetStartError();
+		const auto processId = static_cast<std::uint32_t>(program.GetProcessId());
+		const tWindowId box = m_x11.WaitForWindow(
+			[&](const tWindowId i_window) { return (m_x11.GetTitle(i_window).value_or("") == "Message to User") && (m_x11.GetProcessId(i_window) == processId); },
+			StartTimeoutMilliseconds);
+		if (box == 0)
+		{
+			program.Kill();
+			ADD_FAILURE() << "no box: the program started; the log:\n" << testing::PrintToString(ReadLog());
+		}
+		else
+		{
+			EXPECT_EQ(m_x11.GetStringProperty(box, "_QUELLON_MESSAGE_TEXT"), "Initialization failed! (Check the log file for details.) This program will now exit.");
+			ASSERT_TRUE(m_x11.FocusBoxForKeys(box, StartTimeoutMilliseconds));
+			ASSERT_TRUE(m_x11.TapKey(s_return, HoldMilliseconds));
+			ASSERT_TRUE(program.WaitForExit(StartTimeoutMilliseconds));
+			EXPECT_EQ(program.GetExitCode(), 1);
+		}
+		const auto log = ReadLog();
+		EXPECT_THAT(log, testing::Contains(std::string("The session can't be recorded to \"") + testCase.path + "\": " + testCase.why));
+		EXPECT_THAT(log, testing::Not(testing::Contains("quellon session 1")));
+		ASSERT_FALSE(log.empty());
+		EXPECT_EQ(log.back(), "Closing log file");
+		EXPECT_EQ(ReadWholeText(table), tableBytes);
+		if (ReadWholeText(table) != tableBytes)
+		{
+			std::filesystem::remove(table);
+			std::filesystem::copy_file(GetSourceDirectory() + "/data/InputBuffers/combat.inputbuffer", table);
+			std::filesystem::remove(GetDirectory() + "/table-link.session");
+			std::filesystem::create_hard_link(table, GetDirectory() + "/table-link.session");
+		}
+	}
+}

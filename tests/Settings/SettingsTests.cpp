@@ -1,13 +1,16 @@
 #include "Engine/Application/Settings.h"
 #include "Engine/Foundation/Log.h"
+#include "Engine/Platform/EndRequests.h"
 #include "tests/Support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +50,12 @@ namespace
 		// Runs with the heap limited to 64 MiB, so that a script that the settings failed to stop
 		// can't take the machine's memory
 		bool limitsMemory = false;
+		// A SIGTERM has asked the program to end before the script runs, as one that comes during
+		// the start would
+		bool isEndRequested = false;
+		// Frees megabytes a second: a sanitizer's allocator holds freed blocks back for a while, so
+		// the peak there says nothing about the script's own limit
+		bool churnsMemory = false;
 	};
 
 	sLine Exact(std::string i_text) { return sLine{ std::move(i_text), false }; }
@@ -135,6 +144,17 @@ namespace
 		{ "EndlessGotoLoop", "::again:: local x = 1\nresolutionHeight = x\ngoto again\n", false,
 			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
 			{ Prefix("Error in the user settings file \"settings.ini\": settings.ini:") } },
+		// Each copy of a mebibyte string is one instruction, and the string stays under the memory
+		// limit: only the time bound stops it in time
+		{ "LongCopiesInALoop", "s = \"x\"\nfor i = 1, 20 do s = s .. s end\nresolutionWidth = 800\nwhile true do local t = s .. \"y\" end\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Prefix("Error in the user settings file \"settings.ini\": settings.ini:4: the script was stopped after 2 seconds without ending") },
+			false, false, true },
+		{ "EndRequestedDuringTheStart", "resolutionWidth = 800\nwhile true do end\n", false,
+			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact("The program was asked to end by SIGTERM"),
+				Prefix("Error in the user settings file \"settings.ini\": settings.ini:2: the script was stopped because the program was asked to end") },
+			false, true },
 		{ "EmptyFile", "", false,
 			ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
 			{ Exact(badValue + "nil for resolutionWidth instead of an integer"),
@@ -154,9 +174,25 @@ namespace
 		return (::getrusage(RUSAGE_SELF, &usage) == 0) ? usage.ru_maxrss : -1;
 	}
 
-	// Runs in the child, inside the case's directory; never returns
-	[[noreturn]] void ReadSettingsAndExit(const bool i_limitsMemory)
+	void SayWhatEndsTheRun(const char* const i_request)
 	{
+		Log::Message("The program was asked to end by %s", i_request);
+	}
+
+	// Runs in the child, inside the case's directory; never returns
+	[[noreturn]] void ReadSettingsAndExit(const bool i_limitsMemory, const bool i_isEndRequested)
+	{
+		if (i_isEndRequested)
+		{
+			if (!Platform::WatchEndRequests(&SayWhatEndsTheRun, nullptr) || (::kill(::getpid(), SIGTERM) != 0))
+			{
+				std::_Exit(5);
+			}
+			while (Platform::GetEndRequestSignal() == 0)
+			{
+				::usleep(1000);
+			}
+		}
 		if (i_limitsMemory)
 		{
 			constexpr rlimit limit{ 64u << 20, 64u << 20 };
@@ -237,10 +273,25 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 		{
 			std::_Exit(3);
 		}
-		ReadSettingsAndExit(testCase.limitsMemory);
+		ReadSettingsAndExit(testCase.limitsMemory, testCase.isEndRequested);
 	}
+	// Far beyond any bound of the settings, so a child still running then was never stopped
+	constexpr auto giveUp = std::chrono::seconds(60);
+	const auto start = std::chrono::steady_clock::now();
 	int status = 0;
-	ASSERT_EQ(::waitpid(child, &status, 0), child);
+	pid_t ended = 0;
+	while (((ended = ::waitpid(child, &status, WNOHANG)) == 0) && ((std::chrono::steady_clock::now() - start) < giveUp))
+	{
+		::usleep(10000);
+	}
+	if (ended == 0)
+	{
+		::kill(child, SIGKILL);
+		::waitpid(child, &status, 0);
+		FAIL() << "the settings were still being read after 60 s; the log so far: "
+			   << ::testing::PrintToString(ReadLines(m_directory.GetFolder() / "quellon.log"));
+	}
+	ASSERT_EQ(ended, child);
 	ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 	ASSERT_EQ(WEXITSTATUS(status), 0);
 
@@ -259,7 +310,15 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 	// No script makes the process grow by more than its memory limit and Lua's own needs
 	const long peakGrowth = std::stol(reads[4]);
 	ASSERT_GE(peakGrowth, 0) << "the peak resident memory couldn't be read";
-	EXPECT_LT(peakGrowth, maximumPeakGrowthKiB) << "KiB more at the peak while the settings were read";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	const bool isPeakTheScripts = !testCase.churnsMemory;
+#else
+	const bool isPeakTheScripts = true;
+#endif
+	if (isPeakTheScripts)
+	{
+		EXPECT_LT(peakGrowth, maximumPeakGrowthKiB) << "KiB more at the peak while the settings were read";
+	}
 	std::printf("peak resident memory grew by %ld KiB\n", peakGrowth);
 
 	// The whole log: every line once, so the script ran once for all four reads

@@ -54,15 +54,16 @@ namespace
 		void Screenshot(const char* i_name)
 		{
 			sImage image;
-			char path[512];
-			std::snprintf(path, sizeof(path), "%s/%02d-%s.png", screenshotDirectory.c_str(), ++screenshotCount, i_name);
-			if (x11.ReadPixels(window, image) && SavePng(image, path))
+			char number[16];
+			std::snprintf(number, sizeof(number), "%02d", ++screenshotCount);
+			const std::string path = screenshotDirectory + "/" + number + "-" + i_name + ".png";
+			if (x11.ReadPixels(window, image) && SavePng(image, path.c_str()))
 			{
-				std::printf("    screenshot %s\n", path);
+				std::printf("    screenshot %s\n", path.c_str());
 			}
 			else
 			{
-				std::printf("    (the screenshot %s couldn't be taken)\n", path);
+				std::printf("    (the screenshot %s couldn't be taken)\n", path.c_str());
 			}
 			std::fflush(stdout);
 		}

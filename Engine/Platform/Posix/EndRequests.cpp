@@ -3,10 +3,11 @@
 //
 // One event often sends more than one signal: a closed terminal brings the shell's SIGHUP and then
 // the kernel's, a logout SIGTERM and then SIGHUP. Programs send those, and never SIGINT, which only
-// a key brings. So while an ending runs, a SIGTERM or SIGHUP joins it, and only a SIGINT (a person
-// pressing Ctrl-C again) cuts its clean-up short. A time window would not tell them apart: the
+// a key brings. So while an ending runs (a request's, or one the program began itself: Escape, the
+// close box, a lost display), a SIGTERM or SIGHUP joins it, and only a SIGINT (a person pressing
+// Ctrl-C) cuts its clean-up short. A time window would not tell them apart: the
 // second signal of an event can come late on a busy machine, and a person can press Ctrl-C soon.
-// The run ends with the status of the event's first request.
+// The run ends with the status of the ending that was under way first.
 #include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/Types.h"
 
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 
 namespace
@@ -28,8 +30,14 @@ namespace
 	tEndRequestHandler s_onRequest = nullptr;
 	tImmediateEndHandler s_beforeImmediateEnd = nullptr;
 	std::atomic<int> s_requestSignal{ 0 };
+	// Up once any ending runs, whether a request or the program itself began it
+	std::atomic<bool> s_isEnding{ false };
 	std::atomic<bool> s_isRequestTaken{ false };
+	std::atomic<bool> s_isRequestSaid{ false };
 	std::atomic<tDisplayLostHandler> s_displayLostHandler{ nullptr };
+	// What the immediate handler may take before the process ends without it: writing out the log's
+	// last lines takes a moment, a log whose writes never return takes forever
+	constexpr time_t s_immediateEndSeconds = 1;
 
 	[[noreturn]] void EndBySignal(const int i_signal)
 	{
@@ -64,34 +72,57 @@ namespace
 
 	// sigwait hands out pending signals lowest number first, not in the order they came: a logout's
 	// SIGTERM and SIGHUP sent 1 ms apart are often both pending when this thread wakes, and SIGHUP
-	// (1) would come out first. Requests pending together are one event, and it is named by the
-	// most deliberate of them: SIGTERM, then SIGINT, then SIGHUP (the hang-up that follows the others).
-	int TakeFirstOfTheEvent(const int i_taken)
+	// (1) would come out first; a process stopped meanwhile may hold all three. Requests pending
+	// together are one event: all of them are taken now, so none is left to count as a second
+	// request, and the event is named by the most deliberate of them: SIGTERM, then SIGINT, then
+	// SIGHUP (the hang-up that follows the others).
+	int TakeTheWholeEvent(const int i_taken)
 	{
-		sigset_t pending;
-		if (sigpending(&pending) != 0)
+		bool isTaken[NSIG] = {};
+		isTaken[i_taken] = true;
+		while (true)
 		{
-			return i_taken;
+			const timespec now{ 0, 0 };
+			const int signal = sigtimedwait(&s_watchedSignals, nullptr, &now);
+			if (signal <= 0)
+			{
+				break;
+			}
+			isTaken[signal] = true;
 		}
 		for (const int signal : { SIGTERM, SIGINT, SIGHUP })
 		{
-			if (signal == i_taken)
+			if (isTaken[signal])
 			{
-				return i_taken;
-			}
-			if ((sigismember(&s_watchedSignals, signal) == 1) && (sigismember(&pending, signal) == 1))
-			{
-				sigset_t only;
-				sigemptyset(&only);
-				sigaddset(&only, signal);
-				const timespec now{ 0, 0 };
-				if (sigtimedwait(&only, nullptr, &now) == signal)
-				{
-					return signal;
-				}
+				return signal;
 			}
 		}
 		return i_taken;
+	}
+
+	void* RunImmediateEndHandler(void* const i_signal)
+	{
+		const int signal = static_cast<int>(reinterpret_cast<std::intptr_t>(i_signal));
+		s_beforeImmediateEnd(GetRequestName(signal));
+		EndBySignal(signal);
+	}
+
+	// The handler runs on a thread of its own, so that this one can end the process when the handler
+	// waits too long (a log that takes no writes, its lock held by a thread stuck in one), or at once
+	// when Ctrl-C comes yet again
+	[[noreturn]] void EndAtOnce(const int i_signal)
+	{
+		pthread_t thread{};
+		if (s_beforeImmediateEnd
+			&& (pthread_create(&thread, nullptr, &RunImmediateEndHandler, reinterpret_cast<void*>(static_cast<std::intptr_t>(i_signal))) == 0))
+		{
+			sigset_t interrupt;
+			sigemptyset(&interrupt);
+			sigaddset(&interrupt, SIGINT);
+			const timespec deadline{ s_immediateEndSeconds, 0 };
+			static_cast<void>(sigtimedwait(&interrupt, nullptr, &deadline));
+		}
+		EndBySignal(i_signal);
 	}
 
 	void* WatchSignals(void*)
@@ -103,15 +134,10 @@ namespace
 			{
 				continue;
 			}
-			if (s_requestSignal.load() == 0)
+			// Only taken here; the sentence is said by the thread that acts on it
+			if (!s_isEnding.exchange(true))
 			{
-				signal = TakeFirstOfTheEvent(signal);
-				// Said before the request is taken, so the sentence comes before the clean-up's lines
-				if (s_onRequest)
-				{
-					s_onRequest(GetRequestName(signal));
-				}
-				s_requestSignal.store(signal);
+				s_requestSignal.store(TakeTheWholeEvent(signal));
 				continue;
 			}
 			if (signal != SIGINT)
@@ -119,11 +145,7 @@ namespace
 				// Part of the ending under way
 				continue;
 			}
-			if (s_beforeImmediateEnd)
-			{
-				s_beforeImmediateEnd(GetRequestName(signal));
-			}
-			EndBySignal(signal);
+			EndAtOnce(signal);
 		}
 		return nullptr;
 	}
@@ -179,9 +201,22 @@ bool quellon::Platform::WatchEndRequests(const tEndRequestHandler i_onRequest, c
 	return s_isWatching;
 }
 
+void quellon::Platform::BeginEnding()
+{
+	s_isEnding.store(true);
+}
+
 int quellon::Platform::GetEndRequestSignal()
 {
 	return s_requestSignal.load();
+}
+
+void quellon::Platform::SayEndRequest()
+{
+	if (const int signal = s_requestSignal.load(); (signal != 0) && s_onRequest && !s_isRequestSaid.exchange(true))
+	{
+		s_onRequest(GetRequestName(signal));
+	}
 }
 
 void quellon::Platform::EndByRequestSignal()
@@ -199,7 +234,13 @@ void quellon::Platform::SetDisplayLostHandler(const tDisplayLostHandler i_handle
 
 bool quellon::Platform::EndRequests::TakeRequest()
 {
-	return (s_requestSignal.load() != 0) && !s_isRequestTaken.exchange(true);
+	if ((s_requestSignal.load() == 0) || s_isRequestTaken.exchange(true))
+	{
+		return false;
+	}
+	// Said before the request is acted on, so the sentence comes before the clean-up's lines
+	SayEndRequest();
+	return true;
 }
 
 quellon::Platform::tDisplayLostHandler quellon::Platform::EndRequests::GetDisplayLostHandler()

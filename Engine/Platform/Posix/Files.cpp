@@ -115,6 +115,32 @@ quellon::Platform::tFile quellon::Platform::CreateNewFile(const char* const i_pa
 	return file;
 }
 
+quellon::Platform::tFile quellon::Platform::CreateOrEmptyFile(const char* const i_path)
+{
+	if (!i_path)
+	{
+		SetLastError(EINVAL);
+		return InvalidFile;
+	}
+	const int file = RetryIfInterrupted([&] { return ::open(i_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+	if (file == -1)
+	{
+		KeepErrno();
+		return InvalidFile;
+	}
+	return file;
+}
+
+bool quellon::Platform::SetFileSize(const tFile i_file, const std::uint64_t i_size)
+{
+	if (RetryIfInterrupted([&] { return ::ftruncate(static_cast<int>(i_file), static_cast<off_t>(i_size)); }) != 0)
+	{
+		KeepErrno();
+		return false;
+	}
+	return true;
+}
+
 std::int64_t quellon::Platform::WriteFile(const tFile i_file, const void* const i_data, const std::uint32_t i_size)
 {
 	const ssize_t count = RetryIfInterrupted([&] { return ::write(static_cast<int>(i_file), i_data, i_size); });

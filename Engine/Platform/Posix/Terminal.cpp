@@ -141,3 +141,26 @@ bool quellon::Platform::CanTerminalWritesWait(const tTerminal i_terminal)
 {
 	return i_terminal->isBlocking;
 }
+
+void quellon::Platform::WriteToStandardError(const std::string_view i_text)
+{
+	BlockStopsForWritesOnThisThread();
+	if ((::isatty(STDERR_FILENO) == 1) && IsHeldInTheBackground(STDERR_FILENO))
+	{
+		return;
+	}
+	std::size_t written = 0;
+	while (written < i_text.size())
+	{
+		const ssize_t count = ::write(STDERR_FILENO, i_text.data() + written, i_text.size() - written);
+		if ((count == -1) && (errno == EINTR))
+		{
+			continue;
+		}
+		if (count <= 0)
+		{
+			return;
+		}
+		written += static_cast<std::size_t>(count);
+	}
+}

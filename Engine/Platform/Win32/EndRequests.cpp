@@ -9,9 +9,17 @@ bool quellon::Platform::WatchEndRequests(tEndRequestHandler, tImmediateEndHandle
 	return true;
 }
 
+void quellon::Platform::BeginEnding()
+{
+}
+
 int quellon::Platform::GetEndRequestSignal()
 {
 	return 0;
+}
+
+void quellon::Platform::SayEndRequest()
+{
 }
 
 void quellon::Platform::EndByRequestSignal()

@@ -87,6 +87,18 @@ quellon::Platform::tFile quellon::Platform::CreateNewFile(const char* const i_pa
 	return OpenHandle(i_path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
 }
 
+quellon::Platform::tFile quellon::Platform::CreateOrEmptyFile(const char* const i_path)
+{
+	return OpenHandle(i_path, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+}
+
+bool quellon::Platform::SetFileSize(const tFile i_file, const std::uint64_t i_size)
+{
+	LARGE_INTEGER size{};
+	size.QuadPart = static_cast<LONGLONG>(i_size);
+	return (::SetFilePointerEx(ToHandle(i_file), size, nullptr, FILE_BEGIN) != FALSE) && (::SetEndOfFile(ToHandle(i_file)) != FALSE);
+}
+
 std::int64_t quellon::Platform::WriteFile(const tFile i_file, const void* const i_data, const std::uint32_t i_size)
 {
 	DWORD count = 0;

@@ -3,6 +3,8 @@
 #include "Engine/Platform/Terminal.h"
 #include "Engine/Platform/Win32/Win32Internal.h"
 
+#include <cstdio>
+
 struct quellon::Platform::sTerminal
 {
 	HANDLE handle = nullptr;
@@ -65,4 +67,11 @@ bool quellon::Platform::WaitUntilTerminalTakesText(tTerminal, std::uint32_t)
 bool quellon::Platform::CanTerminalWritesWait(tTerminal)
 {
 	return true;
+}
+
+void quellon::Platform::WriteToStandardError(const std::string_view i_text)
+{
+	// A Windows console never stops a program for its writes
+	static_cast<void>(std::fwrite(i_text.data(), 1, i_text.size(), stderr));
+	static_cast<void>(std::fflush(stderr));
 }

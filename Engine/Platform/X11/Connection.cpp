@@ -50,6 +50,8 @@ namespace quellon::Platform::X11
 			static std::atomic_flag s_isEnding = ATOMIC_FLAG_INIT;
 			if (!s_isEnding.test_and_set())
 			{
+				// A SIGTERM or SIGHUP that comes now is part of this ending
+				BeginEnding();
 				if (const tDisplayLostHandler handler = EndRequests::GetDisplayLostHandler())
 				{
 					handler(code);

@@ -3,6 +3,7 @@
 // and never takes events away from the program's windows.
 #include "Engine/Platform/EndRequests.h"
 #include "Engine/Platform/MessageBox.h"
+#include "Engine/Platform/Terminal.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/X11/WindowRegistry.h"
 #include "Engine/Platform/X11/X11Internal.h"
@@ -196,8 +197,13 @@ namespace quellon::Platform::X11
 			// Until Return, Escape, a click on OK or the close box, or a request to end the program
 			void Run()
 			{
-				while (GetEndRequestSignal() == 0)
+				while (true)
 				{
+					if (GetEndRequestSignal() != 0)
+					{
+						SayEndRequest();
+						return;
+					}
 					// Messages that other threads send to this thread's windows are still answered
 					DispatchSentMessages();
 					while (XPending(m_display) > 0)
@@ -486,8 +492,7 @@ namespace quellon::Platform
 		if (!display)
 		{
 			// Nobody can see a box without a display: the text goes where a person or a log can read it
-			std::fprintf(stderr, "%s: %s\n", caption, text);
-			std::fflush(stderr);
+			WriteToStandardError(std::string(caption) + ": " + text + "\n");
 			SetLastError(ErrorCodes::NoDisplay);
 			return;
 		}
@@ -504,8 +509,7 @@ namespace quellon::Platform
 			}
 			else
 			{
-				std::fprintf(stderr, "%s: %s\n", caption, text);
-				std::fflush(stderr);
+				WriteToStandardError(std::string(caption) + ": " + text + "\n");
 				SetLastError(ErrorCodes::XRequestFailed);
 			}
 		}
