@@ -40,6 +40,8 @@ const std::uint16_t* quellon::Application::iApplication::GetSmallIconResource() 
 	return nullptr;
 }
 
+void quellon::Application::iApplication::FinishBeforeTheSessionEnds() {}
+
 void quellon::Application::iApplication::Exit(const std::int32_t i_exitCode)
 {
 	exitCode = i_exitCode;

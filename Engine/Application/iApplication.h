@@ -57,6 +57,10 @@ namespace quellon::Application
 		// Null for the system's default application icon
 		virtual const std::uint16_t* GetLargeIconResource() const;
 		virtual const std::uint16_t* GetSmallIconResource() const;
+		// Main thread, when the system ends the session (Windows) and the process ends right after:
+		// the loop thread has been stopped or waited for, and the log is still open. What must
+		// reach the disk goes there now, since no clean-up follows; nothing unless overridden.
+		virtual void FinishBeforeTheSessionEnds();
 
 		// Main thread, once, before the message loop; stops at the first failing step
 		cResultCode InitializeAll(const sStartupArguments& i_arguments);

@@ -77,9 +77,19 @@ namespace
 
 	void KeepOpeningFailure(const quellon::Platform::eOwnedFileOpening i_opening)
 	{
-		std::string reason = (i_opening == quellon::Platform::eOwnedFileOpening::InUse)
-			? std::string("another copy of the program is running in this folder")
-			: quellon::System::GetLastErrorText(quellon::Platform::GetLastError());
+		std::string reason;
+		switch (i_opening)
+		{
+		case quellon::Platform::eOwnedFileOpening::InUse:
+			reason = "another copy of the program is running in this folder";
+			break;
+		case quellon::Platform::eOwnedFileOpening::HeldByAnotherProgram:
+			reason = "another program has it open and lets nobody else write to it";
+			break;
+		default:
+			reason = quellon::System::GetLastErrorText(quellon::Platform::GetLastError());
+			break;
+		}
 		// It goes inside a sentence of its own
 		while (!reason.empty() && ((reason.back() == '.') || (reason.back() == ' ')))
 		{
