@@ -451,8 +451,9 @@ namespace quellon::GameTests
 		{
 			GTEST_SKIP() << "no strace to see the system calls with";
 		}
-		const std::string traced = "cd " + Quoted(directory / "work") + " && strace -f -qq -e trace=openat,rename,renameat,renameat2,fsync -o ../trace.txt "
-			+ s_toolCommand + " write source.txt table";
+		// LeakSanitizer can't work under ptrace, so a sanitizer build's leak check is off for this run
+		const std::string traced = "cd " + Quoted(directory / "work") + " && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq"
+			" -e trace=openat,rename,renameat,renameat2,fsync -o ../trace.txt " + s_toolCommand + " write source.txt table";
 		ASSERT_EQ(std::system(traced.c_str()), 0);
 		const std::string trace = ReadWholeText(directory / "trace.txt");
 		const std::size_t rename = trace.find("rename");
