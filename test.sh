@@ -94,6 +94,13 @@ for arch in x86_64 i686; do
   if [[ $arch == i686 ]] && $emulated32; then
     echo "== Windows unit suites ($arch build under Wine, under qemu-i386: a program per suite)"
     for program in build-windows-$arch/tests/*/*_tests.exe; do
+      # Wine's own threads don't hold under user-mode emulation: this suite's two threads writing
+      # the log at once end in glibc's "malloc assertion failure" inside Wine (never natively, nor
+      # in the x86_64 build, nor in the 32-bit Linux build under qemu-i386, which all run it)
+      if [[ $(basename "$program") == quellon_sync_tests.exe ]]; then
+        echo "-- $program: left out under qemu-i386 (docs/windows.md)"
+        continue
+      fi
       echo "-- $program"
       (cd "$(dirname "$program")" && "$root/tools/scripts/wine-run.sh" "$root/$program")
     done

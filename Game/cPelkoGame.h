@@ -38,6 +38,8 @@ namespace quellon
 		const char* GetWindowClassName() const override;
 		const std::uint16_t* GetLargeIconResource() const override;
 		const std::uint16_t* GetSmallIconResource() const override;
+		// The recording gets its final steps line, as at the clean-up that won't come
+		void FinishBeforeTheSessionEnds() override { EndSession(); }
 
 		// Application loop thread: keys and status line, then the simulation steps, then the frame
 		void UpdateFromInput() override;

@@ -131,6 +131,7 @@ void quellon::Application::iApplication::EndWithTheSession()
 {
 	Log::Message(QUELLON_PLATFORM_NAME " is ending the session, so the program ends with it");
 	static_cast<void>(StopApplicationLoopThread());
+	FinishBeforeTheSessionEnds();
 	// The system may end the process at any moment once this returns, in the middle of whatever
 	// comes next, so nothing comes next: the log is closed and the process ends here
 	Log::EndForImmediateExit(true);

@@ -46,6 +46,8 @@ const char* quellon::Application::iApplication::GetLogFileName() const
 	return Log::DefaultFileName;
 }
 
+void quellon::Application::iApplication::FinishBeforeTheSessionEnds() {}
+
 void quellon::Application::iApplication::Exit(const std::int32_t i_exitCode)
 {
 	exitCode = i_exitCode;

@@ -60,6 +60,10 @@ namespace quellon::Application
 		// Main thread, once, before the log opens: the application's log file in the working
 		// directory, a string that lives as long as the program; Log::DefaultFileName unless overridden
 		virtual const char* GetLogFileName() const;
+		// Main thread, when the system ends the session (Windows) and the process ends right after:
+		// the loop thread has been stopped or waited for, and the log is still open. What must
+		// reach the disk goes there now, since no clean-up follows; nothing unless overridden.
+		virtual void FinishBeforeTheSessionEnds();
 
 		// Main thread, once, before the message loop; stops at the first failing step
 		cResultCode InitializeAll(const sStartupArguments& i_arguments);

@@ -81,17 +81,20 @@ namespace
 	void KeepOpeningFailure(const quellon::Platform::eOwnedFileOpening i_opening)
 	{
 		std::string reason;
-		if (i_opening == quellon::Platform::eOwnedFileOpening::InUse)
+		switch (i_opening)
 		{
+		case quellon::Platform::eOwnedFileOpening::InUse:
 			reason = "another copy of the program is running in this folder";
-		}
-		else if (i_opening == quellon::Platform::eOwnedFileOpening::NotARegularFile)
-		{
+			break;
+		case quellon::Platform::eOwnedFileOpening::HeldByAnotherProgram:
+			reason = "another program has it open and lets nobody else write to it";
+			break;
+		case quellon::Platform::eOwnedFileOpening::NotARegularFile:
 			reason = "it is not a regular file";
-		}
-		else
-		{
+			break;
+		default:
 			reason = quellon::System::GetLastErrorText(quellon::Platform::GetLastError());
+			break;
 		}
 		// It goes inside a sentence of its own
 		while (!reason.empty() && ((reason.back() == '.') || (reason.back() == ' ')))

@@ -36,4 +36,24 @@ namespace quellon::Platform
 	// (never the link's target), is gone, and nobody ever sees the name missing
 	bool ReplaceWithFile(const char* i_from, const char* i_to);
 	bool RemoveFile(const char* i_path);
+
+	// What is at a path before it is replaced. A link is followed to tell whether it leads to a
+	// folder; the permissions and the write check are of the thing at the path itself.
+	struct sPathStatus
+	{
+		bool isPresent = false;
+		bool isLink = false;
+		// The path, or the link's target, is a folder
+		bool isFolder = false;
+		// The permission bits (0777 on Linux; 0 on Windows, where a new file takes its folder's)
+		std::uint32_t permissions = 0;
+		// 0 when this user may write it, else the error code that writing would give
+		std::uint32_t writeError = 0;
+	};
+	// False (with the last error) only when the path can't be looked at; nothing there is a success
+	bool GetPathStatus(const char* i_path, sPathStatus& o_status);
+	// Gives a file of the caller's own the permission bits of sPathStatus (nothing to do on Windows)
+	bool SetFilePermissions(tFile i_file, std::uint32_t i_permissions);
+	// Returns once the entries of the folder that holds the path (a rename into it) are on the disk
+	bool FlushFolderOfFileToDisk(const char* i_path);
 }

@@ -99,7 +99,7 @@ namespace
 		const sCase cases[] = {
 			{ "no-folder/table", QUELLON_PLATFORM_NAME " failed to create the file \"no-folder/\\.table\\.[0-9]+\\.tmp\" to replace \"no-folder/table\": No such file or directory" },
 			{ "plain/table", QUELLON_PLATFORM_NAME " failed to create the file \"plain/\\.table\\.[0-9]+\\.tmp\" to replace \"plain/table\": Not a directory" },
-			{ "folder", QUELLON_PLATFORM_NAME " failed to replace \"folder\" with the file \"\\.folder\\.[0-9]+\\.tmp\": Is a directory" },
+			{ "folder", "The file \"folder\" can't be written: it is a folder" },
 			{ "", "The file \"\" can't be written: Invalid argument" },
 		};
 		const std::set<std::string> before = ListFolder();

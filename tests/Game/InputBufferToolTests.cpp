@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -424,6 +425,113 @@ namespace quellon::GameTests
 			EXPECT_EQ(table.GetBufferCapacity(), 3);
 			EXPECT_EQ(ReadFileBytes(directory / "installed.inputbuffer"), old);
 		}
+	}
+
+	// What write replaces keeps what cp into it would keep: the table's mode (a read-only one
+	// refused for a user who may not write it), a folder or a link to one is never replaced, a name
+	// as long as the file system allows still gets its temporary file, and the rename reaches the disk
+	TEST_F(InputBufferCommand, WriteKeepsTheTablesModeAndRefusesWhatCpWouldRefuse)
+	{
+		std::filesystem::create_directories(directory / "work");
+		// Reached by the ordinary user below
+		std::filesystem::permissions(directory, std::filesystem::perms::all);
+		std::filesystem::permissions(directory / "work", std::filesystem::perms::all);
+		ASSERT_TRUE(WriteTextFile(Work("source.txt"), "capacity 3\nduplicates no\ninput LightAttack window 0.8 priority 1\ninput Dodge window 0.5 priority 3\n"));
+		const std::vector<std::uint8_t> old(100, 0xAB);
+		// When the tests run as root, "user" runs the tool as nobody, whom the permissions bind
+		const std::string asUser = (geteuid() == 0) ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "";
+		const struct
+		{
+			const char* name;
+			// The mode of the table before (0 for nothing there), the umask, who runs the tool
+			unsigned mode, umask;
+			bool isUser;
+			// The exit code; the table's mode after (0: as before, untouched) and the error's ending
+			int exitCode;
+			unsigned modeAfter;
+			const char* error;
+		} cases[]{
+			{ "private table", 0600, 022, false, 0, 0600, "" },
+			{ "read-only table under umask 000, as root", 0444, 0, false, 0, 0444, "" },
+			{ "read-only table, as a user", 0444, 0, true, 1, 0, ": Permission denied\n" },
+			{ "group-writable table", 0664, 077, true, 0, 0664, "" },
+			{ "no table, umask 027", 0, 027, false, 0, 0640, "" },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			std::filesystem::remove(Work("table"));
+			if (testCase.mode != 0)
+			{
+				ASSERT_TRUE(WriteFileBytes(Work("table"), old));
+				ASSERT_EQ(chmod(Work("table").c_str(), testCase.mode), 0);
+				ASSERT_EQ(chown(Work("table").c_str(), testCase.isUser ? 65534 : geteuid(), testCase.isUser ? 65534 : getegid()), 0);
+			}
+			char umaskText[8];
+			std::snprintf(umaskText, sizeof umaskText, "%03o", testCase.umask);
+			const std::string command = "cd " + Quoted(directory / "work") + " && umask " + umaskText + " && " + (testCase.isUser ? asUser : "")
+				+ s_toolCommand + " write source.txt table 2> ../tool-errors.txt";
+			const int status = std::system(command.c_str());
+			EXPECT_EQ((status >> 8) & 0xFF, testCase.exitCode);
+			const std::string errors = ReadWholeText(directory / "tool-errors.txt");
+			if (testCase.exitCode == 0)
+			{
+				EXPECT_EQ(errors, "");
+				struct stat table = {};
+				ASSERT_EQ(stat(Work("table").c_str(), &table), 0);
+				EXPECT_EQ(table.st_mode & 07777, testCase.modeAfter) << std::oct << (table.st_mode & 07777);
+				EXPECT_NE(ReadFileBytes(Work("table")), old);
+			}
+			else
+			{
+				EXPECT_TRUE(errors.starts_with("The file table couldn't be written: ") && errors.ends_with(testCase.error)) << errors;
+				EXPECT_EQ(ReadFileBytes(Work("table")), old);
+			}
+		}
+
+		// A folder, or a link to one, in the output's place stays as it is
+		std::filesystem::remove(Work("table"));
+		std::filesystem::create_directories(Work("folder"));
+		std::filesystem::create_directory_symlink("folder", Work("link"));
+		for (const char* const output : { "folder", "link" })
+		{
+			SCOPED_TRACE(output);
+			std::string out, errors;
+			EXPECT_EQ(Run(std::string("write source.txt ") + output, out, &errors), 1);
+			const std::string what = (std::string(output) == "link") ? "a link to a folder" : "a folder";
+			EXPECT_EQ(errors, std::string("The file ") + output + " couldn't be written: The file \"" + output + "\" can't be written: it is " + what + "\n");
+			EXPECT_TRUE(std::filesystem::is_directory(Work("folder")));
+			EXPECT_TRUE(std::filesystem::is_symlink(Work("link")));
+		}
+		EXPECT_TRUE(std::filesystem::is_empty(Work("folder")));
+
+		// Names up to the file system's limit (255 bytes here) still get their temporary file
+		for (const std::size_t length : { 240u, 255u })
+		{
+			const std::string longName(length, 'n');
+			std::string out, errors;
+			EXPECT_EQ(Run("write source.txt " + longName, out, &errors), 0) << errors;
+			EXPECT_EQ(errors, "");
+			EXPECT_TRUE(std::filesystem::is_regular_file(Work(longName.c_str()))) << length;
+		}
+
+		// The folder is synced after the rename, or a power cut could bring the old table back
+		if (std::system("strace -V > /dev/null 2>&1") != 0)
+		{
+			GTEST_SKIP() << "no strace to see the system calls with";
+		}
+		// LeakSanitizer can't work under ptrace, so a sanitizer build's leak check is off for this run
+		const std::string traced = "cd " + Quoted(directory / "work") + " && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq"
+			" -e trace=openat,rename,renameat,renameat2,fsync -o ../trace.txt " + s_toolCommand + " write source.txt table";
+		ASSERT_EQ(std::system(traced.c_str()), 0);
+		const std::string trace = ReadWholeText(directory / "trace.txt");
+		const std::size_t rename = trace.find("rename");
+		ASSERT_NE(rename, std::string::npos) << trace;
+		// A folder opened after the rename, and its descriptor synced
+		std::smatch opened;
+		const std::string afterRename = trace.substr(rename);
+		ASSERT_TRUE(std::regex_search(afterRename, opened, std::regex("openat\\([^\\n]*O_DIRECTORY[^\\n]*\\) = ([0-9]+)"))) << trace;
+		EXPECT_NE(afterRename.find("fsync(" + opened[1].str() + ")", static_cast<std::size_t>(opened.position(0))), std::string::npos) << trace;
 	}
 
 	TEST_F(ReplayCommand, EveryHandWrittenSessionGivesItsTranscriptWithLongLinesWhole)

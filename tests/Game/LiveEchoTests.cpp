@@ -176,8 +176,15 @@ TEST_F(LiveEcho, WithAPipeForStandardOutputNothingIsEchoed)
 	ASSERT_NO_FATAL_FAILURE(PressAndExpectMode('2', "Attacking"));
 	ASSERT_TRUE(EndWithEscape());
 	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
-	EXPECT_EQ(m_program->GetExitCode(), 0);
-	ExpectLinesInOrder(ReadTextLines(m_logPath).value_or(std::vector<std::string>{}), { s_attacking, "Closing log file" });
+	// A run that ends otherwise brings its evidence along: what the program (or a sanitizer) said
+	// on standard error, and the log as the end left it
+	const auto log = ReadTextLines(m_logPath).value_or(std::vector<std::string>{});
+	EXPECT_EQ(m_program->GetExitCode(), 0) << "standard error:\n" << m_program->GetStandardError() << "the log:\n" << ::testing::PrintToString(log);
+	ExpectLinesInOrder(log, { s_attacking, "Closing log file" });
+	if (!IsUnderWine())
+	{
+		EXPECT_EQ(m_program->GetStandardError(), "");
+	}
 	EXPECT_EQ(m_program->GetStandardOutput(), "");
 	EXPECT_EQ(m_terminal.GetText(), "");
 }

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -327,28 +329,26 @@ namespace
 			ASSERT_TRUE(MakeUsersFolder(folder, 0755));
 		}
 		ASSERT_TRUE(WriteTextFile(meshes + "/teapot.mesh", "mine\n"));
-		// What each name in the user's Meshes folder is before the start, and what it must be after:
-		// a link to this installation's file of that name ("installed"), the user's own link as it
-		// was, or nothing
+		// The user's own links in the Meshes folder, which the launcher didn't make: each stays as it
+		// was, wherever it points (into another user's folder at its default place, into another
+		// installation, for a file this installation has or lacks)
 		const struct
 		{
 			const char* name;
-			const char* linkBefore;
-			const char* after;
+			const char* link;
 		} links[]{
-			{ "marker.mesh", "/nowhere/marker.mesh", "/nowhere/marker.mesh" },
-			{ "legend.mesh", "/home/ann/tables/legend.mesh", "/home/ann/tables/legend.mesh" },
-			{ "row_input.mesh", "/opt/older/lib/quellon/data/Meshes/row_input.mesh", "installed" },
-			{ "row_output.mesh", "/usr/share/quellon/data/Meshes/row_output.mesh", "installed" },
-			{ "dropped.mesh", "/usr/share/quellon/data/Meshes/dropped.mesh", "" },
-			{ "dropped2.mesh", "/opt/older/lib/quellon/data/Meshes/dropped2.mesh", "" },
-			{ "mine.mesh", "/nowhere/mine.mesh", "/nowhere/mine.mesh" },
+			{ "marker.mesh", "/nowhere/marker.mesh" },
+			{ "legend.mesh", "/home/ann/tables/legend.mesh" },
+			{ "row_input.mesh", "/opt/older/lib/quellon/data/Meshes/row_input.mesh" },
+			{ "row_output.mesh", "/home/bob/.local/share/quellon/data/Meshes/row_output.mesh" },
+			{ "dropped.mesh", "/usr/share/quellon/data/Meshes/dropped.mesh" },
+			{ "dropped2.mesh", "/opt/other/lib/quellon/data/Meshes/dropped2.mesh" },
 		};
 		for (const auto& link : links)
 		{
-			fs::create_symlink(link.linkBefore, meshes + "/" + link.name);
+			fs::create_symlink(link.link, meshes + "/" + link.name);
 		}
-		// A folder that the installation no longer has: its links go, the user's file stays
+		// A folder that the installation doesn't have: the user's link and file there stay
 		fs::create_symlink("/usr/share/quellon/data/Dropped/old.mesh", data + "/quellon/data/Dropped/old.mesh");
 		ASSERT_TRUE(WriteTextFile(data + "/quellon/data/Dropped/notes.txt", "mine\n"));
 
@@ -367,31 +367,89 @@ namespace
 		{
 			SCOPED_TRACE(link.name);
 			const std::string path = meshes + "/" + link.name;
-			const std::string expected = link.after;
-			if (expected.empty())
-			{
-				EXPECT_FALSE(fs::is_symlink(path));
-				EXPECT_FALSE(fs::exists(path));
-			}
-			else
-			{
-				ASSERT_TRUE(fs::is_symlink(path));
-				if (expected == "installed")
-				{
-					EXPECT_TRUE(fs::equivalent(path, InstalledData() + "/Meshes/" + link.name));
-				}
-				else
-				{
-					EXPECT_EQ(fs::read_symlink(path).string(), expected);
-				}
-			}
+			ASSERT_TRUE(fs::is_symlink(path));
+			EXPECT_EQ(fs::read_symlink(path).string(), link.link);
 		}
-		EXPECT_FALSE(fs::is_symlink(data + "/quellon/data/Dropped/old.mesh"));
+		EXPECT_TRUE(fs::is_symlink(data + "/quellon/data/Dropped/old.mesh"));
 		EXPECT_TRUE(fs::exists(data + "/quellon/data/Dropped/notes.txt"));
 
 		// Started from /, a relative file is still one path
 		const sCommand fromRoot = AsUser(Launcher(), { "HOME=" + m_home, "XDG_DATA_HOME=" + data }, { "--replay", "s.session" });
 		EXPECT_EQ(RunProgram(fromRoot.path, "/", s_endTimeout, fromRoot.arguments).standardOutput, data + "/quellon\n[--replay]\n[/s.session]\n");
+	}
+
+	// Two installations start in one user's folder. The links that a launcher made are pointed at the
+	// installation that starts, and go where it lacks the file; the user's links stay. While a copy
+	// runs there (holding the log's lock, or started by a launcher that hasn't ended), a launcher
+	// starts its program without touching the links, so the running copy's F5 reloads its own table.
+	TEST_F(PackageTest, ALauncherPointsOnlyTheLinksLaunchersMadeAndNotWhileACopyRuns)
+	{
+		const std::string other = GetDirectory() + "/other";
+		const auto copied = RunProgram("/bin/cp", GetDirectory(), s_toolTimeout, { "-a", m_root, other });
+		ASSERT_EQ(copied.exitCode, 0) << copied.standardError;
+		const std::string otherData = other + "/usr/lib/quellon/data";
+		ASSERT_TRUE(WriteTextFile(otherData + "/Meshes/extra.mesh", "the other installation's\n"));
+		ASSERT_NO_FATAL_FAILURE(UseStandInProgram(m_root + "/usr/lib/quellon/quellon"));
+		// The other installation's program tells where it runs, then (given HOLD) says it runs and
+		// waits until the test lets it end
+		const std::string otherProgram = other + "/usr/lib/quellon/quellon";
+		ASSERT_TRUE(fs::remove(otherProgram));
+		ASSERT_TRUE(WriteTextFile(otherProgram, "#!/bin/sh\npwd\n[ -z \"${HOLD:-}\" ] || { : > \"$HOLD.runs\"; read line < \"$HOLD\"; }\n"));
+		ASSERT_EQ(chmod(otherProgram.c_str(), 0755), 0);
+
+		const std::string folder = m_home + "/.local/share/quellon";
+		const auto RunLauncher = [&](const std::string& i_launcher) {
+			const sCommand command = AsUser(i_launcher, { "HOME=" + m_home });
+			const auto result = RunProgram(command.path, "/", s_endTimeout, command.arguments);
+			EXPECT_EQ(result.exitCode, 0) << result.standardError;
+			EXPECT_EQ(result.standardOutput, folder + "\n");
+			EXPECT_EQ(result.standardError, "");
+		};
+		const std::string teapot = folder + "/data/Meshes/teapot.mesh", extra = folder + "/data/Meshes/extra.mesh";
+		const std::string othersLauncher = other + "/usr/bin/quellon";
+		ASSERT_NO_FATAL_FAILURE(RunLauncher(othersLauncher));
+		ASSERT_EQ(fs::read_symlink(teapot).string(), otherData + "/Meshes/teapot.mesh");
+		ASSERT_TRUE(fs::is_symlink(extra));
+		// The user's own link into the other installation, for a file that this one lacks
+		const std::string spare = folder + "/data/Meshes/spare.mesh";
+		fs::create_symlink(otherData + "/Meshes/extra.mesh", spare);
+
+		{
+			SCOPED_TRACE("a copy holds the log");
+			const int log = open((folder + "/quellon.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+			ASSERT_NE(log, -1);
+			ASSERT_EQ(flock(log, LOCK_EX | LOCK_NB), 0);
+			RunLauncher(Launcher());
+			close(log);
+			EXPECT_EQ(fs::read_symlink(teapot).string(), otherData + "/Meshes/teapot.mesh");
+			EXPECT_TRUE(fs::is_symlink(extra));
+		}
+		{
+			SCOPED_TRACE("a copy that a launcher started runs");
+			const std::string hold = m_home + "/hold";
+			ASSERT_EQ(mkfifo(hold.c_str(), 0666), 0);
+			const sCommand command = AsUser(othersLauncher, { "HOME=" + m_home, "HOLD=" + hold });
+			cChildProcess running;
+			ASSERT_TRUE(running.Start(command.path, "/", command.arguments)) << running.GetStartError();
+			ASSERT_TRUE(WaitUntil([&] { return fs::exists(hold + ".runs"); }, s_endTimeout)) << running.GetStandardError();
+			RunLauncher(Launcher());
+			EXPECT_EQ(fs::read_symlink(teapot).string(), otherData + "/Meshes/teapot.mesh");
+			EXPECT_TRUE(fs::is_symlink(extra));
+			std::ofstream(hold) << "end\n";
+			ASSERT_TRUE(running.WaitForExit(s_endTimeout));
+			EXPECT_EQ(running.GetExitCode(), 0) << running.GetStandardError();
+		}
+
+		// None runs: the launchers' links are this installation's, the user's stays
+		ASSERT_NO_FATAL_FAILURE(RunLauncher(Launcher()));
+		EXPECT_EQ(fs::read_symlink(teapot).string(), InstalledData() + "/Meshes/teapot.mesh");
+		EXPECT_FALSE(fs::is_symlink(extra));
+		EXPECT_EQ(fs::read_symlink(spare).string(), otherData + "/Meshes/extra.mesh");
+		// A link of the user's own that takes a launcher's place is the user's from then on
+		ASSERT_TRUE(fs::remove(teapot));
+		fs::create_symlink(otherData + "/Meshes/teapot.mesh", teapot);
+		ASSERT_NO_FATAL_FAILURE(RunLauncher(Launcher()));
+		EXPECT_EQ(fs::read_symlink(teapot).string(), otherData + "/Meshes/teapot.mesh");
 	}
 
 	// Launchers started at once on a first run (a double click in the menu) both start, and the
@@ -552,7 +610,8 @@ namespace
 	{
 		const char* name;
 		// {home} stands for the user's home, where "locked" can't be written to, "file" is a file
-		// and linked/quellon/data is a link to the installed data; {root} for the unpacked package
+		// linked/quellon/data is a link to the installed data and deep/quellon/data/InputBuffers one to
+		// the installed InputBuffers; {root} for the unpacked package
 		std::vector<std::string> environment;
 		// How standard error starts
 		std::string message;
@@ -572,6 +631,11 @@ namespace
 		ASSERT_TRUE(MakeUsersFolder(m_home + "/linked", 0755));
 		ASSERT_TRUE(MakeUsersFolder(m_home + "/linked/quellon", 0755));
 		fs::create_symlink(InstalledData(), m_home + "/linked/quellon/data");
+		for (const char* const folder : { "/deep", "/deep/quellon", "/deep/quellon/data" })
+		{
+			ASSERT_TRUE(MakeUsersFolder(m_home + folder, 0755));
+		}
+		fs::create_directory_symlink(InstalledData() + "/InputBuffers", m_home + "/deep/quellon/data/InputBuffers");
 		const auto Expand = [&](std::string i_text)
 		{
 			for (const auto& [name, value] : { std::pair<std::string, std::string>{ "{home}", m_home }, { "{root}", m_root } })
@@ -628,6 +692,9 @@ namespace
 			sFailureCase{ "AFolderInTheInstalledData", { "HOME={home}", "XDG_DATA_HOME={root}/usr/lib/quellon/data/Meshes" },
 				"the folder {root}/usr/lib/quellon/data/Meshes/quellon for settings.ini and quellon.log overlaps the installed folder {root}/usr/lib/quellon;" },
 			sFailureCase{ "ADataFolderThatLinksToTheInstalledData", { "HOME={home}", "XDG_DATA_HOME={home}/linked" },
-				"the folder {home}/linked/quellon for settings.ini and quellon.log overlaps the installed folder {root}/usr/lib/quellon;" }),
+				"the folder {home}/linked/quellon for settings.ini and quellon.log overlaps the installed folder {root}/usr/lib/quellon;" },
+			// Deeper in data/: the tuning recipe would replace the installed table
+			sFailureCase{ "AFolderDeeperInDataThatLinksToTheInstalledData", { "HOME={home}", "XDG_DATA_HOME={home}/deep" },
+				"the folder {home}/deep/quellon/data/InputBuffers links into the installed folder {root}/usr/lib/quellon, so tuning there would change the installed files; remove the link\n" }),
 		[](const ::testing::TestParamInfo<sFailureCase>& i_info) { return std::string(i_info.param.name); });
 }

@@ -201,14 +201,15 @@ namespace
 
 	// The Windows program under Wine: wineboot --end-session sends the end-session messages to every
 	// window and then ends the processes that are left, at a moment of its own choosing, so the
-	// log must be whole and closed by the time the program answers
-	TEST_F(EndingTest, EndOfTheWindowsSessionLeavesAClosedLog)
+	// log must be whole and closed, and the recording ended with its steps line, by the time the
+	// program answers
+	TEST_F(EndingTest, EndOfTheWindowsSessionLeavesAClosedLogAndAWholeRecording)
 	{
 		if (!IsUnderWine())
 		{
 			GTEST_SKIP() << "the end of a Windows session: the Windows program under Wine";
 		}
-		ASSERT_TRUE(StartProgram());
+		ASSERT_TRUE(StartProgram(GetProgramPath(), { "--record", "s.session" }));
 		ASSERT_TRUE(WaitForWindow(GameWindowClass));
 		ASSERT_TRUE(WaitForTitleStart("Input Buffering  |  Mode: Free"));
 		ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
@@ -226,8 +227,12 @@ namespace
 		const auto log = ReadLog();
 		ASSERT_FALSE(log.empty());
 		ExpectLinesInOrder(log, AttackThenDodgeLines);
-		ExpectLinesInOrder(log, { "Windows is ending the session, so the program ends with it", "Closing log file" });
+		ExpectLineStartsInOrder(log, { "Windows is ending the session, so the program ends with it", "The session was recorded to \"s.session\": ",
+									"Closing log file" });
 		EXPECT_EQ(log.back(), "Closing log file");
+		const auto recording = ReadTextLines(GetDirectory() + "/s.session").value_or(std::vector<std::string>{});
+		ASSERT_FALSE(recording.empty());
+		EXPECT_TRUE(recording.back().starts_with("steps ")) << recording.back();
 	}
 
 	// The session ends while a failed start's box waits for the user: the process ends at once, and

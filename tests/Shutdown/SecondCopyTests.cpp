@@ -8,8 +8,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -138,5 +141,52 @@ namespace
 		ASSERT_NO_FATAL_FAILURE(WaitForTheGame());
 		ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 		ExpectTheLogOfOneRun(ReadLog());
+	}
+
+	// A viewer or a scanner that holds the log and lets nobody write it (Windows's sharing modes) is
+	// not a second copy: the box says which of the two it is, and the held log stays as it was.
+	// Linux's lock binds only copies of the program, so a reader there never stops a start.
+	TEST_F(SecondCopyTest, AnotherProgramThatHoldsTheLogIsNotTakenForASecondCopy)
+	{
+		const std::string previous = "the log of an earlier run\n";
+		ASSERT_TRUE(WriteTextFile(GetDirectory() + "/quellon.log", previous));
+		if (!IsUnderWine())
+		{
+			const int reader = open((GetDirectory() + "/quellon.log").c_str(), O_RDONLY | O_CLOEXEC);
+			ASSERT_NE(reader, -1);
+			ASSERT_TRUE(StartProgram());
+			ASSERT_NO_FATAL_FAILURE(WaitForTheGame());
+			ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+			close(reader);
+			ExpectTheLogOfOneRun(ReadLog());
+			return;
+		}
+		cChildProcess holder;
+		ASSERT_TRUE(holder.Start(GetTestProgramPath("quellon-hold-file", ""), GetDirectory(), { "quellon.log" })) << holder.GetStartError();
+		ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(GetDirectory() + "/quellon.log.held") || !holder.IsRunning(); }, StartTimeoutMilliseconds));
+		ASSERT_TRUE(holder.IsRunning()) << holder.GetStandardError();
+
+		ASSERT_TRUE(StartProgram());
+		const auto processId = static_cast<std::uint32_t>(m_program->GetProcessId());
+		const tWindowId box = m_x11.WaitForWindow(
+			[&](const tWindowId i_window) { return (m_x11.GetTitle(i_window).value_or("") == s_messageBoxCaption) && (m_x11.GetProcessId(i_window) == processId); },
+			StartTimeoutMilliseconds);
+		ASSERT_NE(box, 0u) << m_program->GetStandardError();
+		const auto boxes = RunProgram(GetTestProgramPath("quellon-read-message-box", ""), GetDirectory(), StartTimeoutMilliseconds, { s_messageBoxCaption });
+		ASSERT_TRUE(boxes.isStarted) << boxes.startError;
+		auto shown = boxes.standardOutput;
+		std::erase(shown, '\r');
+		EXPECT_EQ(shown, "boxes: 1\ntext: Initialization failed! (The log file \"quellon.log\" can't be opened: another program has it open and lets nobody "
+						 "else write to it.) This program will now exit.\n")
+			<< boxes.standardError;
+		ASSERT_TRUE(m_x11.FocusBoxForKeys(box, StartTimeoutMilliseconds));
+		ASSERT_TRUE(m_x11.TapKey(s_return));
+		ASSERT_TRUE(m_program->WaitForExit(s_endTimeout));
+		EXPECT_EQ(m_program->GetExitCode(), 1) << m_program->GetStandardError();
+
+		ASSERT_TRUE(WriteTextFile(GetDirectory() + "/quellon.log.release", ""));
+		ASSERT_TRUE(holder.WaitForExit(s_endTimeout));
+		EXPECT_EQ(holder.GetExitCode(), 0);
+		EXPECT_EQ(ReadWholeText(GetDirectory() + "/quellon.log"), previous);
 	}
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,4 +192,76 @@ bool quellon::Platform::RemoveFile(const char* const i_path)
 		return false;
 	}
 	return true;
+}
+
+bool quellon::Platform::GetPathStatus(const char* const i_path, sPathStatus& o_status)
+{
+	o_status = {};
+	if (!i_path)
+	{
+		SetLastError(EINVAL);
+		return false;
+	}
+	struct stat status;
+	if (::lstat(i_path, &status) != 0)
+	{
+		// A folder on the way that is missing or a file is for the file's creation to report
+		if ((errno == ENOENT) || (errno == ENOTDIR))
+		{
+			return true;
+		}
+		KeepErrno();
+		return false;
+	}
+	o_status.isPresent = true;
+	o_status.isLink = S_ISLNK(status.st_mode);
+	o_status.permissions = static_cast<std::uint32_t>(status.st_mode & 0777);
+	struct stat target;
+	o_status.isFolder = (::stat(i_path, &target) == 0) && S_ISDIR(target.st_mode);
+	// A link's own permissions mean nothing: replacing it is the folder's business
+	if (!o_status.isLink && (::faccessat(AT_FDCWD, i_path, W_OK, AT_EACCESS) != 0))
+	{
+		o_status.writeError = static_cast<std::uint32_t>(errno);
+	}
+	return true;
+}
+
+bool quellon::Platform::SetFilePermissions(const tFile i_file, const std::uint32_t i_permissions)
+{
+	if (::fchmod(static_cast<int>(i_file), static_cast<mode_t>(i_permissions & 0777)) != 0)
+	{
+		KeepErrno();
+		return false;
+	}
+	return true;
+}
+
+bool quellon::Platform::FlushFolderOfFileToDisk(const char* const i_path)
+{
+	if (!i_path)
+	{
+		SetLastError(EINVAL);
+		return false;
+	}
+	const std::string path = i_path;
+	const std::size_t slash = path.rfind('/');
+	const std::string name = (slash == std::string::npos) ? std::string(".") : path.substr(0, (slash == 0) ? 1 : slash);
+	const int folder = RetryIfInterrupted([&] { return ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+	if (folder == -1)
+	{
+		KeepErrno();
+		return false;
+	}
+	int result = RetryIfInterrupted([&] { return ::fsync(folder); });
+	// A file system that can't sync a folder (EINVAL) has nothing more to give
+	if ((result != 0) && (errno == EINVAL))
+	{
+		result = 0;
+	}
+	if (result != 0)
+	{
+		KeepErrno();
+	}
+	::close(folder);
+	return result == 0;
 }

@@ -134,3 +134,40 @@ bool quellon::Platform::RemoveFile(const char* const i_path)
 	}
 	return ::DeleteFileW(path.c_str()) != FALSE;
 }
+
+bool quellon::Platform::GetPathStatus(const char* const i_path, sPathStatus& o_status)
+{
+	o_status = {};
+	std::wstring path;
+	if (!ToWidePath(i_path, path))
+	{
+		return false;
+	}
+	const DWORD attributes = ::GetFileAttributesW(path.c_str());
+	if (attributes == INVALID_FILE_ATTRIBUTES)
+	{
+		// A missing folder on the way is for the file's creation to report
+		const DWORD error = ::GetLastError();
+		return (error == ERROR_FILE_NOT_FOUND) || (error == ERROR_PATH_NOT_FOUND);
+	}
+	o_status.isPresent = true;
+	o_status.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+	// A link to a folder carries the folder attribute itself
+	o_status.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+	if (!o_status.isLink && ((attributes & FILE_ATTRIBUTE_READONLY) != 0))
+	{
+		o_status.writeError = ERROR_ACCESS_DENIED;
+	}
+	return true;
+}
+
+bool quellon::Platform::SetFilePermissions(tFile, std::uint32_t)
+{
+	return true;
+}
+
+bool quellon::Platform::FlushFolderOfFileToDisk(const char*)
+{
+	// MoveFileExW's MOVEFILE_WRITE_THROUGH has already put the rename on the disk
+	return true;
+}
