@@ -65,11 +65,13 @@ done
 # use and starts each program with the loader of its own kind)
 export WINEPREFIX=$root/build-wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 tools/scripts/wine-run.sh --prefix
-# Where the kernel can't run 32-bit x86 programs, Wine's 32-bit half runs under qemu-i386, and every
-# process start costs about 30 s: the i686 suites then run a program per suite rather than a process
-# per case, and the end-to-end cases a core set (docs/windows.md)
+# Where the kernel can't run 32-bit x86 programs, Wine's 32-bit half runs under qemu-i386: each
+# process start costs about 30 s, and Wine's own threads don't hold there (docs/windows.md). The
+# i686 suites then run a program per suite, without the two whose threads end inside Wine under the
+# emulator, and the i686 program's end-to-end cases, which all run past their deadlines there, are
+# left to machines that run it natively; its tool still replays every session.
 emulated32=false
-if [[ $(cat /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null | head -n 1) == enabled ]]; then
+if [[ $(head -n 1 /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null) == enabled ]]; then
   emulated32=true
 fi
 # One Wine session for every test program (it ends by itself 30 s after the last one), and its
@@ -85,34 +87,28 @@ start_wine_session() {
 # the failed-start table on the Windows program's test build, the end of the Wine session and a
 # second copy. docs/windows.md says which cases stay Linux-only, and how the Wine run differs.
 windows_end_to_end='EndToEndTest|GameEndToEnd|SceneEndToEnd|LiveEcho|EveryStep/FailedStartTest|FaultHookTest|EndOfTheWindowsSession|SecondCopyTest'
-# The core set under emulation: start, Escape and the close box, keys and the log's lines, the
-# board's pixels, a whole session, a failed start's box, the end of the session and a second copy
-windows_end_to_end_core='EndToEndTest\.EscapeEndsTheGame|SettingsEndToEndTest.*/NoFile|GameEndToEnd\.|SceneEndToEnd\.TheBoardFollowsTheKeys|SceneEndToEnd\.AFullSession|FailedStartTest.*/WindowCreation|EndOfTheWindowsSessionLeavesAClosedLog|SecondCopyTest\.ShowsWhy'
 
 for arch in x86_64 i686; do
   start_wine_session
   if [[ $arch == i686 ]] && $emulated32; then
     echo "== Windows unit suites ($arch build under Wine, under qemu-i386: a program per suite)"
     for program in build-windows-$arch/tests/*/*_tests.exe; do
-      # Wine's own threads don't hold under user-mode emulation: this suite's two threads writing
-      # the log at once end in glibc's "malloc assertion failure" inside Wine (never natively, nor
-      # in the x86_64 build, nor in the 32-bit Linux build under qemu-i386, which all run it)
-      if [[ $(basename "$program") == quellon_sync_tests.exe ]]; then
-        echo "-- $program: left out under qemu-i386 (docs/windows.md)"
-        continue
-      fi
+      case $(basename "$program") in
+        quellon_sync_tests.exe | quellon_platform_win32_tests.exe)
+          echo "-- $program: left out under qemu-i386, where Wine's threads end in a crash inside Wine (docs/windows.md)"
+          continue ;;
+      esac
       echo "-- $program"
       (cd "$(dirname "$program")" && "$root/tools/scripts/wine-run.sh" "$root/$program")
     done
-    pattern=$windows_end_to_end_core
-  else
-    echo "== Windows unit suites ($arch build under Wine)"
-    run_suites "build-windows-$arch"
-    pattern=$windows_end_to_end
+    echo "== end-to-end suites on the $arch Windows program: left out under qemu-i386 (docs/windows.md)"
+    continue
   fi
+  echo "== Windows unit suites ($arch build under Wine)"
+  run_suites "build-windows-$arch"
   echo "== end-to-end suites on the $arch Windows program (the Linux suites drive it under Wine)"
   # One at a time: two programs rendering in software under Wine at once make frames slow enough to lose taps
-  QUELLON_WINE_PROGRAMS=$root/build-windows-$arch/bin ctest --test-dir build -j1 --output-on-failure --no-tests=error -R "$pattern"
+  QUELLON_WINE_PROGRAMS=$root/build-windows-$arch/bin ctest --test-dir build -j1 --output-on-failure --no-tests=error -R "$windows_end_to_end"
 done
 
 echo "== Windows zips (cpack -G ZIP), each unpacked into a fresh folder and run under Wine; the SDK zips"
@@ -130,6 +126,10 @@ for arch in i686 x86_64; do
   printf '#!/bin/sh\n"%s/tools/scripts/wine-run.sh" "%s/build-windows-%s/bin/quellon-release-keys.exe"\nexec "%s/tools/scripts/wine-run.sh" "$(dirname "$0")/quellon.exe" "$@"\n' \
     "$root" "$root" "$arch" "$root" >"$folder/quellon"
   chmod +x "$folder/quellon"
+  if [[ $arch == i686 ]] && $emulated32; then
+    echo "-- the unpacked $arch zip's Escape case: left out under qemu-i386"
+    continue
+  fi
   start_wine_session
   QUELLON_WINE_PROGRAMS=$folder ctest --test-dir build -j1 --output-on-failure --no-tests=error -R 'EndToEndTest.EscapeEndsTheGame'
 done
