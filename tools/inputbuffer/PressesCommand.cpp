@@ -26,7 +26,7 @@ namespace quellon::ToolCommands
 		for (const auto& press : run.presses)
 		{
 			ToolText::PrintText(stdout, ToolText::CsvField(press.input) + "," + std::to_string(press.pressedAtStep) + ","
-				+ (press.endedAtStep ? std::to_string(*press.endedAtStep) : "") + "," + GetFateName(press.fate) + ","
+				+ (press.endedAtStep ? std::to_string(*press.endedAtStep) : "") + "," + GetPressFateRow(press.fate).name + ","
 				+ ToolText::CsvField(press.detail) + "\n");
 		}
 		return 0;
