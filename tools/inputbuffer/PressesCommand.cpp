@@ -10,10 +10,10 @@
 
 namespace quellon::ToolCommands
 {
-	int Presses(const std::span<char* const> i_arguments)
+	int Presses(const sToolCommand& i_command, const std::span<char* const> i_arguments)
 	{
 		sCommandArguments arguments;
-		if (std::string error; !ParseCommandArguments("presses", i_arguments, sCommandArguments::Partial | sCommandArguments::Table, 1, "one session", arguments, error))
+		if (std::string error; !ParseCommandArguments(i_command, i_arguments, arguments, error))
 		{
 			return ReportUsageError(error);
 		}

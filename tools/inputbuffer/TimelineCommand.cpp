@@ -525,12 +525,13 @@ namespace quellon::ToolCommands
 			for (std::size_t i = 0; i < i_arguments.size(); ++i)
 			{
 				const std::string_view argument = i_arguments[i];
-				if (argument != "--from" && argument != "--to")
+				const bool isFrom = (argument == GetToolOption(eToolOption::From).name);
+				if (!isFrom && argument != GetToolOption(eToolOption::To).name)
 				{
 					o_rest.push_back(i_arguments[i]);
 					continue;
 				}
-				std::optional<std::uint64_t>& step = (argument == "--from") ? o_from : o_to;
+				std::optional<std::uint64_t>& step = isFrom ? o_from : o_to;
 				std::uint64_t value = 0;
 				if (step || i + 1 >= i_arguments.size() || !ParseStep(i_arguments[i + 1], value))
 				{
@@ -544,7 +545,7 @@ namespace quellon::ToolCommands
 		}
 	}
 
-	int Timeline(const std::span<char* const> i_arguments)
+	int Timeline(const sToolCommand& i_command, const std::span<char* const> i_arguments)
 	{
 		std::vector<char*> rest;
 		std::optional<std::uint64_t> from, to;
@@ -558,8 +559,7 @@ namespace quellon::ToolCommands
 			return UsageError;
 		}
 		sCommandArguments arguments;
-		if (std::string error;
-			!ParseCommandArguments("timeline", rest, sCommandArguments::Partial | sCommandArguments::Table, 2, "a session and an SVG file", arguments, error))
+		if (std::string error; !ParseCommandArguments(i_command, rest, arguments, error))
 		{
 			return ReportUsageError(error);
 		}
@@ -569,7 +569,7 @@ namespace quellon::ToolCommands
 			return 1;
 		}
 		const sRange range{ from.value_or(0), to.value_or(run.stepCount) };
-		for (const auto& [option, step] : { std::pair{ "--from", from }, std::pair{ "--to", to } })
+		for (const auto& [option, step] : { std::pair{ GetToolOption(eToolOption::From).name, from }, std::pair{ GetToolOption(eToolOption::To).name, to } })
 		{
 			if (step && *step > run.stepCount)
 			{
