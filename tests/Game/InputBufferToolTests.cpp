@@ -716,7 +716,13 @@ namespace quellon::GameTests
 				fates.insert(SplitFields(lines[i]).at(3));
 			}
 		}
-		EXPECT_EQ(fates, (std::set<std::string>{ "output", "expired", "thrown-away", "replaced", "pushed-out", "cleared", "waiting" }));
+		// Every fate of the table is seen in a hand-checked session
+		std::set<std::string> tableFates;
+		for (const auto& row : PressFateRows)
+		{
+			tableFates.insert(row.name);
+		}
+		EXPECT_EQ(fates, tableFates);
 	}
 
 	// The designer's guide tells every fate, in the table's order and words, and no other
