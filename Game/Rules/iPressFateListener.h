@@ -1,27 +1,12 @@
 #pragma once
 
+#include "Game/Rules/ePressFate.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace quellon
 {
-	// How a press left the buffer
-	enum class ePressFate : std::uint8_t
-	{
-		// Used, for the reason that the output's rule line gives
-		Output,
-		// Waited longer than its buffer window
-		Expired,
-		// An attack pressed before a dodge that cut the attack short
-		ThrownAway,
-		// Duplicates off: a newer press of the same input took its place
-		Replaced,
-		// The buffer was full when a newer press came
-		PushedOut,
-		// Backspace, a mode change, a run-mode change or a reload emptied the buffer
-		Cleared,
-	};
-
 	// Hears every press that enters the buffer and how each one leaves it, from the rules themselves:
 	// the only account of the removals that no rule line tells (replaced, pushed out, cleared). The
 	// rules call it on the thread that drives them; with none set they do no work for it.

@@ -4,10 +4,12 @@
 #include "Game/Rules/ControlKeys.h"
 #include "tests/Support/ChildProcess.h"
 #include "tests/Support/TestFiles.h"
+#include "tools/inputbuffer/ToolCommandTable.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -190,8 +192,19 @@ namespace
 			keys.insert(key.name);
 		}
 		const tNames options{ "--record", "--replay", "--partial", "--help", "--version" };
-		const tNames toolCommands{ "print", "write", "check", "replay", "replay-all", "presses", "timeline" };
-		const tNames toolOptions{ "--table", "--partial", "--from", "--to", "--help", "--version" };
+		tNames toolCommands;
+		for (const auto& command : quellon::GetToolCommands())
+		{
+			toolCommands.insert(command.name);
+		}
+		tNames toolOptions{ "--help", "--version" };
+		for (const auto& option : quellon::ToolOptions)
+		{
+			if (option.help != nullptr)
+			{
+				toolOptions.insert(option.name);
+			}
+		}
 
 		const auto help = RunWithoutDisplay(s_program, "/", { "--help" }).standardOutput;
 		EXPECT_EQ(HelpEntries(help, "Options:", false), options);
@@ -204,6 +217,136 @@ namespace
 		EXPECT_EQ(HelpEntries(toolHelp, "Options:", false), toolOptions);
 		EXPECT_EQ(ManualPageEntries("quellon-inputbuffer.1", "COMMANDS", false), toolCommands);
 		EXPECT_EQ(ManualPageEntries("quellon-inputbuffer.1", "OPTIONS", false), toolOptions);
+	}
+
+	// A manual page's macro line as it reads: the words of its arguments, those in italics (the
+	// operands) in capitals as the tool writes them; the alternating macros (.BI, .RB, ...) join
+	// their arguments without a space
+	std::string ReadMacroLine(const std::string& i_line)
+	{
+		const std::string macro = i_line.substr(0, i_line.find(' '));
+		std::vector<std::string> arguments;
+		bool isQuoted = false;
+		for (std::size_t c = macro.size(); c < i_line.size(); ++c)
+		{
+			if (i_line[c] == '"')
+			{
+				isQuoted = !isQuoted;
+				if (isQuoted)
+				{
+					arguments.emplace_back();
+				}
+			}
+			else if (i_line[c] == ' ' && !isQuoted)
+			{
+				arguments.emplace_back();
+			}
+			else
+			{
+				if (arguments.empty())
+				{
+					arguments.emplace_back();
+				}
+				arguments.back() += (i_line[c] == '\\' && c + 1 < i_line.size()) ? i_line[++c] : i_line[c];
+			}
+		}
+		std::erase(arguments, std::string());
+		const bool isAlternating = macro.size() == 3;
+		std::string text;
+		for (std::size_t i = 0; i < arguments.size(); ++i)
+		{
+			const char font = isAlternating ? macro[1 + i % 2] : macro[1];
+			std::string argument = arguments[i];
+			if (font == 'I')
+			{
+				// Operands are lowercase on the page and in capitals in the tool; a file's extension
+				// keeps its case
+				bool isExtension = false;
+				for (char& character : argument)
+				{
+					isExtension = (character == '.') || (isExtension && character != ' ');
+					character = isExtension ? character : static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+				}
+			}
+			text += ((isAlternating || text.empty()) ? "" : " ") + argument;
+		}
+		return text;
+	}
+
+	// The section's lines that follow each of its i_after lines (".TP"), or its groups of lines up to
+	// each ".br" when i_after is empty, each read as ReadMacroLine reads it and joined by spaces
+	std::vector<std::string> ManualPageLines(const std::string& i_page, const std::string& i_section, const std::string& i_after)
+	{
+		std::vector<std::string> read;
+		const auto lines = SplitLines(ReadWholeText(s_manualPages + "/" + i_page));
+		bool isInSection = false;
+		std::string group;
+		for (std::size_t i = 0; i < lines.size(); ++i)
+		{
+			if (lines[i].starts_with(".SH "))
+			{
+				isInSection = (lines[i] == ".SH " + i_section);
+			}
+			else if (isInSection && !i_after.empty() && lines[i] == i_after && i + 1 < lines.size())
+			{
+				read.push_back(ReadMacroLine(lines[i + 1]));
+			}
+			else if (isInSection && i_after.empty())
+			{
+				if (lines[i] == ".br")
+				{
+					read.push_back(group);
+					group.clear();
+				}
+				else
+				{
+					const std::string text = ReadMacroLine(lines[i]);
+					group += (group.empty() || text.empty() || text.starts_with(']') ? "" : " ") + text;
+				}
+			}
+		}
+		if (!group.empty())
+		{
+			read.push_back(group);
+		}
+		return read;
+	}
+
+	// The manual page's synopsis and its commands' and options' tags are those of the tool's tables
+	TEST(HelpAndManualPages, TheToolsPageHasTheTablesCommandsAndOptions)
+	{
+		using namespace quellon;
+		std::vector<std::string> synopsis;
+		std::vector<std::string> commandTags;
+		for (const auto& command : GetToolCommands())
+		{
+			synopsis.push_back("quellon-inputbuffer " + ToolCommandText::MakeSynopsis(command, false));
+			commandTags.push_back(std::string(command.name) + " " + command.operands);
+		}
+		synopsis.push_back("quellon-inputbuffer --help | --version");
+		EXPECT_EQ(ManualPageLines("quellon-inputbuffer.1", "SYNOPSIS", ""), synopsis);
+
+		// A command's first tag is its name and operands; another (replay with --expect) may follow it
+		std::vector<std::string> pageCommandTags;
+		for (const auto& tag : ManualPageLines("quellon-inputbuffer.1", "COMMANDS", ".TP"))
+		{
+			if (pageCommandTags.empty() || tag.substr(0, tag.find(' ')) != pageCommandTags.back().substr(0, pageCommandTags.back().find(' ')))
+			{
+				pageCommandTags.push_back(tag);
+			}
+		}
+		EXPECT_EQ(pageCommandTags, commandTags);
+
+		std::vector<std::string> optionTags;
+		for (const auto& option : ToolOptions)
+		{
+			if (option.help != nullptr)
+			{
+				optionTags.push_back(std::string(option.name) + (option.value != nullptr ? std::string(" ") + option.value : ""));
+			}
+		}
+		optionTags.insert(optionTags.end(), { "--help", "--version" });
+		EXPECT_EQ(ManualPageLines("quellon-inputbuffer.1", "OPTIONS", ".TP"), optionTags);
 	}
 
 	// A line of 80 characters already wraps on some terminals of 80 columns

@@ -4,6 +4,7 @@
 #include "Game/Rules/cRules.h"
 #include "Game/Rules/cSessionRecorder.h"
 #include "Game/Rules/cInputBuffer.h"
+#include "Game/Rules/ePressFate.h"
 #include "tests/Game/GameTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -915,7 +916,33 @@ namespace quellon::GameTests
 				fates.insert(SplitFields(lines[i]).at(3));
 			}
 		}
-		EXPECT_EQ(fates, (std::set<std::string>{ "output", "expired", "thrown-away", "replaced", "pushed-out", "cleared", "waiting" }));
+		// Every fate of the table is seen in a hand-checked session
+		std::set<std::string> tableFates;
+		for (const auto& row : PressFateRows)
+		{
+			tableFates.insert(row.name);
+		}
+		EXPECT_EQ(fates, tableFates);
+	}
+
+	// The designer's guide tells every fate, in the table's order and words, and no other
+	TEST(PressFates, TheDesignersGuideHasTheFatesTable)
+	{
+		const auto lines = SplitLines(ReadWholeText(s_sourceDirectory / "docs/designers-loop.md"));
+		auto line = std::find(lines.begin(), lines.end(), "| Fate | The press left the buffer because |");
+		ASSERT_NE(line, lines.end()) << "docs/designers-loop.md has no table of the fates";
+		ASSERT_NE(++line, lines.end());
+		std::vector<std::string> documented;
+		for (++line; line != lines.end() && line->starts_with("| "); ++line)
+		{
+			documented.push_back(*line);
+		}
+		std::vector<std::string> expected;
+		for (const auto& row : PressFateRows)
+		{
+			expected.push_back("| `" + std::string(row.name) + "` | " + row.meaning + " |");
+		}
+		EXPECT_EQ(documented, expected);
 	}
 
 	// What the rule lines tell of outputs, expiries and throw-aways, the presses tell too, for every

@@ -8,28 +8,10 @@
 
 namespace quellon
 {
-	namespace
-	{
-		struct sOption
-		{
-			const char* name;
-			sCommandArguments::eOption flag;
-			bool hasFile;
-			// The commands that take it
-			const char* commands;
-		};
-		constexpr sOption s_options[] = {
-			{ "--expect", sCommandArguments::Expect, true, "replay" },
-			{ "--partial", sCommandArguments::Partial, false, "replay, presses and timeline" },
-			{ "--table", sCommandArguments::Table, true, "replay, replay-all, presses and timeline" },
-		};
-	}
-
-	bool ParseCommandArguments(const char* const i_command, const std::span<char* const> i_arguments, const unsigned i_options, const std::size_t i_operandCount,
-		const char* const i_operands, sCommandArguments& o_arguments, std::string& o_error)
+	bool ParseCommandArguments(const sToolCommand& i_command, const std::span<char* const> i_arguments, sCommandArguments& o_arguments, std::string& o_error)
 	{
 		o_arguments = sCommandArguments{};
-		unsigned given = 0;
+		std::array<bool, static_cast<std::size_t>(eToolOption::Count)> isGiven{};
 		for (std::size_t i = 0; i < i_arguments.size(); ++i)
 		{
 			const std::string_view argument = i_arguments[i];
@@ -38,28 +20,29 @@ namespace quellon
 				o_arguments.operands.push_back(i_arguments[i]);
 				continue;
 			}
-			const sOption* option = nullptr;
-			for (const auto& known : s_options)
+			const sToolOption* option = nullptr;
+			for (const auto& known : ToolOptions)
 			{
-				option = (argument == known.name) ? &known : option;
+				option = (known.option != eToolOption::None && !known.isTakenByItsCommand && argument == known.name) ? &known : option;
 			}
 			if (option == nullptr)
 			{
 				o_error = "unknown option \"" + Text::EscapeControlBytes(argument) + "\"";
 				return false;
 			}
-			if ((i_options & option->flag) == 0)
+			if (!ToolCommandText::TakesOption(i_command, option->option))
 			{
-				o_error = std::string(option->name) + " goes only with " + option->commands;
+				o_error = std::string(option->name) + " goes only with " + ToolCommandText::ListCommandsTaking(option->option);
 				return false;
 			}
-			if ((given & option->flag) != 0)
+			bool& isOptionGiven = isGiven[static_cast<std::size_t>(option->option)];
+			if (isOptionGiven)
 			{
 				o_error = std::string(option->name) + " is given twice";
 				return false;
 			}
-			given |= option->flag;
-			if (!option->hasFile)
+			isOptionGiven = true;
+			if (option->value == nullptr)
 			{
 				o_arguments.isPartialAllowed = true;
 				continue;
@@ -70,11 +53,11 @@ namespace quellon
 				o_error = std::string(option->name) + " needs a file";
 				return false;
 			}
-			(option->flag == sCommandArguments::Expect ? o_arguments.expectPath : o_arguments.tablePath) = i_arguments[++i];
+			(option->option == eToolOption::Expect ? o_arguments.expectPath : o_arguments.tablePath) = i_arguments[++i];
 		}
-		if (o_arguments.operands.size() != i_operandCount)
+		if (o_arguments.operands.size() != ToolCommandText::CountOperands(i_command))
 		{
-			o_error = std::string(i_command) + " takes " + i_operands + " (" + std::to_string(o_arguments.operands.size()) + " given)";
+			o_error = std::string(i_command.name) + " takes " + i_command.operandsInWords + " (" + std::to_string(o_arguments.operands.size()) + " given)";
 			return false;
 		}
 		return true;

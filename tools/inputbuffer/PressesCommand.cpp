@@ -10,10 +10,10 @@
 
 namespace quellon::ToolCommands
 {
-	int Presses(const std::span<char* const> i_arguments)
+	int Presses(const sToolCommand& i_command, const std::span<char* const> i_arguments)
 	{
 		sCommandArguments arguments;
-		if (std::string error; !ParseCommandArguments("presses", i_arguments, sCommandArguments::Partial | sCommandArguments::Table, 1, "one session", arguments, error))
+		if (std::string error; !ParseCommandArguments(i_command, i_arguments, arguments, error))
 		{
 			return ReportUsageError(error);
 		}
@@ -26,7 +26,7 @@ namespace quellon::ToolCommands
 		for (const auto& press : run.presses)
 		{
 			ToolText::PrintText(stdout, ToolText::CsvField(press.input) + "," + std::to_string(press.pressedAtStep) + ","
-				+ (press.endedAtStep ? std::to_string(*press.endedAtStep) : "") + "," + GetFateName(press.fate) + ","
+				+ (press.endedAtStep ? std::to_string(*press.endedAtStep) : "") + "," + GetPressFateRow(press.fate).name + ","
 				+ ToolText::CsvField(press.detail) + "\n");
 		}
 		return 0;

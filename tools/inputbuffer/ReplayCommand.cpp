@@ -125,11 +125,10 @@ namespace quellon::ToolCommands
 		}
 	}
 
-	int Replay(const std::span<char* const> i_arguments)
+	int Replay(const sToolCommand& i_command, const std::span<char* const> i_arguments)
 	{
 		sCommandArguments arguments;
-		if (std::string error; !ParseCommandArguments("replay", i_arguments, sCommandArguments::Expect | sCommandArguments::Partial | sCommandArguments::Table, 1,
-				"one session", arguments, error))
+		if (std::string error; !ParseCommandArguments(i_command, i_arguments, arguments, error))
 		{
 			return ReportUsageError(error);
 		}
@@ -166,10 +165,10 @@ namespace quellon::ToolCommands
 		return 0;
 	}
 
-	int ReplayAll(const std::span<char* const> i_arguments)
+	int ReplayAll(const sToolCommand& i_command, const std::span<char* const> i_arguments)
 	{
 		sCommandArguments arguments;
-		if (std::string error; !ParseCommandArguments("replay-all", i_arguments, sCommandArguments::Table, 1, "one folder", arguments, error))
+		if (std::string error; !ParseCommandArguments(i_command, i_arguments, arguments, error))
 		{
 			return ReportUsageError(error);
 		}

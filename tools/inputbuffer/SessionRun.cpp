@@ -160,28 +160,4 @@ namespace quellon
 		}
 		return true;
 	}
-
-	const char* GetFateName(const std::optional<ePressFate>& i_fate)
-	{
-		if (!i_fate)
-		{
-			return "waiting";
-		}
-		switch (*i_fate)
-		{
-		case ePressFate::Output:
-			return "output";
-		case ePressFate::Expired:
-			return "expired";
-		case ePressFate::ThrownAway:
-			return "thrown-away";
-		case ePressFate::Replaced:
-			return "replaced";
-		case ePressFate::PushedOut:
-			return "pushed-out";
-		case ePressFate::Cleared:
-			return "cleared";
-		}
-		return "waiting";
-	}
 }

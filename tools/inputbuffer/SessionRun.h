@@ -70,7 +70,4 @@ namespace quellon
 	// Reads and plays the session; false when it can't be read or played, with the reason printed to
 	// standard error (control bytes escaped)
 	bool RunSession(const char* i_sessionPath, const sSessionRunOptions& i_options, sSessionRun& o_run);
-
-	// "output", "expired", ... as the presses command writes them; "waiting" for none
-	const char* GetFateName(const std::optional<ePressFate>& i_fate);
 }

@@ -111,35 +111,6 @@ namespace quellon::ToolCommands
 			return i_xml;
 		}
 
-		struct sFateStyle
-		{
-			const char* name;
-			const char* colour;
-		};
-		// In the order of the legend; the last is for the presses that still wait
-		constexpr std::array<sFateStyle, 7> FateStyles{ {
-			{ "output", "#2f9e44" },
-			{ "expired", "#e8b100" },
-			{ "thrown-away", "#d6336c" },
-			{ "replaced", "#7950f2" },
-			{ "pushed-out", "#f76707" },
-			{ "cleared", "#868e96" },
-			{ "waiting", "#1c7ed6" },
-		} };
-
-		const char* GetFateColour(const std::optional<ePressFate>& i_fate)
-		{
-			const std::string_view name = GetFateName(i_fate);
-			for (const auto& style : FateStyles)
-			{
-				if (name == style.name)
-				{
-					return style.colour;
-				}
-			}
-			return "#000000";
-		}
-
 		std::string Number(const double i_value)
 		{
 			char text[32];
@@ -378,7 +349,7 @@ namespace quellon::ToolCommands
 					const double width = std::max(X(CoveredEnd(press)) - x, NarrowestBar);
 					const double y = laneTops[LaneOf(press)] + LanePadding + static_cast<double>(pressRows[i]) * (RowHeight + RowGap);
 					svg += "<rect class=\"press\" x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(width) + "\" height=\"" + Number(RowHeight)
-						+ "\" rx=\"" + (width > 4.0 ? "2" : "0") + "\" fill=\"" + GetFateColour(press.fate) + "\"><title>" + Xml(Tooltip(press)) + "</title></rect>\n";
+						+ "\" rx=\"" + (width > 4.0 ? "2" : "0") + "\" fill=\"" + GetPressFateRow(press.fate).colour + "\"><title>" + Xml(Tooltip(press)) + "</title></rect>\n";
 					if (press.fate == ePressFate::Output && press.endedAtStep && *press.endedAtStep >= range.from && *press.endedAtStep <= range.to)
 					{
 						// The moment of the output: a small mark pointing down at its step, in the gap above
@@ -410,7 +381,7 @@ namespace quellon::ToolCommands
 				if (i_press.endedAtStep)
 				{
 					text += ", ended at step " + std::to_string(*i_press.endedAtStep) + " (waited " + std::to_string(*i_press.endedAtStep - i_press.pressedAtStep)
-						+ " steps), " + GetFateName(i_press.fate);
+						+ " steps), " + GetPressFateRow(i_press.fate).name;
 				}
 				else
 				{
@@ -496,9 +467,9 @@ namespace quellon::ToolCommands
 			static double LegendWidth()
 			{
 				double x = LeftMargin;
-				for (const auto& style : FateStyles)
+				for (const auto& row : PressFateRows)
 				{
-					x += 27.0 + CharacterWidth * static_cast<double>(std::string_view(style.name).size()) + 16.0;
+					x += 27.0 + CharacterWidth * static_cast<double>(std::string_view(row.name).size()) + 16.0;
 				}
 				return x + 27.0 + CharacterWidth * 22.0;
 			}
@@ -507,13 +478,14 @@ namespace quellon::ToolCommands
 			{
 				double x = LeftMargin;
 				const double y = i_top + 6.0;
-				for (const auto& style : FateStyles)
+				// Every fate in the table's order, the presses that still wait last
+				for (const auto& row : PressFateRows)
 				{
-					Rect(x, y, 22.0, RowHeight, style.colour, "rx=\"2\"");
-					Text(x + 27.0, y + RowHeight - 3.0, style.name);
-					x += 27.0 + CharacterWidth * static_cast<double>(std::string_view(style.name).size()) + 16.0;
+					Rect(x, y, 22.0, RowHeight, row.colour, "rx=\"2\"");
+					Text(x + 27.0, y + RowHeight - 3.0, row.name);
+					x += 27.0 + CharacterWidth * static_cast<double>(std::string_view(row.name).size()) + 16.0;
 				}
-				Rect(x, y, 22.0, RowHeight, FateStyles[0].colour, "rx=\"2\"");
+				Rect(x, y, 22.0, RowHeight, GetPressFateRow(ePressFate::Output).colour, "rx=\"2\"");
 				svg += "<path d=\"M" + Number(x + 11.0) + " " + Number(y) + " l" + Number(-MarkHalfWidth) + " " + Number(-MarkHeight) + " h" + Number(2 * MarkHalfWidth)
 					+ " z\" fill=\"#212529\"/>\n";
 				Text(x + 27.0, y + RowHeight - 3.0, "the step of an output");
@@ -553,12 +525,13 @@ namespace quellon::ToolCommands
 			for (std::size_t i = 0; i < i_arguments.size(); ++i)
 			{
 				const std::string_view argument = i_arguments[i];
-				if (argument != "--from" && argument != "--to")
+				const bool isFrom = (argument == GetToolOption(eToolOption::From).name);
+				if (!isFrom && argument != GetToolOption(eToolOption::To).name)
 				{
 					o_rest.push_back(i_arguments[i]);
 					continue;
 				}
-				std::optional<std::uint64_t>& step = (argument == "--from") ? o_from : o_to;
+				std::optional<std::uint64_t>& step = isFrom ? o_from : o_to;
 				std::uint64_t value = 0;
 				if (step || i + 1 >= i_arguments.size() || !ParseStep(i_arguments[i + 1], value))
 				{
@@ -572,7 +545,7 @@ namespace quellon::ToolCommands
 		}
 	}
 
-	int Timeline(const std::span<char* const> i_arguments)
+	int Timeline(const sToolCommand& i_command, const std::span<char* const> i_arguments)
 	{
 		std::vector<char*> rest;
 		std::optional<std::uint64_t> from, to;
@@ -586,8 +559,7 @@ namespace quellon::ToolCommands
 			return UsageError;
 		}
 		sCommandArguments arguments;
-		if (std::string error;
-			!ParseCommandArguments("timeline", rest, sCommandArguments::Partial | sCommandArguments::Table, 2, "a session and an SVG file", arguments, error))
+		if (std::string error; !ParseCommandArguments(i_command, rest, arguments, error))
 		{
 			return ReportUsageError(error);
 		}
@@ -597,7 +569,7 @@ namespace quellon::ToolCommands
 			return 1;
 		}
 		const sRange range{ from.value_or(0), to.value_or(run.stepCount) };
-		for (const auto& [option, step] : { std::pair{ "--from", from }, std::pair{ "--to", to } })
+		for (const auto& [option, step] : { std::pair{ GetToolOption(eToolOption::From).name, from }, std::pair{ GetToolOption(eToolOption::To).name, to } })
 		{
 			if (step && *step > run.stepCount)
 			{
