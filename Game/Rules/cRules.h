@@ -12,8 +12,40 @@
 #include <string>
 #include <vector>
 
+// Every line that the rules write, as its format: each is written here once, and the log's filter
+// of rule lines (IsRuleLine) is made of them
+#define QUELLON_RULE_LINES(X) \
+	X(Reloaded, "Reloaded the input table: %s") \
+	X(ThrownAway, "%s was pressed before the dodge and was thrown away") \
+	X(WaitsForTheAttack, "%s waits for the attack to end (buffered: %s)") \
+	X(WaitsForTheLanding, "%s waits for the landing (buffered: %s)") \
+	X(AttackEnded, "The attack ended. Buffered: %s") \
+	X(Landed, "Landed. Buffered: %s") \
+	X(Pressed, "Pressed: %s") \
+	X(Outputs, "Output:  %s") \
+	X(ModeFree, "Mode: Free. Every press is used right away") \
+	X(ModeAttacking, "Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)") \
+	X(ModeInTheAir, "Mode: In the air. Nothing cuts in; everything waits until the landing (Enter)") \
+	X(Cleared, "Cleared") \
+	X(Expiry, "Expiry is now %s") \
+	X(RunMode, "Run mode is now %s") \
+	X(Expired, "%u press(es) expired before they could be used (still buffered: %s)") \
+	X(EndedAndEmpty, "The action ended and the buffer is empty, so the player is free") \
+	X(Output, "Output: %s (%s)")
+
 namespace quellon
 {
+	namespace RuleLineFormats
+	{
+#define QUELLON_RULE_LINE_FORMAT(i_name, i_format) inline constexpr char i_name[] = i_format;
+		QUELLON_RULE_LINES(QUELLON_RULE_LINE_FORMAT)
+#undef QUELLON_RULE_LINE_FORMAT
+
+#define QUELLON_RULE_LINE_NAME(i_name, i_format) i_name,
+		inline constexpr const char* All[] = { QUELLON_RULE_LINES(QUELLON_RULE_LINE_NAME) };
+#undef QUELLON_RULE_LINE_NAME
+	}
+
 	// The buffering rules of the demonstration on their own: presses of four combat inputs are used,
 	// cut in, wait, are thrown away or expire, depending on the player's mode and the input table.
 	// Needs only the table and the log, so a session can be played without a window.
