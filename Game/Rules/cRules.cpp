@@ -22,7 +22,7 @@ namespace quellon
 	{
 		// The load empties the buffer, whether or not the file is good
 		ClearBufferedPresses("a reload");
-		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
+		ForgetInputs();
 		const cResultCode result = inputBuffer.Load(i_path);
 		if (result.IsSuccess())
 		{
@@ -36,16 +36,24 @@ namespace quellon
 		// The presses waiting in the old table's buffer go with it
 		ClearBufferedPresses("a reload");
 		inputBuffer = std::move(i_table);
-		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
+		ForgetInputs();
 		ResolveInputs();
 	}
 
 	void cRules::ResolveInputs()
 	{
-		lightAttackInput = inputBuffer.FindInput("LightAttack");
-		heavyAttackInput = inputBuffer.FindInput("HeavyAttack");
-		dodgeInput = inputBuffer.FindInput("Dodge");
-		jumpInput = inputBuffer.FindInput("Jump");
+		for (auto& role : roles)
+		{
+			role.input = inputBuffer.FindInput(role.name);
+		}
+	}
+
+	void cRules::ForgetInputs()
+	{
+		for (auto& role : roles)
+		{
+			role.input = NoInput;
+		}
 	}
 
 	void cRules::ReserveStorage()
@@ -196,16 +204,16 @@ namespace quellon
 			SetMode(eMode::InTheAir);
 			break;
 		case eControlKey::LightAttack:
-			Press(lightAttackInput);
+			Press(GetInput(eRole::LightAttack));
 			break;
 		case eControlKey::HeavyAttack:
-			Press(heavyAttackInput);
+			Press(GetInput(eRole::HeavyAttack));
 			break;
 		case eControlKey::Dodge:
-			Press(dodgeInput);
+			Press(GetInput(eRole::Dodge));
 			break;
 		case eControlKey::Jump:
-			Press(jumpInput);
+			Press(GetInput(eRole::Jump));
 			break;
 		case eControlKey::EndOrCut:
 			// In the live run mode actions end by themselves, so Enter only cuts the running one short
@@ -266,9 +274,9 @@ namespace quellon
 			}
 			break;
 		case eMode::Attacking:
-			if (i_input == dodgeInput)
+			if (i_input == GetInput(eRole::Dodge))
 			{
-				for (const auto attackInput : { lightAttackInput, heavyAttackInput })
+				for (const auto attackInput : { GetInput(eRole::LightAttack), GetInput(eRole::HeavyAttack) })
 				{
 					const std::int32_t attackPress = inputBuffer.FindOldestPressOf(attackInput);
 					if (attackInput != NoInput && attackPress >= 0)
@@ -277,7 +285,7 @@ namespace quellon
 						WriteRuleLine(RuleLineFormats::ThrownAway, inputBuffer.GetInputName(attackInput));
 					}
 				}
-				const std::array<std::uint8_t, 1> dodgeOnly{ dodgeInput };
+				const std::array<std::uint8_t, 1> dodgeOnly{ GetInput(eRole::Dodge) };
 				const std::uint8_t output = OutputHighestPriority(dodgeOnly, "a dodge cuts the attack short");
 				if (output != NoInput)
 				{
@@ -428,15 +436,15 @@ namespace quellon
 
 	float cRules::ActionDuration(const std::uint8_t i_input) const
 	{
-		if (i_input == heavyAttackInput)
+		if (i_input == GetInput(eRole::HeavyAttack))
 		{
 			return 0.7f;
 		}
-		if (i_input == dodgeInput)
+		if (i_input == GetInput(eRole::Dodge))
 		{
 			return 0.45f;
 		}
-		if (i_input == jumpInput)
+		if (i_input == GetInput(eRole::Jump))
 		{
 			return 0.6f;
 		}

@@ -138,7 +138,7 @@ namespace quellon::GameTests
 		PollWith({ KeyJ });
 		PollWith({ KeyJ });
 		EXPECT_THAT(TakeLogLines(), ElementsAre("Output: LightAttack (the player is free)"));
-		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetLightAttackInput(), game.GetRules().GetLightAttackInput()));
+		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetInput(cRules::eRole::LightAttack), game.GetRules().GetInput(cRules::eRole::LightAttack)));
 	}
 
 	TEST_F(Controls, AKeyWhoseInputIsMissingDoesNothing)
@@ -147,7 +147,7 @@ namespace quellon::GameTests
 		Tap(Space);
 		Tap(KeyJ);
 		EXPECT_THAT(TakeLogLines(), ElementsAre("Output: LightAttack (the player is free)"));
-		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetLightAttackInput()));
+		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetInput(cRules::eRole::LightAttack)));
 	}
 
 	TEST_F(Controls, KeysThatGoDownTogetherActInTheirFixedOrder)
