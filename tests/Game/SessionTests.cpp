@@ -544,7 +544,7 @@ namespace quellon::GameTests
 	}
 
 	// Each format of the rules, filled in, is a rule line; with a fixed end changed it is none
-	TEST(RuleLines, EveryFormatFilledInIsOneAndAPartOfOneIsNot)
+	TEST(RuleLines, EveryFormatFilledInIsOneAndWithAFixedEndChangedIsNot)
 	{
 		for (const std::string_view format : RuleLineFormats::All)
 		{
