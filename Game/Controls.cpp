@@ -6,7 +6,6 @@
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Messages.h"
 
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <utility>

@@ -1,5 +1,6 @@
 // The buffering rules as scripted sessions: operations and simulation steps against the log they write
 
+#include "Game/Rules/RuleLines.h"
 #include "Game/Rules/cRules.h"
 #include "tests/Game/GameTestSupport.h"
 
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <random>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace quellon::GameTests
 {
@@ -731,5 +734,37 @@ namespace quellon::GameTests
 			fatesSeen.insert(fate);
 		}
 		EXPECT_EQ(fatesSeen.size(), 6u) << "every fate but waiting happened in the run";
+	}
+
+	// Each format of the rules, filled in, is a rule line; with a fixed end changed it is none
+	TEST(RuleLines, EveryFormatFilledInIsOneAndWithAFixedEndChangedIsNot)
+	{
+		for (const std::string_view format : RuleLineFormats::All)
+		{
+			std::string line;
+			for (std::size_t i = 0; i < format.size(); ++i)
+			{
+				if (format[i] == '%')
+				{
+					line += (format[++i] == 'u') ? "12" : "Heavy Attack (x)";
+				}
+				else
+				{
+					line += format[i];
+				}
+			}
+			EXPECT_TRUE(IsRuleLine(line)) << line;
+			// A conversion at an end takes any text there
+			const bool isEndFixed[] = { !format.starts_with('%'), format[format.size() - 2] != '%' };
+			for (const bool isLast : { false, true })
+			{
+				if (isEndFixed[isLast])
+				{
+					std::string changed = line;
+					(isLast ? changed.back() : changed.front()) = '#';
+					EXPECT_FALSE(IsRuleLine(changed)) << changed;
+				}
+			}
+		}
 	}
 }

@@ -543,38 +543,6 @@ namespace quellon::GameTests
 		EXPECT_EQ(session.events.size(), 1u);
 	}
 
-	// Each format of the rules, filled in, is a rule line; with a fixed end changed it is none
-	TEST(RuleLines, EveryFormatFilledInIsOneAndWithAFixedEndChangedIsNot)
-	{
-		for (const std::string_view format : RuleLineFormats::All)
-		{
-			std::string line;
-			for (std::size_t i = 0; i < format.size(); ++i)
-			{
-				if (format[i] == '%')
-				{
-					line += (format[++i] == 'u') ? "12" : "Heavy Attack (x)";
-				}
-				else
-				{
-					line += format[i];
-				}
-			}
-			EXPECT_TRUE(IsRuleLine(line)) << line;
-			// A conversion at an end takes any text there
-			const bool isEndFixed[] = { !format.starts_with('%'), format[format.size() - 2] != '%' };
-			for (const bool isLast : { false, true })
-			{
-				if (isEndFixed[isLast])
-				{
-					std::string changed = line;
-					(isLast ? changed.back() : changed.front()) = '#';
-					EXPECT_FALSE(IsRuleLine(changed)) << changed;
-				}
-			}
-		}
-	}
-
 	TEST(RuleLines, TheRestOfTheLogIsNoRuleLine)
 	{
 		for (const char* line : { "Teapot plays: Jump", "Opened log file", "Closing log file",
