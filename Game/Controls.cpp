@@ -7,7 +7,6 @@
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Messages.h"
 
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -20,51 +19,38 @@ namespace quellon
 		constexpr std::uint16_t KeyDownMask = 0xFFFE;
 		constexpr std::uint32_t StatusTimeoutMilliseconds = 20;
 
-		constexpr std::int32_t Key1 = 0x31;
-		constexpr std::int32_t Key2 = 0x32;
-		constexpr std::int32_t Key3 = 0x33;
-		constexpr std::int32_t KeyE = 0x45;
-		constexpr std::int32_t KeyJ = 0x4A;
-		constexpr std::int32_t KeyK = 0x4B;
-		constexpr std::int32_t KeyL = 0x4C;
-		constexpr std::int32_t KeyT = 0x54;
-
-		struct sControlKey
+		struct sPolledKey
 		{
 			std::int32_t virtualKey;
 			eControlKey key;
 		};
 
-		// In the order of ControlKeyNames, which is the order in which one poll reads them
-		constexpr sControlKey ControlKeys[] = {
-			{ Key1, eControlKey::Free },
-			{ Key2, eControlKey::Attacking },
-			{ Key3, eControlKey::InTheAir },
-			{ KeyJ, eControlKey::LightAttack },
-			{ KeyK, eControlKey::HeavyAttack },
-			{ KeyL, eControlKey::Dodge },
-			{ Platform::VirtualKeys::Space, eControlKey::Jump },
-			{ Platform::VirtualKeys::Return, eControlKey::EndOrCut },
-			{ Platform::VirtualKeys::Back, eControlKey::Clear },
-			{ KeyE, eControlKey::Expiry },
-			{ KeyT, eControlKey::RunMode },
+		// In the order of the table, which is the order in which one poll reads them
+		constexpr sPolledKey PolledKeys[] = {
+#define QUELLON_POLLED_KEY(i_key, i_name, i_virtualKey, ...) { Platform::VirtualKeys::i_virtualKey, eControlKey::i_key },
+			QUELLON_CONTROL_KEYS(QUELLON_POLLED_KEY)
+#undef QUELLON_POLLED_KEY
 		};
-		constexpr bool AreInNameOrder()
+
+		// Writes into a fixed text, cutting what doesn't fit, so that a status line needs no allocation
+		class cStatusWriter
 		{
-			if (std::size(ControlKeys) != std::size(ControlKeyNames))
+		public:
+			cStatusWriter(char* const io_text, const std::size_t i_size) : text(io_text), size(i_size) { text[0] = '\0'; }
+			void Append(const char* const i_part)
 			{
-				return false;
-			}
-			for (std::size_t i = 0; i < std::size(ControlKeys); ++i)
-			{
-				if (ControlKeys[i].key != ControlKeyNames[i].key)
+				for (const char* c = i_part; (*c != '\0') && (length + 1 < size); ++c)
 				{
-					return false;
+					text[length++] = *c;
 				}
+				text[length] = '\0';
 			}
-			return true;
-		}
-		static_assert(AreInNameOrder());
+
+		private:
+			char* text;
+			std::size_t size;
+			std::size_t length = 0;
+		};
 
 		bool IsKeyDown(const std::int32_t i_virtualKey)
 		{
@@ -99,7 +85,7 @@ namespace quellon
 		}
 		else
 		{
-			for (const auto& control : ControlKeys)
+			for (const auto& control : PolledKeys)
 			{
 				if (IsKeyPressed(control.virtualKey))
 				{
@@ -181,14 +167,75 @@ namespace quellon
 		return "-";
 	}
 
+	const char* cPelkoGame::GetKeyStateText(const eControlKey i_key) const
+	{
+		switch (i_key)
+		{
+		case eControlKey::EndOrCut:
+			return GetEnterText(rules.GetMode());
+		case eControlKey::Expiry:
+			return rules.IsExpiryOn() ? "on" : "off";
+		case eControlKey::RunMode:
+			return rules.IsLiveRunMode() ? "live" : "step";
+		default:
+			return nullptr;
+		}
+	}
+
 	void cPelkoGame::BuildStatusText()
 	{
-		std::snprintf(statusText, sizeof(statusText),
-			"%s%s%sInput Buffering  |  Mode: %s  (1 Free, 2 Attacking, 3 In the air)  |  J Light, K Heavy, L Dodge, Space Jump"
-			"  |  Enter: %s   Backspace: clear   E: expiry %s   T: %s",
-			isReplaying ? "Replay of " : "", isReplaying ? shownReplayPath.c_str() : "", isReplaying ? "  |  " : "",
-			GetModeDisplayText(rules.GetMode()), GetEnterText(rules.GetMode()), rules.IsExpiryOn() ? "on" : "off",
-			rules.IsLiveRunMode() ? "live" : "step");
+		cStatusWriter status(statusText, sizeof(statusText));
+		if (isReplaying)
+		{
+			status.Append("Replay of ");
+			status.Append(shownReplayPath.c_str());
+			status.Append("  |  ");
+		}
+		status.Append("Input Buffering");
+		const std::size_t count = std::size(ControlKeys);
+		bool isInModeGroup = false;
+		for (std::size_t i = 0; i < count; ++i)
+		{
+			const auto& key = ControlKeys[i];
+			if (!IsInGroup(i))
+			{
+				// Keys of their own share one part: "Enter: land   Backspace: clear"
+				status.Append(((i > 0) && !IsInGroup(i - 1)) ? "   " : "  |  ");
+				status.Append(key.name);
+				status.Append(": ");
+				status.Append(key.statusText);
+				if (const char* const state = GetKeyStateText(key.key))
+				{
+					status.Append((key.statusText[0] != '\0') ? " " : "");
+					status.Append(state);
+				}
+				continue;
+			}
+			// A group is a part of its own, "J Light, K Heavy"; the mode keys follow the mode itself
+			if (IsGroupedWithPrevious(i))
+			{
+				status.Append(", ");
+			}
+			else
+			{
+				status.Append("  |  ");
+				isInModeGroup = (key.key == eControlKey::Free);
+				if (isInModeGroup)
+				{
+					status.Append("Mode: ");
+					status.Append(GetModeDisplayText(rules.GetMode()));
+					status.Append("  (");
+				}
+			}
+			status.Append(key.name);
+			status.Append(" ");
+			status.Append(key.statusText);
+			if (isInModeGroup && ((i + 1 == count) || !IsGroupedWithPrevious(i + 1)))
+			{
+				status.Append(")");
+				isInModeGroup = false;
+			}
+		}
 	}
 
 	void cPelkoGame::SendStatusText()

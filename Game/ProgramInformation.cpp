@@ -4,14 +4,17 @@
 #include "Engine/Platform/CommandLine.h"
 #include "Engine/Platform/StandardOutput.h"
 #include "Engine/Platform/Types.h"
+#include "Game/Rules/ControlKeys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace
 {
 	// Written for a terminal of 80 columns
-	constexpr const char* s_help =
+	constexpr const char* s_helpBeforeKeys =
 		"Usage: quellon [--record FILE | --replay FILE [--partial]]\n"
 		"       quellon --help | --version\n"
 		"\n"
@@ -31,14 +34,10 @@ namespace
 		"  --help           print this help and end\n"
 		"  --version        print the version and end\n"
 		"\n"
-		"Keys:\n"
-		"  1, 2, 3          the mode: Free, Attacking, In the air (clears the buffer)\n"
-		"  J, K, L, Space   LightAttack, HeavyAttack, Dodge, Jump\n"
-		"  Enter            step run mode: the action ends and every waiting press comes\n"
-		"                   out; live run mode: the running action ends now\n"
-		"  E                expiry on or off\n"
-		"  T                step or live run mode\n"
-		"  Backspace        clears the buffer and both rows\n"
+		"Keys:\n";
+
+	// After the keys of the table
+	constexpr const char* s_helpAfterKeys =
 		"  F5               reads data/InputBuffers/combat.inputbuffer again\n"
 		"  Escape           ends the program (a replay too)\n"
 		"\n"
@@ -48,6 +47,53 @@ namespace
 		"Exit status: 0 when the program ends (Escape, the close box, the end of a\n"
 		"replay), 1 when it can't start (the reason is in quellon.log). More in\n"
 		"quellon(6).\n";
+
+	// The help's text of a key starts in this column and its lines end before column 80
+	constexpr std::size_t s_keyTextColumn = 19;
+	constexpr std::size_t s_lineWidth = 79;
+
+	// One line per help line of the table (more when its text wraps): the keys' names, then their texts
+	std::string DescribeKeys()
+	{
+		std::string keys;
+		for (std::size_t line = 0;; ++line)
+		{
+			std::string names;
+			std::string text;
+			for (const auto& key : quellon::ControlKeys)
+			{
+				if (key.helpLine == line)
+				{
+					names += (names.empty() ? "" : ", ") + std::string(key.name);
+					text += (text.empty() ? "" : ", ") + std::string(key.helpText);
+				}
+			}
+			if (names.empty())
+			{
+				return keys;
+			}
+			std::string row = "  " + names;
+			row.resize(s_keyTextColumn, ' ');
+			// Wrapped between words
+			bool isFirstWord = true;
+			for (std::size_t start = 0; start < text.size();)
+			{
+				const std::size_t end = std::min(text.find(' ', start), text.size());
+				const std::string_view word = std::string_view(text).substr(start, end - start);
+				if (!isFirstWord && (row.size() + 1 + word.size() > s_lineWidth))
+				{
+					keys += row + "\n";
+					row.assign(s_keyTextColumn, ' ');
+					isFirstWord = true;
+				}
+				row += (isFirstWord ? "" : " ");
+				row += word;
+				isFirstWord = false;
+				start = end + 1;
+			}
+			keys += row + "\n";
+		}
+	}
 }
 
 quellon::ProgramInformation::eRequest quellon::ProgramInformation::Find(const char* const i_commandLine)
@@ -68,7 +114,7 @@ quellon::ProgramInformation::eRequest quellon::ProgramInformation::Find(const ch
 
 std::int32_t quellon::ProgramInformation::Answer(const eRequest i_request)
 {
-	const std::string text = (i_request == eRequest::Help) ? std::string(s_help) : std::string("quellon " QUELLON_VERSION "\n");
+	const std::string text = (i_request == eRequest::Help) ? std::string(s_helpBeforeKeys) + DescribeKeys() + s_helpAfterKeys : std::string("quellon " QUELLON_VERSION "\n");
 	if (!Platform::WriteToStandardOutput(text))
 	{
 		// There is no log yet, and none is wanted for this: standard error is the only place left

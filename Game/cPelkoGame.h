@@ -80,6 +80,8 @@ namespace quellon
 
 	private:
 		void BuildStatusText();
+		// What the status line shows after a key of its own ("on" for expiry), or null for nothing
+		const char* GetKeyStateText(eControlKey i_key) const;
 		void SendStatusText();
 		// An edge: down now and not at the previous poll. Every poll overwrites the previous state.
 		bool IsKeyPressed(std::int32_t i_virtualKey);

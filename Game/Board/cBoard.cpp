@@ -144,15 +144,15 @@ namespace quellon
 
 	Graphics::cMesh* cBoard::GetPressMesh(const std::uint8_t i_input) const
 	{
-		if (i_input == rules.GetDodgeInput())
+		if (i_input == rules.GetInput(cRules::eRole::Dodge))
 		{
 			return GetMesh(eBoardMesh::SlotDodge);
 		}
-		if (i_input == rules.GetHeavyAttackInput())
+		if (i_input == rules.GetInput(cRules::eRole::HeavyAttack))
 		{
 			return GetMesh(eBoardMesh::SlotHeavy);
 		}
-		if (i_input == rules.GetJumpInput())
+		if (i_input == rules.GetInput(cRules::eRole::Jump))
 		{
 			return GetMesh(eBoardMesh::SlotJump);
 		}
@@ -256,16 +256,16 @@ namespace quellon
 			const float duration = rules.ActionDuration(output);
 			const float t = std::min((teapotClock - teapotStartTime) / duration, 1.0f);
 			const float s = Sine(t * Pi);
-			if (output == rules.GetHeavyAttackInput())
+			if (output == rules.GetInput(cRules::eRole::HeavyAttack))
 			{
 				// A wind-up, then a thrust
 				dx = t < 0.35f ? -0.25f * Sine(t * Pi / 0.35f) : 0.45f * Sine((t - 0.35f) * Pi / 0.65f);
 			}
-			else if (output == rules.GetDodgeInput())
+			else if (output == rules.GetInput(cRules::eRole::Dodge))
 			{
 				dx = -0.45f * s;
 			}
-			else if (output == rules.GetJumpInput())
+			else if (output == rules.GetInput(cRules::eRole::Jump))
 			{
 				dy = 0.7f * s;
 			}

@@ -1,40 +1,53 @@
 #include "Game/Rules/RuleLines.h"
 
+#include "Game/Rules/cRules.h"
+
 namespace quellon
 {
+	namespace
+	{
+		// Whether i_line is what i_format writes: its literal parts in order, each conversion ("%s",
+		// "%u") standing for any text
+		bool IsWrittenBy(const std::string_view i_line, const std::string_view i_format)
+		{
+			std::size_t position = 0;
+			bool isFirstPart = true;
+			for (std::size_t start = 0;;)
+			{
+				const std::size_t conversion = i_format.find('%', start);
+				const std::string_view part = i_format.substr(start, conversion - start);
+				if (conversion == std::string_view::npos)
+				{
+					return isFirstPart ? (i_line == part) : ((i_line.size() >= position + part.size()) && i_line.ends_with(part));
+				}
+				if (isFirstPart)
+				{
+					if (!i_line.starts_with(part))
+					{
+						return false;
+					}
+					position = part.size();
+				}
+				else
+				{
+					const std::size_t found = i_line.find(part, position);
+					if (found == std::string_view::npos)
+					{
+						return false;
+					}
+					position = found + part.size();
+				}
+				isFirstPart = false;
+				start = conversion + 2;
+			}
+		}
+	}
+
 	bool IsRuleLine(const std::string_view i_line)
 	{
-		// Every line that cRules writes starts or ends with one of these, or holds it after an input's name
-		constexpr std::string_view starts[] = { "Mode: ", "Output: ", "The attack ended. Buffered: ", "Landed. Buffered: ", "Pressed: ",
-			"Expiry is now ", "Run mode is now ", "Reloaded the input table: " };
-		constexpr std::string_view wholeLines[] = { "Cleared", "The action ended and the buffer is empty, so the player is free" };
-		constexpr std::string_view inner[] = { " waits for the attack to end (buffered: ", " waits for the landing (buffered: ",
-			" press(es) expired before they could be used (still buffered: " };
-		constexpr std::string_view ends[] = { " was pressed before the dodge and was thrown away" };
-		for (const auto start : starts)
+		for (const char* const format : RuleLineFormats::All)
 		{
-			if (i_line.starts_with(start))
-			{
-				return true;
-			}
-		}
-		for (const auto whole : wholeLines)
-		{
-			if (i_line == whole)
-			{
-				return true;
-			}
-		}
-		for (const auto part : inner)
-		{
-			if (i_line.find(part) != std::string_view::npos)
-			{
-				return true;
-			}
-		}
-		for (const auto end : ends)
-		{
-			if (i_line.ends_with(end))
+			if (IsWrittenBy(i_line, format))
 			{
 				return true;
 			}

@@ -22,7 +22,7 @@ namespace quellon
 	{
 		// The load empties the buffer, whether or not the file is good
 		ClearBufferedPresses("a reload");
-		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
+		ForgetInputs();
 		const cResultCode result = inputBuffer.Load(i_path);
 		if (result.IsSuccess())
 		{
@@ -36,16 +36,24 @@ namespace quellon
 		// The presses waiting in the old table's buffer go with it
 		ClearBufferedPresses("a reload");
 		inputBuffer = std::move(i_table);
-		lightAttackInput = heavyAttackInput = dodgeInput = jumpInput = NoInput;
+		ForgetInputs();
 		ResolveInputs();
 	}
 
 	void cRules::ResolveInputs()
 	{
-		lightAttackInput = inputBuffer.FindInput("LightAttack");
-		heavyAttackInput = inputBuffer.FindInput("HeavyAttack");
-		dodgeInput = inputBuffer.FindInput("Dodge");
-		jumpInput = inputBuffer.FindInput("Jump");
+		for (auto& role : roles)
+		{
+			role.input = inputBuffer.FindInput(role.name);
+		}
+	}
+
+	void cRules::ForgetInputs()
+	{
+		for (auto& role : roles)
+		{
+			role.input = NoInput;
+		}
 	}
 
 	void cRules::ReserveStorage()
@@ -93,7 +101,7 @@ namespace quellon
 			InputTableSource::AppendSeconds(values, definition.bufferWindow);
 			values += " priority " + std::to_string(definition.priority);
 		}
-		WriteRuleLine("Reloaded the input table: %s", values.c_str());
+		WriteRuleLine(RuleLineFormats::Reloaded, values.c_str());
 	}
 
 	void cRules::ResetHistories(const char* i_cause)
@@ -196,16 +204,16 @@ namespace quellon
 			SetMode(eMode::InTheAir);
 			break;
 		case eControlKey::LightAttack:
-			Press(lightAttackInput);
+			Press(GetInput(eRole::LightAttack));
 			break;
 		case eControlKey::HeavyAttack:
-			Press(heavyAttackInput);
+			Press(GetInput(eRole::HeavyAttack));
 			break;
 		case eControlKey::Dodge:
-			Press(dodgeInput);
+			Press(GetInput(eRole::Dodge));
 			break;
 		case eControlKey::Jump:
-			Press(jumpInput);
+			Press(GetInput(eRole::Jump));
 			break;
 		case eControlKey::EndOrCut:
 			// In the live run mode actions end by themselves, so Enter only cuts the running one short
@@ -266,18 +274,18 @@ namespace quellon
 			}
 			break;
 		case eMode::Attacking:
-			if (i_input == dodgeInput)
+			if (i_input == GetInput(eRole::Dodge))
 			{
-				for (const auto attackInput : { lightAttackInput, heavyAttackInput })
+				for (const auto attackInput : { GetInput(eRole::LightAttack), GetInput(eRole::HeavyAttack) })
 				{
 					const std::int32_t attackPress = inputBuffer.FindOldestPressOf(attackInput);
 					if (attackInput != NoInput && attackPress >= 0)
 					{
 						RemovePress(static_cast<std::size_t>(attackPress), ePressFate::ThrownAway);
-						WriteRuleLine("%s was pressed before the dodge and was thrown away", inputBuffer.GetInputName(attackInput));
+						WriteRuleLine(RuleLineFormats::ThrownAway, inputBuffer.GetInputName(attackInput));
 					}
 				}
-				const std::array<std::uint8_t, 1> dodgeOnly{ dodgeInput };
+				const std::array<std::uint8_t, 1> dodgeOnly{ GetInput(eRole::Dodge) };
 				const std::uint8_t output = OutputHighestPriority(dodgeOnly, "a dodge cuts the attack short");
 				if (output != NoInput)
 				{
@@ -289,7 +297,7 @@ namespace quellon
 			}
 			else
 			{
-				WriteRuleLine("%s waits for the attack to end (buffered: %s)", inputBuffer.GetInputName(i_input),
+				WriteRuleLine(RuleLineFormats::WaitsForTheAttack, inputBuffer.GetInputName(i_input),
 					DescribeBufferedPresses());
 				if (isLiveRunMode && actionTimeLeft < 0.0f)
 				{
@@ -298,7 +306,7 @@ namespace quellon
 			}
 			break;
 		case eMode::InTheAir:
-			WriteRuleLine("%s waits for the landing (buffered: %s)", inputBuffer.GetInputName(i_input),
+			WriteRuleLine(RuleLineFormats::WaitsForTheLanding, inputBuffer.GetInputName(i_input),
 				DescribeBufferedPresses());
 			if (isLiveRunMode && actionTimeLeft < 0.0f)
 			{
@@ -314,14 +322,13 @@ namespace quellon
 		{
 			return;
 		}
-		WriteRuleLine("%s. Buffered: %s", (mode == eMode::Attacking) ? "The attack ended" : "Landed",
-			DescribeBufferedPresses());
+		WriteRuleLine((mode == eMode::Attacking) ? RuleLineFormats::AttackEnded : RuleLineFormats::Landed, DescribeBufferedPresses());
 		while (inputBuffer.GetBufferedPressCount() > 0)
 		{
 			static_cast<void>(OutputHighestPriority({}, "highest priority left in the buffer"));
 		}
-		WriteRuleLine("Pressed: %s", DescribeInputs(pressedHistory));
-		WriteRuleLine("Output:  %s", DescribeInputs(outputHistory));
+		WriteRuleLine(RuleLineFormats::Pressed, DescribeInputs(pressedHistory));
+		WriteRuleLine(RuleLineFormats::Outputs, DescribeInputs(outputHistory));
 	}
 
 	void cRules::CutAction()
@@ -340,13 +347,13 @@ namespace quellon
 		switch (i_mode)
 		{
 		case eMode::Free:
-			WriteRuleLine("Mode: Free. Every press is used right away");
+			WriteRuleLine(RuleLineFormats::ModeFree);
 			break;
 		case eMode::Attacking:
-			WriteRuleLine("Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)");
+			WriteRuleLine(RuleLineFormats::ModeAttacking);
 			break;
 		case eMode::InTheAir:
-			WriteRuleLine("Mode: In the air. Nothing cuts in; everything waits until the landing (Enter)");
+			WriteRuleLine(RuleLineFormats::ModeInTheAir);
 			break;
 		}
 	}
@@ -354,14 +361,14 @@ namespace quellon
 	void cRules::Clear()
 	{
 		ResetHistories("Backspace");
-		WriteRuleLine("Cleared");
+		WriteRuleLine(RuleLineFormats::Cleared);
 	}
 
 	void cRules::ToggleExpiry()
 	{
 		NotifyStatusChanged();
 		isExpiryOn = !isExpiryOn;
-		WriteRuleLine("Expiry is now %s", isExpiryOn ? "ON (each press is dropped after its buffer window)" : "OFF");
+		WriteRuleLine(RuleLineFormats::Expiry, isExpiryOn ? "ON (each press is dropped after its buffer window)" : "OFF");
 	}
 
 	void cRules::ToggleRunMode()
@@ -374,7 +381,7 @@ namespace quellon
 		{
 			listener->OnRunModeChanged();
 		}
-		WriteRuleLine("Run mode is now %s", isLiveRunMode
+		WriteRuleLine(RuleLineFormats::RunMode, isLiveRunMode
 			? "LIVE (each action ends by itself and then one press comes out of the buffer; expiry is on)"
 			: "STEP (Enter ends the attack / jump)");
 	}
@@ -402,7 +409,7 @@ namespace quellon
 			}
 			if (expiredCount > 0)
 			{
-				WriteRuleLine("%u press(es) expired before they could be used (still buffered: %s)", expiredCount,
+				WriteRuleLine(RuleLineFormats::Expired, expiredCount,
 					DescribeBufferedPresses());
 			}
 		}
@@ -418,7 +425,7 @@ namespace quellon
 			const std::uint8_t output = OutputHighestPriority({}, "the previous action ended");
 			if (output == NoInput)
 			{
-				WriteRuleLine("The action ended and the buffer is empty, so the player is free");
+				WriteRuleLine(RuleLineFormats::EndedAndEmpty);
 			}
 			else
 			{
@@ -429,15 +436,15 @@ namespace quellon
 
 	float cRules::ActionDuration(const std::uint8_t i_input) const
 	{
-		if (i_input == heavyAttackInput)
+		if (i_input == GetInput(eRole::HeavyAttack))
 		{
 			return 0.7f;
 		}
-		if (i_input == dodgeInput)
+		if (i_input == GetInput(eRole::Dodge))
 		{
 			return 0.45f;
 		}
-		if (i_input == jumpInput)
+		if (i_input == GetInput(eRole::Jump))
 		{
 			return 0.6f;
 		}
@@ -447,7 +454,7 @@ namespace quellon
 	void cRules::OutputPress(const std::uint8_t i_input, const char* i_reason)
 	{
 		outputHistory.push_back(i_input);
-		WriteRuleLine("Output: %s (%s)", inputBuffer.GetInputName(i_input), i_reason);
+		WriteRuleLine(RuleLineFormats::Output, inputBuffer.GetInputName(i_input), i_reason);
 	}
 
 	const char* cRules::DescribeInputs(const std::span<const std::uint8_t> i_inputs)

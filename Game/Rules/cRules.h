@@ -7,13 +7,46 @@
 #include "Game/Rules/iRulesListener.h"
 #include "Game/Rules/cInputBuffer.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+// Every line that the rules write, as its format: each is written here once, and the log's filter
+// of rule lines (IsRuleLine) is made of them
+#define QUELLON_RULE_LINES(X) \
+	X(Reloaded, "Reloaded the input table: %s") \
+	X(ThrownAway, "%s was pressed before the dodge and was thrown away") \
+	X(WaitsForTheAttack, "%s waits for the attack to end (buffered: %s)") \
+	X(WaitsForTheLanding, "%s waits for the landing (buffered: %s)") \
+	X(AttackEnded, "The attack ended. Buffered: %s") \
+	X(Landed, "Landed. Buffered: %s") \
+	X(Pressed, "Pressed: %s") \
+	X(Outputs, "Output:  %s") \
+	X(ModeFree, "Mode: Free. Every press is used right away") \
+	X(ModeAttacking, "Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)") \
+	X(ModeInTheAir, "Mode: In the air. Nothing cuts in; everything waits until the landing (Enter)") \
+	X(Cleared, "Cleared") \
+	X(Expiry, "Expiry is now %s") \
+	X(RunMode, "Run mode is now %s") \
+	X(Expired, "%u press(es) expired before they could be used (still buffered: %s)") \
+	X(EndedAndEmpty, "The action ended and the buffer is empty, so the player is free") \
+	X(Output, "Output: %s (%s)")
+
 namespace quellon
 {
+	namespace RuleLineFormats
+	{
+#define QUELLON_RULE_LINE_FORMAT(i_name, i_format) inline constexpr char i_name[] = i_format;
+		QUELLON_RULE_LINES(QUELLON_RULE_LINE_FORMAT)
+#undef QUELLON_RULE_LINE_FORMAT
+
+#define QUELLON_RULE_LINE_NAME(i_name, i_format) i_name,
+		inline constexpr const char* All[] = { QUELLON_RULE_LINES(QUELLON_RULE_LINE_NAME) };
+#undef QUELLON_RULE_LINE_NAME
+	}
+
 	// The buffering rules of the demonstration on their own: presses of four combat inputs are used,
 	// cut in, wait, are thrown away or expire, depending on the player's mode and the input table.
 	// Needs only the table and the log, so a session can be played without a window.
@@ -26,6 +59,19 @@ namespace quellon
 			Attacking = 1,
 			InTheAir = 2,
 		};
+
+		// The four combat inputs that the keys press and the rules treat apart, each found in the
+		// table by its name, which is its enumerator's
+#define QUELLON_ROLES(X) X(LightAttack) X(HeavyAttack) X(Dodge) X(Jump)
+		enum class eRole : std::uint8_t
+		{
+#define QUELLON_ROLE_ENUMERATOR(i_role) i_role,
+			QUELLON_ROLES(QUELLON_ROLE_ENUMERATOR)
+#undef QUELLON_ROLE_ENUMERATOR
+		};
+#define QUELLON_ROLE_COUNT(i_role) +1
+		static constexpr std::size_t RoleCount = 0 QUELLON_ROLES(QUELLON_ROLE_COUNT);
+#undef QUELLON_ROLE_COUNT
 
 		// One simulation step
 		static constexpr float StepPeriod = 1.0f / 15.0f;
@@ -66,10 +112,8 @@ namespace quellon
 		std::span<const std::uint8_t> GetPressedHistory() const { return pressedHistory; }
 		std::span<const std::uint8_t> GetOutputHistory() const { return outputHistory; }
 		const cInputBuffer& GetInputBuffer() const { return inputBuffer; }
-		std::uint8_t GetLightAttackInput() const { return lightAttackInput; }
-		std::uint8_t GetHeavyAttackInput() const { return heavyAttackInput; }
-		std::uint8_t GetDodgeInput() const { return dodgeInput; }
-		std::uint8_t GetJumpInput() const { return jumpInput; }
+		// The role's input in the table, or NoInput when the table has none of that name
+		std::uint8_t GetInput(const eRole i_role) const { return roles[static_cast<std::size_t>(i_role)].input; }
 		bool IsExpiryOn() const { return isExpiryOn; }
 		bool IsLiveRunMode() const { return isLiveRunMode; }
 		float GetActionTimeLeft() const { return actionTimeLeft; }
@@ -85,6 +129,7 @@ namespace quellon
 
 	private:
 		void ResolveInputs();
+		void ForgetInputs();
 		// i_cause names what emptied the buffer, for the press-fate listener
 		void ResetHistories(const char* i_cause);
 		// Every waiting press leaves the buffer, cleared by i_cause
@@ -106,10 +151,17 @@ namespace quellon
 		std::string describedInputs;
 		// The rule line being written, kept so that a press needs no allocation
 		std::string ruleLine;
-		std::uint8_t lightAttackInput = NoInput;
-		std::uint8_t heavyAttackInput = NoInput;
-		std::uint8_t dodgeInput = NoInput;
-		std::uint8_t jumpInput = NoInput;
+		struct sRole
+		{
+			const char* name;
+			std::uint8_t input = NoInput;
+		};
+		// Indexed by eRole; found in this order (each missing name is logged)
+		std::array<sRole, RoleCount> roles{ {
+#define QUELLON_ROLE(i_role) { #i_role },
+			QUELLON_ROLES(QUELLON_ROLE)
+#undef QUELLON_ROLE
+		} };
 		bool isExpiryOn = false;
 		bool isLiveRunMode = false;
 		// Any negative value: no action runs

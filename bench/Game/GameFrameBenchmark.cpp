@@ -176,11 +176,11 @@ namespace
 			GetRules().SetMode(eMode::Attacking);
 			for (int i = 0; i < 8; ++i)
 			{
-				GetRules().Press(GetRules().GetJumpInput());
+				GetRules().Press(GetRules().GetInput(cRules::eRole::Jump));
 			}
 			for (int i = 0; i < 6; ++i)
 			{
-				GetRules().Press(GetRules().GetDodgeInput());
+				GetRules().Press(GetRules().GetInput(cRules::eRole::Dodge));
 			}
 		}
 
@@ -190,7 +190,7 @@ namespace
 		{
 			if (board.GetTeapotPlayPosition() == GetRules().GetOutputHistory().size())
 			{
-				GetRules().Press(GetRules().GetDodgeInput());
+				GetRules().Press(GetRules().GetInput(cRules::eRole::Dodge));
 			}
 		}
 
@@ -212,26 +212,26 @@ namespace
 			switch ((i_frame / 6) % 24)
 			{
 			case 0: GetRules().SetMode(eMode::Attacking); break;
-			case 1: GetRules().Press(GetRules().GetLightAttackInput()); break;
-			case 2: GetRules().Press(GetRules().GetHeavyAttackInput()); break;
-			case 3: GetRules().Press(GetRules().GetDodgeInput()); break;
-			case 4: GetRules().Press(GetRules().GetJumpInput()); break;
+			case 1: GetRules().Press(GetRules().GetInput(cRules::eRole::LightAttack)); break;
+			case 2: GetRules().Press(GetRules().GetInput(cRules::eRole::HeavyAttack)); break;
+			case 3: GetRules().Press(GetRules().GetInput(cRules::eRole::Dodge)); break;
+			case 4: GetRules().Press(GetRules().GetInput(cRules::eRole::Jump)); break;
 			case 5: GetRules().EndAction(); break;
 			case 6: GetRules().SetMode(eMode::InTheAir); break;
-			case 7: GetRules().Press(GetRules().GetJumpInput()); break;
-			case 8: GetRules().Press(GetRules().GetLightAttackInput()); break;
+			case 7: GetRules().Press(GetRules().GetInput(cRules::eRole::Jump)); break;
+			case 8: GetRules().Press(GetRules().GetInput(cRules::eRole::LightAttack)); break;
 			case 9: GetRules().EndAction(); break;
 			case 10: GetRules().SetMode(eMode::Free); break;
-			case 11: GetRules().Press(GetRules().GetDodgeInput()); break;
+			case 11: GetRules().Press(GetRules().GetInput(cRules::eRole::Dodge)); break;
 			case 12: GetRules().ToggleRunMode(); break;
 			case 13: GetRules().SetMode(eMode::Attacking); break;
-			case 14: GetRules().Press(GetRules().GetHeavyAttackInput()); break;
-			case 15: GetRules().Press(GetRules().GetLightAttackInput()); break;
-			case 16: GetRules().Press(GetRules().GetJumpInput()); break;
+			case 14: GetRules().Press(GetRules().GetInput(cRules::eRole::HeavyAttack)); break;
+			case 15: GetRules().Press(GetRules().GetInput(cRules::eRole::LightAttack)); break;
+			case 16: GetRules().Press(GetRules().GetInput(cRules::eRole::Jump)); break;
 			case 17: GetRules().CutAction(); break;
-			case 18: GetRules().Press(GetRules().GetDodgeInput()); break;
+			case 18: GetRules().Press(GetRules().GetInput(cRules::eRole::Dodge)); break;
 			case 19: GetRules().ToggleExpiry(); break;
-			case 20: GetRules().Press(GetRules().GetLightAttackInput()); break;
+			case 20: GetRules().Press(GetRules().GetInput(cRules::eRole::LightAttack)); break;
 			case 21: GetRules().ToggleExpiry(); break;
 			case 22: GetRules().ToggleRunMode(); break;
 			default: GetRules().Clear(); break;

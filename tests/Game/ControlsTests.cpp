@@ -20,6 +20,20 @@ namespace quellon::GameTests
 		constexpr std::int32_t Escape = Platform::VirtualKeys::Escape, Space = Platform::VirtualKeys::Space, Enter = Platform::VirtualKeys::Return,
 			Backspace = Platform::VirtualKeys::Back;
 
+		struct sTableKey
+		{
+			std::int32_t virtualKey;
+			eControlKey key;
+			const char* name;
+		};
+
+		// The table of keys as the controls read it
+		constexpr sTableKey TableKeys[] = {
+#define QUELLON_TABLE_KEY(i_key, i_name, i_virtualKey, ...) { Platform::VirtualKeys::i_virtualKey, eControlKey::i_key, i_name },
+			QUELLON_CONTROL_KEYS(QUELLON_TABLE_KEY)
+#undef QUELLON_TABLE_KEY
+		};
+
 		int s_closeMessageCount = 0;
 
 		// Counts Close instead of destroying the window, so Escape can be seen on every poll
@@ -89,9 +103,10 @@ namespace quellon::GameTests
 			// One poll with exactly these keys down
 			void PollWith(std::initializer_list<std::int32_t> i_keys)
 			{
-				for (const auto key : { Escape, Key1, Key2, Key3, KeyJ, KeyK, KeyL, Space, Enter, Backspace, KeyE, KeyT })
+				Platform::Test::SetKeyDown(Escape, false);
+				for (const auto& key : TableKeys)
 				{
-					Platform::Test::SetKeyDown(key, false);
+					Platform::Test::SetKeyDown(key.virtualKey, false);
 				}
 				for (const auto key : i_keys)
 				{
@@ -123,7 +138,7 @@ namespace quellon::GameTests
 		PollWith({ KeyJ });
 		PollWith({ KeyJ });
 		EXPECT_THAT(TakeLogLines(), ElementsAre("Output: LightAttack (the player is free)"));
-		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetLightAttackInput(), game.GetRules().GetLightAttackInput()));
+		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetInput(cRules::eRole::LightAttack), game.GetRules().GetInput(cRules::eRole::LightAttack)));
 	}
 
 	TEST_F(Controls, AKeyWhoseInputIsMissingDoesNothing)
@@ -132,7 +147,7 @@ namespace quellon::GameTests
 		Tap(Space);
 		Tap(KeyJ);
 		EXPECT_THAT(TakeLogLines(), ElementsAre("Output: LightAttack (the player is free)"));
-		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetLightAttackInput()));
+		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetInput(cRules::eRole::LightAttack)));
 	}
 
 	TEST_F(Controls, KeysThatGoDownTogetherActInTheirFixedOrder)
@@ -159,6 +174,29 @@ namespace quellon::GameTests
 
 		// Each poll read the whole keyboard once (a reading is a round trip to a display server), not once per key
 		EXPECT_EQ(Platform::Test::GetKeyboardReadCount(), 3u);
+	}
+
+	// Each key of the table, tapped with a light attack waiting in Attacking, does what its row's
+	// action does to rules that are kept in step with the game's
+	TEST_F(Controls, EachKeyOfTheTableActsAsItsRowSays)
+	{
+		cRules mirror;
+		ASSERT_TRUE(mirror.LoadInputTable("controls.inputbuffer").IsSuccess());
+		TakeLogLines();
+		for (const auto& key : TableKeys)
+		{
+			SCOPED_TRACE(key.name);
+			Tap(Key2);
+			Tap(KeyJ);
+			Tap(key.virtualKey);
+			const auto played = TakeLogLines();
+			mirror.Act(eControlKey::Attacking);
+			mirror.Act(eControlKey::LightAttack);
+			mirror.Act(key.key);
+			EXPECT_EQ(played, TakeLogLines());
+			// A key that did nothing here would hide a wrong code
+			EXPECT_GT(played.size(), 2u);
+		}
 	}
 
 	TEST_F(Controls, EnterCutsTheActionInTheLiveRunModeAndEndsTheAttackInTheStepRunMode)

@@ -187,7 +187,7 @@ namespace
 	TEST(HelpAndManualPages, NameEveryOptionKeyAndCommand)
 	{
 		tNames keys{ "F5", "Escape" };
-		for (const auto& key : quellon::ControlKeyNames)
+		for (const auto& key : quellon::ControlKeys)
 		{
 			keys.insert(key.name);
 		}

@@ -277,7 +277,7 @@ namespace quellon::GameTests
 		WriteFileBytes(directory / "data/InputBuffers/combat.inputbuffer", MakeTableBytes(0, false, { { "LightAttack" }, { "HeavyAttack" }, { "Dodge" }, { "Jump" } }));
 		cRules rules;
 		EXPECT_EQ(rules.LoadInputTable(), ResultCodes::InvalidFile);
-		for (const auto input : { rules.GetLightAttackInput(), rules.GetHeavyAttackInput(), rules.GetDodgeInput(), rules.GetJumpInput() })
+		for (const auto input : { rules.GetInput(cRules::eRole::LightAttack), rules.GetInput(cRules::eRole::HeavyAttack), rules.GetInput(cRules::eRole::Dodge), rules.GetInput(cRules::eRole::Jump) })
 		{
 			EXPECT_EQ(input, NoInput);
 		}
@@ -288,8 +288,8 @@ namespace quellon::GameTests
 		{
 			rules.SetMode(mode);
 			TakeLogLines();
-			rules.Press(rules.GetLightAttackInput());
-			rules.Press(rules.GetDodgeInput());
+			rules.Press(rules.GetInput(cRules::eRole::LightAttack));
+			rules.Press(rules.GetInput(cRules::eRole::Dodge));
 			EXPECT_THAT(TakeLogLines(), IsEmpty());
 			EXPECT_THAT(rules.GetPressedHistory(), IsEmpty());
 			EXPECT_EQ(rules.GetInputBuffer().GetBufferedPressCount(), 0u);
@@ -302,10 +302,10 @@ namespace quellon::GameTests
 			MakeTableBytes(5, false, { { "Spare" }, { "Dodge" }, { "HeavyAttack" }, { "LightAttack" } }));
 		cRules rules;
 		EXPECT_TRUE(rules.LoadInputTable().IsSuccess());
-		EXPECT_EQ(rules.GetLightAttackInput(), 3);
-		EXPECT_EQ(rules.GetHeavyAttackInput(), 2);
-		EXPECT_EQ(rules.GetDodgeInput(), 1);
-		EXPECT_EQ(rules.GetJumpInput(), NoInput);
+		EXPECT_EQ(rules.GetInput(cRules::eRole::LightAttack), 3);
+		EXPECT_EQ(rules.GetInput(cRules::eRole::HeavyAttack), 2);
+		EXPECT_EQ(rules.GetInput(cRules::eRole::Dodge), 1);
+		EXPECT_EQ(rules.GetInput(cRules::eRole::Jump), NoInput);
 		EXPECT_THAT(TakeLogLines(), ElementsAre("There is no input named \"Jump\" in the input buffer"));
 	}
 

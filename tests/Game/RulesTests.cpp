@@ -1,5 +1,6 @@
 // The buffering rules as scripted sessions: operations and simulation steps against the log they write
 
+#include "Game/Rules/RuleLines.h"
 #include "Game/Rules/cRules.h"
 #include "tests/Game/GameTestSupport.h"
 
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <random>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace quellon::GameTests
 {
@@ -49,10 +52,10 @@ namespace quellon::GameTests
 
 		public:
 			// Public so a table of cases can point at them
-			void J() { rules.Press(rules.GetLightAttackInput()); }
-			void K() { rules.Press(rules.GetHeavyAttackInput()); }
-			void L() { rules.Press(rules.GetDodgeInput()); }
-			void Space() { rules.Press(rules.GetJumpInput()); }
+			void J() { rules.Press(rules.GetInput(cRules::eRole::LightAttack)); }
+			void K() { rules.Press(rules.GetInput(cRules::eRole::HeavyAttack)); }
+			void L() { rules.Press(rules.GetInput(cRules::eRole::Dodge)); }
+			void Space() { rules.Press(rules.GetInput(cRules::eRole::Jump)); }
 
 		protected:
 
@@ -119,7 +122,7 @@ namespace quellon::GameTests
 			"LightAttack waits for the attack to end (buffered: LightAttack)"));
 		ASSERT_EQ(rules.GetInputBuffer().GetBufferedPressCount(), 1u);
 		EXPECT_EQ(rules.GetInputBuffer().GetBufferedPresses()[0].age, 0.0f);
-		EXPECT_THAT(rules.GetPressedHistory(), ElementsAre(rules.GetLightAttackInput(), rules.GetLightAttackInput()));
+		EXPECT_THAT(rules.GetPressedHistory(), ElementsAre(rules.GetInput(cRules::eRole::LightAttack), rules.GetInput(cRules::eRole::LightAttack)));
 	}
 
 	TEST_F(Rules, AFullBufferDropsItsOldestPressSilentlyAfterADuplicateMadeRoom)
@@ -262,8 +265,8 @@ namespace quellon::GameTests
 			const char* waiting;
 		};
 		const sCase cases[] = {
-			{ &Rules::J, rules.GetLightAttackInput(), 0.8f, 12, "LightAttack waits for the attack to end (buffered: LightAttack)" },
-			{ &Rules::K, rules.GetHeavyAttackInput(), 1.0f, 15, "HeavyAttack waits for the attack to end (buffered: HeavyAttack)" },
+			{ &Rules::J, rules.GetInput(cRules::eRole::LightAttack), 0.8f, 12, "LightAttack waits for the attack to end (buffered: LightAttack)" },
+			{ &Rules::K, rules.GetInput(cRules::eRole::HeavyAttack), 1.0f, 15, "HeavyAttack waits for the attack to end (buffered: HeavyAttack)" },
 		};
 		for (const auto& testCase : cases)
 		{
@@ -315,7 +318,7 @@ namespace quellon::GameTests
 		Steps(30);
 		EXPECT_THAT(TakeLogLines(), IsEmpty());
 		EXPECT_EQ(rules.GetMode(), eMode::InTheAir);
-		EXPECT_THAT(rules.GetOutputHistory(), ElementsAre(rules.GetHeavyAttackInput(), rules.GetLightAttackInput()));
+		EXPECT_THAT(rules.GetOutputHistory(), ElementsAre(rules.GetInput(cRules::eRole::HeavyAttack), rules.GetInput(cRules::eRole::LightAttack)));
 	}
 
 	TEST_F(Rules, EachActionLastsItsDurationInWholeSteps)
@@ -568,7 +571,7 @@ namespace quellon::GameTests
 			EXPECT_EQ(rules.GetInputBuffer().GetBufferCapacity(), 5);
 			EXPECT_EQ(rules.GetInputBuffer().DescribeBufferedPresses(), "HeavyAttack, Jump");
 			EXPECT_EQ(rules.GetPressedHistory().size(), 2u);
-			EXPECT_EQ(rules.GetJumpInput(), 3);
+			EXPECT_EQ(rules.GetInput(cRules::eRole::Jump), 3);
 		}
 		rules.Act(eControlKey::EndOrCut);
 		EXPECT_THAT(TakeLogLines(), testing::Contains("Output:  HeavyAttack, Jump"));
@@ -597,9 +600,9 @@ namespace quellon::GameTests
 		EXPECT_EQ(rules.GetMode(), cRules::eMode::Attacking);
 		EXPECT_TRUE(rules.IsLiveRunMode());
 		EXPECT_TRUE(rules.IsExpiryOn());
-		EXPECT_EQ(rules.GetLightAttackInput(), 3);
-		EXPECT_EQ(rules.GetJumpInput(), 0);
-		EXPECT_EQ(rules.GetInputBuffer().GetInputDefinition(rules.GetLightAttackInput()).bufferWindow, 1.2f);
+		EXPECT_EQ(rules.GetInput(cRules::eRole::LightAttack), 3);
+		EXPECT_EQ(rules.GetInput(cRules::eRole::Jump), 0);
+		EXPECT_EQ(rules.GetInputBuffer().GetInputDefinition(rules.GetInput(cRules::eRole::LightAttack)).bufferWindow, 1.2f);
 
 		// Two slots now: the third press pushes out the oldest
 		rules.Act(eControlKey::LightAttack);
@@ -731,5 +734,37 @@ namespace quellon::GameTests
 			fatesSeen.insert(fate);
 		}
 		EXPECT_EQ(fatesSeen.size(), 6u) << "every fate but waiting happened in the run";
+	}
+
+	// Each format of the rules, filled in, is a rule line; with a fixed end changed it is none
+	TEST(RuleLines, EveryFormatFilledInIsOneAndWithAFixedEndChangedIsNot)
+	{
+		for (const std::string_view format : RuleLineFormats::All)
+		{
+			std::string line;
+			for (std::size_t i = 0; i < format.size(); ++i)
+			{
+				if (format[i] == '%')
+				{
+					line += (format[++i] == 'u') ? "12" : "Heavy Attack (x)";
+				}
+				else
+				{
+					line += format[i];
+				}
+			}
+			EXPECT_TRUE(IsRuleLine(line)) << line;
+			// A conversion at an end takes any text there
+			const bool isEndFixed[] = { !format.starts_with('%'), format[format.size() - 2] != '%' };
+			for (const bool isLast : { false, true })
+			{
+				if (isEndFixed[isLast])
+				{
+					std::string changed = line;
+					(isLast ? changed.back() : changed.front()) = '#';
+					EXPECT_FALSE(IsRuleLine(changed)) << changed;
+				}
+			}
+		}
 	}
 }

@@ -91,7 +91,7 @@ namespace quellon::SceneTests
 				game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
 				for (std::uint32_t i = 0; i < c.presses; ++i)
 				{
-					game.GetRules().Press(game.GetRules().GetJumpInput());
+					game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Jump));
 				}
 				game.Refresh();
 				EXPECT_EQ(board.GetShownSlotCount(), c.shownSlots);
@@ -133,8 +133,8 @@ namespace quellon::SceneTests
 				{
 					game.GetRules().ToggleExpiry();
 				}
-				game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
-				game.GetRules().Press(game.GetRules().GetLightAttackInput());
+				game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::HeavyAttack));
+				game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::LightAttack));
 				c.steps(game);
 				game.Refresh();
 				ASSERT_EQ(board.GetShownWaitingPressCount(), 2u);
@@ -150,23 +150,23 @@ namespace quellon::SceneTests
 		{
 			LoadTable(20, true);
 			game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
-			game.GetRules().Press(game.GetRules().GetLightAttackInput());
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::LightAttack));
 			game.Refresh();
 			ASSERT_TRUE(board.IsPriorityMarkerShown());
 			ExpectAt(board.GetPriorityMarker(), -2.2f, 1.32f, 0.0f);
 
 			// Two presses of the higher input: the older one comes out first
-			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
-			game.GetRules().Press(game.GetRules().GetJumpInput());
-			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::HeavyAttack));
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Jump));
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::HeavyAttack));
 			game.Refresh();
 			ASSERT_TRUE(board.IsPriorityMarkerShown());
 			ExpectAt(board.GetPriorityMarker(), -1.2f, 1.32f, 0.0f);
 
 			// Once they are out, the marker goes to the oldest of the equal-priority light and jump
 			game.GetRules().EndAction();
-			game.GetRules().Press(game.GetRules().GetJumpInput());
-			game.GetRules().Press(game.GetRules().GetLightAttackInput());
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Jump));
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::LightAttack));
 			game.Refresh();
 			ASSERT_TRUE(board.IsPriorityMarkerShown());
 			ExpectAt(board.GetPriorityMarker(), -2.2f, 1.32f, 0.0f);
@@ -175,10 +175,10 @@ namespace quellon::SceneTests
 			game.GetRules().Clear();
 			for (int i = 0; i < 8; ++i)
 			{
-				game.GetRules().Press(game.GetRules().GetJumpInput());
+				game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Jump));
 			}
-			game.GetRules().Press(game.GetRules().GetDodgeInput());
-			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Dodge));
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::HeavyAttack));
 			game.Refresh();
 			EXPECT_EQ(board.GetShownWaitingPressCount(), 8u);
 			EXPECT_FALSE(board.IsPriorityMarkerShown());
@@ -195,14 +195,14 @@ namespace quellon::SceneTests
 			LoadTable(5, false);
 			for (int i = 0; i < 4; ++i)
 			{
-				game.GetRules().Press(game.GetRules().GetLightAttackInput());
+				game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::LightAttack));
 			}
 			game.Refresh();
 			EXPECT_EQ(board.GetShownPressedCount(), 4u);
 			EXPECT_EQ(board.GetShownOutputCount(), 4u);
 			for (int i = 0; i < 5; ++i)
 			{
-				game.GetRules().Press(game.GetRules().GetJumpInput());
+				game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Jump));
 			}
 			game.Refresh();
 			EXPECT_EQ(board.GetShownPressedCount(), 6u);
@@ -227,17 +227,17 @@ namespace quellon::SceneTests
 			struct sCase
 			{
 				const char* name;
-				std::uint8_t (cRules::*input)() const;
+				cRules::eRole role;
 				float seconds;
 				float x, y;
 			};
 			const sCase cases[] = {
-				{ "light attack, half", &cRules::GetLightAttackInput, 0.175f, 2.95f + 0.3f, 0.6f },
-				{ "dodge, half", &cRules::GetDodgeInput, 0.225f, 2.95f - 0.45f, 0.6f },
-				{ "jump, half", &cRules::GetJumpInput, 0.3f, 2.95f, 1.3f },
-				{ "heavy attack, wind-up", &cRules::GetHeavyAttackInput, 0.175f * 0.7f, 2.95f - 0.25f, 0.6f },
-				{ "heavy attack, turn", &cRules::GetHeavyAttackInput, 0.35f * 0.7f, 2.95f, 0.6f },
-				{ "heavy attack, thrust", &cRules::GetHeavyAttackInput, 0.675f * 0.7f, 2.95f + 0.45f, 0.6f },
+				{ "light attack, half", cRules::eRole::LightAttack, 0.175f, 2.95f + 0.3f, 0.6f },
+				{ "dodge, half", cRules::eRole::Dodge, 0.225f, 2.95f - 0.45f, 0.6f },
+				{ "jump, half", cRules::eRole::Jump, 0.3f, 2.95f, 1.3f },
+				{ "heavy attack, wind-up", cRules::eRole::HeavyAttack, 0.175f * 0.7f, 2.95f - 0.25f, 0.6f },
+				{ "heavy attack, turn", cRules::eRole::HeavyAttack, 0.35f * 0.7f, 2.95f, 0.6f },
+				{ "heavy attack, thrust", cRules::eRole::HeavyAttack, 0.675f * 0.7f, 2.95f + 0.45f, 0.6f },
 			};
 			for (const sCase& c : cases)
 			{
@@ -245,7 +245,7 @@ namespace quellon::SceneTests
 				game.GetRules().Clear();
 				game.Frame(0.0f);
 				ExpectAt(board.GetTeapot(), 2.95f, 0.6f, 0.0f);
-				game.GetRules().Press((game.GetRules().*c.input)());
+				game.GetRules().Press(game.GetRules().GetInput(c.role));
 				game.Refresh();
 				game.Frame(10.0f);
 				ASSERT_TRUE(board.IsTeapotPlaying());
@@ -261,9 +261,9 @@ namespace quellon::SceneTests
 		{
 			LoadTable(5, false);
 			game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
-			game.GetRules().Press(game.GetRules().GetLightAttackInput());
-			game.GetRules().Press(game.GetRules().GetJumpInput());
-			game.GetRules().Press(game.GetRules().GetHeavyAttackInput());
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::LightAttack));
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Jump));
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::HeavyAttack));
 			game.GetRules().EndAction();
 			game.Refresh();
 			ASSERT_EQ(game.GetRules().GetOutputHistory().size(), 3u);
@@ -298,7 +298,7 @@ namespace quellon::SceneTests
 			LoadTable(5, false);
 			for (int i = 0; i < 7; ++i)
 			{
-				game.GetRules().Press(game.GetRules().GetLightAttackInput());
+				game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::LightAttack));
 			}
 			game.Refresh();
 			game.Frame(0.0f);
@@ -325,8 +325,8 @@ namespace quellon::SceneTests
 				SCOPED_TRACE(name);
 				LoadTable(5, false);
 				game.GetRules().SetMode(cPelkoGame::eMode::Free);
-				game.GetRules().Press(game.GetRules().GetJumpInput());
-				game.GetRules().Press(game.GetRules().GetJumpInput());
+				game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Jump));
+				game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Jump));
 				game.Refresh();
 				game.Frame(0.0f);
 				game.Frame(0.2f);
@@ -342,7 +342,7 @@ namespace quellon::SceneTests
 				// The next output plays from the start of the new history
 				TakeLogLines();
 				game.GetRules().SetMode(cPelkoGame::eMode::Free);
-				game.GetRules().Press(game.GetRules().GetDodgeInput());
+				game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Dodge));
 				game.Frame(0.3f);
 				EXPECT_EQ(board.GetTeapotCurrentOutput(), 0u);
 				EXPECT_THAT(TeapotLines(), ElementsAre("Teapot plays: Dodge"));
@@ -357,7 +357,7 @@ namespace quellon::SceneTests
 		{
 			LoadTable(5, false);
 			game.GetRules().SetMode(cPelkoGame::eMode::Attacking);
-			game.GetRules().Press(game.GetRules().GetJumpInput());
+			game.GetRules().Press(game.GetRules().GetInput(cRules::eRole::Jump));
 			game.Refresh();
 			EXPECT_EQ(board.GetShownSlotCount(), 5u);
 			EXPECT_EQ(board.GetShownWaitingPressCount(), 1u);

@@ -157,14 +157,14 @@ namespace quellon::SceneTests
 			};
 			// The board's own reference and one per object that shows the mesh
 			const sHeld meshes[] = {
-				{ "slot_light", Board().GetPressMesh(game->GetRules().GetLightAttackInput()), 1 + 6 + 6 + 8 },
+				{ "slot_light", Board().GetPressMesh(game->GetRules().GetInput(cRules::eRole::LightAttack)), 1 + 6 + 6 + 8 },
 				{ "slot_frame", Board().GetSlotFrame(0).mesh, 1 + 8 },
 				{ "marker", Board().GetPriorityMarker().mesh, 1 + 2 },
 				{ "button_off", Board().GetModeButton(0).mesh, 1 + 3 },
 				{ "icon_air", Board().GetModeIcon(2).mesh, 1 + 1 },
 				{ "mode_step", Board().GetRunModeSign().mesh, 1 + 1 },
 				{ "teapot", Board().GetTeapot().mesh, 1 + 1 },
-				{ "slot_heavy", Board().GetPressMesh(game->GetRules().GetHeavyAttackInput()), 1 },
+				{ "slot_heavy", Board().GetPressMesh(game->GetRules().GetInput(cRules::eRole::HeavyAttack)), 1 },
 				{ "slot_dodge", Board().GetMesh(eBoardMesh::SlotDodge), 1 },
 				{ "slot_jump", Board().GetMesh(eBoardMesh::SlotJump), 1 },
 				{ "button_on", Board().GetMesh(eBoardMesh::ButtonOn), 1 },
@@ -217,8 +217,8 @@ namespace quellon::SceneTests
 			StartGame();
 			game->SetResolution(1280, 960);
 			game->GetRules().SetMode(cPelkoGame::eMode::Attacking);
-			game->GetRules().Press(game->GetRules().GetLightAttackInput());
-			game->GetRules().Press(game->GetRules().GetHeavyAttackInput());
+			game->GetRules().Press(game->GetRules().GetInput(cRules::eRole::LightAttack));
+			game->GetRules().Press(game->GetRules().GetInput(cRules::eRole::HeavyAttack));
 			game->Refresh();
 			const std::vector<sDraw> draws = SubmitFrame();
 
@@ -235,8 +235,8 @@ namespace quellon::SceneTests
 			}
 			EXPECT_FLOAT_EQ(frame.frameConstants.worldToCamera[14], -10.0f);
 
-			Graphics::cMesh* const light = Board().GetPressMesh(game->GetRules().GetLightAttackInput());
-			Graphics::cMesh* const heavy = Board().GetPressMesh(game->GetRules().GetHeavyAttackInput());
+			Graphics::cMesh* const light = Board().GetPressMesh(game->GetRules().GetInput(cRules::eRole::LightAttack));
+			Graphics::cMesh* const heavy = Board().GetPressMesh(game->GetRules().GetInput(cRules::eRole::HeavyAttack));
 			Graphics::cMesh* const buttonOff = Board().GetModeButton(0).mesh;
 			Graphics::cMesh* const buttonOn = Board().GetModeButton(1).mesh;
 			Graphics::cMesh* const frameMesh = Board().GetSlotFrame(0).mesh;
@@ -289,12 +289,12 @@ namespace quellon::SceneTests
 			game->GetRules().SetMode(cPelkoGame::eMode::Attacking);
 			for (int i = 0; i < 6; ++i)
 			{
-				game->GetRules().Press(game->GetRules().GetJumpInput());
+				game->GetRules().Press(game->GetRules().GetInput(cRules::eRole::Jump));
 			}
 			game->GetRules().EndAction();
 			for (int i = 0; i < 8; ++i)
 			{
-				game->GetRules().Press(game->GetRules().GetHeavyAttackInput());
+				game->GetRules().Press(game->GetRules().GetInput(cRules::eRole::HeavyAttack));
 			}
 			game->Refresh();
 			const std::vector<sDraw> draws = SubmitFrame();
@@ -311,18 +311,18 @@ namespace quellon::SceneTests
 			std::filesystem::remove(directory / "data/Meshes/slot_light.mesh");
 			StartGame();
 			EXPECT_THAT(TakeLogLines(), Contains("The mesh data/Meshes/slot_light.mesh couldn't be loaded, so it won't be drawn"));
-			Graphics::cMesh* const heavy = Board().GetPressMesh(game->GetRules().GetHeavyAttackInput());
+			Graphics::cMesh* const heavy = Board().GetPressMesh(game->GetRules().GetInput(cRules::eRole::HeavyAttack));
 			ASSERT_NE(heavy, nullptr);
-			game->GetRules().Press(game->GetRules().GetHeavyAttackInput());
-			game->GetRules().Press(game->GetRules().GetDodgeInput());
+			game->GetRules().Press(game->GetRules().GetInput(cRules::eRole::HeavyAttack));
+			game->GetRules().Press(game->GetRules().GetInput(cRules::eRole::Dodge));
 			game->GetRules().SetMode(cPelkoGame::eMode::InTheAir);
-			game->GetRules().Press(game->GetRules().GetHeavyAttackInput());
-			game->GetRules().Press(game->GetRules().GetJumpInput());
+			game->GetRules().Press(game->GetRules().GetInput(cRules::eRole::HeavyAttack));
+			game->GetRules().Press(game->GetRules().GetInput(cRules::eRole::Jump));
 			game->Refresh();
 			const std::vector<sDraw> draws = SubmitFrame();
 			// Buttons and icons, labels, legend, sign, five frames, the marker, the teapot
 			EXPECT_EQ(draws.size(), 6u + 5u + 5u + 1u + 1u);
-			for (const auto* mesh : { heavy, Board().GetPressMesh(game->GetRules().GetDodgeInput()), Board().GetPressMesh(game->GetRules().GetJumpInput()) })
+			for (const auto* mesh : { heavy, Board().GetPressMesh(game->GetRules().GetInput(cRules::eRole::Dodge)), Board().GetPressMesh(game->GetRules().GetInput(cRules::eRole::Jump)) })
 			{
 				EXPECT_THAT(MeshesOf(draws), Not(Contains(mesh)));
 			}

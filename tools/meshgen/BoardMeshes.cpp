@@ -1,10 +1,13 @@
 #include "tools/meshgen/BoardMeshes.h"
 
+#include "Game/Rules/ControlKeys.h"
 #include "tools/meshgen/BlockFont.h"
 #include "tools/meshgen/Shapes.h"
 #include "tools/meshgen/Teapot.h"
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 // Sizes follow the board: slots and entries stand 1 unit apart, the mode buttons 1.9 apart, and
 // at 1280 x 960 one world unit at z = 0 is about 116 pixels. Text cells are at least 0.032 wide
@@ -111,6 +114,38 @@ namespace quellon::MeshGen
 			return AddText(io_mesh, i_text, 0.58f, 0.0f, eAlign::Right, style, o_errorMessage);
 		}
 
+		// The legend's two lines, made from the table of keys: "[J K L SPACE] PRESS" for each group of
+		// keys (or key of its own), three blanks apart; the first line holds the first half of them
+		void MakeLegendLines(std::string& o_first, std::string& o_second)
+		{
+			std::size_t groupCount = 0;
+			for (std::size_t i = 0; i < std::size(ControlKeys); ++i)
+			{
+				groupCount += IsGroupedWithPrevious(i) ? 0 : 1;
+			}
+			std::size_t group = 0;
+			std::string* line = &o_first;
+			for (std::size_t i = 0; i < std::size(ControlKeys); ++i)
+			{
+				if (IsGroupedWithPrevious(i))
+				{
+					*line += " ";
+				}
+				else
+				{
+					line = (2 * group < groupCount) ? &o_first : &o_second;
+					*line += line->empty() ? "[" : "   [";
+					++group;
+				}
+				*line += ControlKeys[i].legendName;
+				if ((i + 1 == std::size(ControlKeys)) || !IsGroupedWithPrevious(i + 1))
+				{
+					*line += "] ";
+					*line += ControlKeys[i].legendCaption;
+				}
+			}
+		}
+
 		// The legend stands at (2.6, 4.15): two right-aligned lines that end at x = 5.5, above the mode buttons
 		bool BuildLegend(cMeshBuilder& io_mesh, std::string& o_errorMessage)
 		{
@@ -119,8 +154,10 @@ namespace quellon::MeshGen
 			style.cellHeight = 0.04f;
 			style.color = { 176, 188, 212, 255 };
 			style.highlightColor = { 255, 214, 102, 255 };
-			return AddText(io_mesh, "[1 2 3] MODE   [J K L SPACE] PRESS   [ENTER] END", 2.9f, 0.46f, eAlign::Right, style, o_errorMessage)
-				&& AddText(io_mesh, "[BKSP] CLEAR   [E] EXPIRY   [T] RUN MODE", 2.9f, 0.06f, eAlign::Right, style, o_errorMessage);
+			std::string first, second;
+			MakeLegendLines(first, second);
+			return AddText(io_mesh, first, 2.9f, 0.46f, eAlign::Right, style, o_errorMessage)
+				&& AddText(io_mesh, second, 2.9f, 0.06f, eAlign::Right, style, o_errorMessage);
 		}
 
 		// The run-mode sign at (-3.6, 4.2): a plate in the mode's own colour with its name
