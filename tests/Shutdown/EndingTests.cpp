@@ -199,6 +199,10 @@ namespace
 			sEndingCase{ "ClientKilled", eEnding::ClientKilled, 0, nullptr }),
 		[](const ::testing::TestParamInfo<sEndingCase>& i_info) { return std::string(i_info.param.name); });
 
+	// Through the scripts' launcher, which starts wineboot with Wine's 64-bit loader: Debian's wineboot
+	// goes through the 32-bit loader first, which takes most of a minute where that runs emulated
+	const std::string s_wineBoot = std::string(QUELLON_SOURCE_DIR) + "/tools/scripts/wine-run.sh";
+
 	// The Windows program under Wine: wineboot --end-session sends the end-session messages to every
 	// window and then ends the processes that are left, at a moment of its own choosing, so the
 	// log must be whole and closed, and the recording ended with its steps line, by the time the
@@ -219,7 +223,7 @@ namespace
 		}
 		m_x11.ReleaseInput();
 
-		const auto session = RunProgram("/usr/bin/wineboot", GetDirectory(), s_giveUpMilliseconds, { "--end-session" });
+		const auto session = RunProgram(s_wineBoot, GetDirectory(), s_giveUpMilliseconds, { "wineboot", "--end-session" });
 		ASSERT_TRUE(session.isStarted) << session.startError;
 		EXPECT_FALSE(session.isTimedOut);
 		ASSERT_TRUE(m_program->WaitForExit(s_giveUpMilliseconds));
@@ -250,7 +254,7 @@ namespace
 			StartTimeoutMilliseconds);
 		ASSERT_NE(box, 0u) << m_program->GetStandardError();
 
-		const auto session = RunProgram("/usr/bin/wineboot", GetDirectory(), s_giveUpMilliseconds, { "--end-session" });
+		const auto session = RunProgram(s_wineBoot, GetDirectory(), s_giveUpMilliseconds, { "wineboot", "--end-session" });
 		ASSERT_TRUE(session.isStarted) << session.startError;
 		EXPECT_FALSE(session.isTimedOut);
 		ASSERT_TRUE(m_program->WaitForExit(s_giveUpMilliseconds));
