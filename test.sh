@@ -113,12 +113,14 @@ done
 
 echo "== Windows zips (cpack -G ZIP), each unpacked into a fresh folder and run under Wine; the SDK zips"
 for arch in i686 x86_64; do
+  # A run before this one left its zips (the SDK's among them), which the names below would match too
+  rm -f "build-windows-$arch"/package/*.zip
   (cd "build-windows-$arch" && cpack -G ZIP -B package >/dev/null)
   case $arch in i686) system=win32 ;; x86_64) system=win64 ;; esac
   unpacked=$root/build-windows-$arch/unpacked
   rm -rf "$unpacked" && mkdir -p "$unpacked"
-  (cd "$unpacked" && cmake -E tar xf "$root"/build-windows-$arch/package/quellon-*-$system.zip)
-  folder=$(echo "$unpacked"/quellon-*-$system)
+  (cd "$unpacked" && cmake -E tar xf "$root"/build-windows-$arch/package/quellon-[0-9]*-$system.zip)
+  folder=$(echo "$unpacked"/quellon-[0-9]*-$system)
   [[ -f $folder/quellon-inputbuffer.exe ]] || { echo "The $arch zip has no quellon-inputbuffer.exe" >&2; exit 1; }
   # The suites start a Windows program through a launcher of its name beside it; the zip's own data/ is
   # used. Like the build's own launchers, it first lets go of the keys that the Wine session still holds
