@@ -3,7 +3,7 @@
 // What a windowing backend provides to the front (Engine/Platform/Window.cpp, Messages.cpp). The
 // front checks the arguments, turns a null, made-up or stale handle into InvalidWindowHandle, keeps
 // the classes and the windows' records (Engine/Platform/WindowRecords.h) and calls the procedure;
-// a hook is called only with a live window's record and does what only its system can. Each hook
+// a window's hook gets the live window's record and does what only its system can. Each hook
 // runs on the thread that called the interface, never with the front's lock held, and on failure
 // returns its failed value with the last error set. Engine/Platform/Template/ is a backend to copy.
 #include "Engine/Platform/FailableCalls.h"
