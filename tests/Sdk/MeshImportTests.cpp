@@ -78,7 +78,7 @@ namespace
 	TEST_F(MeshImportTest, AGltfModelAndItsGlbGiveTheSameMeshWithTheNodeTransformsAndTheVertexColours)
 	{
 		ASSERT_TRUE(WriteGltf(Path("quad.gltf"), ColouredQuad()));
-		const sImport gltf = Import("quad.gltf");
+		const sImport gltf = Import("quad.gltf", { "--no-light" });
 		ASSERT_EQ(gltf.result.exitCode, 0) << gltf.result.standardError;
 		EXPECT_EQ(gltf.result.standardOutput, "quad.gltf -> out.mesh: 4 vertices, 2 triangles, bounds (1, 0, 0) to (3, 2, 0)\n");
 		EXPECT_EQ(gltf.result.standardError, "");
@@ -88,7 +88,7 @@ namespace
 		EXPECT_EQ(gltf.mesh->GetTriangles(), s_colouredQuad);
 
 		ASSERT_TRUE(WriteGlb(Path("quad.glb"), ColouredQuad()));
-		const sImport glb = Import("quad.glb", {}, "glb.mesh");
+		const sImport glb = Import("quad.glb", { "--no-light" }, "glb.mesh");
 		ASSERT_EQ(glb.result.exitCode, 0) << glb.result.standardError;
 		EXPECT_EQ(ReadFileBytes(Path("glb.mesh")), ReadFileBytes(Path("out.mesh")));
 	}
@@ -98,8 +98,8 @@ namespace
 		sGltfModel model = ColouredQuad();
 		model.colours.clear();
 		model.baseColour = "[0, 0, 1, 0.5]";
-		ASSERT_TRUE(WriteGltf(Path("blue.gltf"), model));
-		const sImport blue = Import("blue.gltf");
+		ASSERT_TRUE(WriteGltf(Path("blue.gltf"), model, "blue.bin"));
+		const sImport blue = Import("blue.gltf", { "--no-light" });
 		ASSERT_EQ(blue.result.exitCode, 0) << blue.result.standardError;
 		ASSERT_TRUE(blue.mesh.has_value());
 		for (const auto& vertex : blue.mesh->vertices)
@@ -108,14 +108,14 @@ namespace
 		}
 
 		model.baseColour.clear();
-		ASSERT_TRUE(WriteGltf(Path("plain.gltf"), model));
-		ASSERT_TRUE(WriteGltf(Path("coloured.gltf"), ColouredQuad()));
+		ASSERT_TRUE(WriteGltf(Path("plain.gltf"), model, "plain.bin"));
+		ASSERT_TRUE(WriteGltf(Path("coloured.gltf"), ColouredQuad(), "coloured.bin"));
 		ASSERT_TRUE(WriteTextFile(Path("plain.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
-		for (const auto& [file, options, colour] : { std::tuple{ "plain.gltf", std::vector<std::string>{}, std::vector<int>{ 255, 255, 255, 255 } },
-				 std::tuple{ "plain.obj", std::vector<std::string>{}, std::vector<int>{ 255, 255, 255, 255 } },
-				 std::tuple{ "plain.gltf", std::vector<std::string>{ "--colour", "20a0Ff" }, std::vector<int>{ 0x20, 0xA0, 0xFF, 255 } },
-				 std::tuple{ "blue.gltf", std::vector<std::string>{ "--colour", "20a0Ff" }, std::vector<int>{ 0x20, 0xA0, 0xFF, 255 } },
-				 std::tuple{ "coloured.gltf", std::vector<std::string>{ "--colour", "20a0Ff" }, std::vector<int>{ 0x20, 0xA0, 0xFF, 255 } } })
+		for (const auto& [file, options, colour] : { std::tuple{ "plain.gltf", std::vector<std::string>{ "--no-light" }, std::vector<int>{ 255, 255, 255, 255 } },
+				 std::tuple{ "plain.obj", std::vector<std::string>{ "--no-light" }, std::vector<int>{ 255, 255, 255, 255 } },
+				 std::tuple{ "plain.gltf", std::vector<std::string>{ "--colour", "20a0Ff", "--no-light" }, std::vector<int>{ 0x20, 0xA0, 0xFF, 255 } },
+				 std::tuple{ "blue.gltf", std::vector<std::string>{ "--no-light", "--colour", "20a0Ff" }, std::vector<int>{ 0x20, 0xA0, 0xFF, 255 } },
+				 std::tuple{ "coloured.gltf", std::vector<std::string>{ "--colour", "20a0Ff", "--no-light" }, std::vector<int>{ 0x20, 0xA0, 0xFF, 255 } } })
 		{
 			SCOPED_TRACE(file);
 			const sImport plain = Import(file, options);
@@ -140,7 +140,7 @@ namespace
 	{
 		ASSERT_TRUE(WriteTextFile(Path("model.obj"), s_objModel));
 		ASSERT_TRUE(WriteTextFile(Path("model.mtl"), s_objMaterials));
-		const sImport import = Import("model.obj");
+		const sImport import = Import("model.obj", { "--no-light" });
 		ASSERT_EQ(import.result.exitCode, 0) << import.result.standardError;
 		EXPECT_EQ(import.result.standardOutput, "model.obj -> out.mesh: 9 vertices, 5 triangles, bounds (0, 0, -1) to (1.5, 1, 0)\n");
 		ASSERT_TRUE(import.mesh.has_value());
@@ -167,7 +167,7 @@ namespace
 	{
 		ASSERT_TRUE(WriteGltf(Path("quad.gltf"), ColouredQuad()));
 		// z up: (x, y, z) becomes (x, z, -y); then the scale; then the winding
-		const sImport import = Import("quad.gltf", { "--up", "z", "--scale", "0.5", "--flip-winding" });
+		const sImport import = Import("quad.gltf", { "--up", "z", "--scale", "0.5", "--flip-winding", "--no-light" });
 		ASSERT_EQ(import.result.exitCode, 0) << import.result.standardError;
 		EXPECT_EQ(import.result.standardOutput, "quad.gltf -> out.mesh: 4 vertices, 2 triangles, bounds (0.5, 0, -1) to (1.5, 0, 0)\n");
 		ASSERT_TRUE(import.mesh.has_value());
