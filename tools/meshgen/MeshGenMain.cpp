@@ -33,7 +33,7 @@ namespace
 			"         --center             moves the middle of the model's bounds to the origin\n"
 			"         --fit SIZE           scales the model so that its largest extent is SIZE\n"
 			"         --flip-winding       for models whose front faces are clockwise\n"
-			"         --colour RRGGBB      every vertex in this colour instead (hexadecimal red, green, blue)\n"
+			"         --colour RRGGBB      every vertex in this colour instead (hexadecimal red, green, blue), then lit\n"
 			"         --light X,Y,Z        the direction the light comes from (default -0.4,0.6,0.7)\n"
 			"         --no-light           the colours as they are, unlit\n"
 			"         --split              a model too big for one mesh file (21845 triangles, 65535 vertices) as\n"
