@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <map>
-#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace quellon::MeshGen
 {
