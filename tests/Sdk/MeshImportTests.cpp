@@ -533,6 +533,28 @@ namespace
 		}
 	}
 
+	// Parts of an earlier import that this one leaves are named, since the template would draw them
+	TEST_F(MeshImportTest, PartsLeftFromAnEarlierSplitAreNamed)
+	{
+		ASSERT_TRUE(WriteTextFile(Path("dense.obj"), ObjGrid(150, 73)));
+		ASSERT_TRUE(WriteTextFile(Path("small.obj"), ObjGrid(2, 2)));
+		ASSERT_TRUE(WriteTextFile(Path("model.2.mesh"), "left"));
+		const sImport two = Import("dense.obj", { "--split" }, "model.mesh");
+		ASSERT_EQ(two.result.exitCode, 0) << two.result.standardError;
+		EXPECT_NE(two.result.standardOutput.find("\nmodel.2.mesh is left from an earlier import with --split; an application that draws every part it "
+												 "finds (as the template does) draws it with these: delete it if it is not wanted\n"),
+			std::string::npos) << two.result.standardOutput;
+		const sImport one = Import("small.obj", {}, "model.mesh");
+		ASSERT_EQ(one.result.exitCode, 0) << one.result.standardError;
+		EXPECT_NE(one.result.standardOutput.find("\nmodel.0.mesh to model.2.mesh are left from an earlier import with --split; an application that draws "
+												 "every part it finds (as the template does) draws them instead of model.mesh: delete them if they are not wanted\n"),
+			std::string::npos) << one.result.standardOutput;
+		// Nothing to say when there are none
+		ASSERT_TRUE(WriteGltf(Path("quad.gltf"), ColouredQuad()));
+		const sImport plain = Import("quad.gltf", {}, "quad.mesh");
+		EXPECT_EQ(plain.result.standardOutput.find("left from"), std::string::npos) << plain.result.standardOutput;
+	}
+
 	// A node whose matrix is all zeros puts every corner at the origin
 	sGltfModel Collapsed()
 	{

@@ -299,6 +299,18 @@ namespace
 		m_program = std::make_unique<cChildProcess>();
 		constexpr sColor white{ 244, 244, 244 };
 		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 320, 160 }, white }, { { 320, 320 }, white }, { { 10, 10 }, s_background } }));
+
+		// Back to one mesh: the import names the parts left, and once they are deleted the next build
+		// leaves them out of the program's folder too, so the cube shows again
+		const auto back = Shell(path + "quellon-meshgen import --center --fit 1 \"$HOME/models/cube.gltf\" MyGame/data/Meshes/model.mesh\n", m_work);
+		ASSERT_EQ(back.exitCode, 0) << back.standardOutput << back.standardError;
+		EXPECT_NE(back.standardOutput.find("MyGame/data/Meshes/model.0.mesh and MyGame/data/Meshes/model.1.mesh are left from an earlier import with --split"),
+			std::string::npos) << back.standardOutput;
+		const auto rebuilt = Shell("rm MyGame/data/Meshes/model.0.mesh MyGame/data/Meshes/model.1.mesh\n" + build, m_work);
+		ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.standardOutput << rebuilt.standardError;
+		EXPECT_FALSE(fs::exists(m_work + "/MyGame/build/data/Meshes/model.0.mesh"));
+		m_program = std::make_unique<cChildProcess>();
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 10, 10 }, s_background } }, {}, {}, hasThreeShades));
 	}
 
 	// The template built with the MinGW-w64 toolchain file of the unpacked Windows SDK zip (which

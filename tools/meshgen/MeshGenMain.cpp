@@ -101,6 +101,29 @@ namespace
 		return true;
 	}
 
+	// Parts of an earlier import into the same OUT that this one didn't replace: an application
+	// that draws every part it finds (the template does) would draw them too, or in OUT's place
+	void TellOfLeftoverParts(const std::string& i_output, const std::size_t i_writtenParts)
+	{
+		std::error_code error;
+		std::size_t end = i_writtenParts;
+		while (std::filesystem::exists(GetPartPath(i_output, end), error))
+		{
+			++end;
+		}
+		if (end == i_writtenParts)
+		{
+			return;
+		}
+		const std::string first = GetPartPath(i_output, i_writtenParts), last = GetPartPath(i_output, end - 1);
+		const bool isOne = end - i_writtenParts == 1;
+		const std::string files = isOne ? first : (first + ((end - i_writtenParts == 2) ? " and " : " to ") + last);
+		const std::string drawn = (i_writtenParts == 0) ? ("instead of " + i_output) : std::string("with these");
+		std::printf("%s %s left from an earlier import with --split; an application that draws every part it finds (as the template does) "
+					"draws %s %s: delete %s if %s not wanted\n",
+			files.c_str(), isOne ? "is" : "are", isOne ? "it" : "them", drawn.c_str(), isOne ? "it" : "them", isOne ? "it is" : "they are");
+	}
+
 	int Import(const std::vector<std::string>& i_arguments)
 	{
 		std::vector<std::string> files;
@@ -241,6 +264,7 @@ namespace
 		std::printf("%s -> %s%s: %zu vertices, %zu triangles, bounds (%g, %g, %g) to (%g, %g, %g)\n", model.c_str(), written.c_str(), partCount.c_str(),
 			summary.vertexCount, summary.triangleCount, summary.minimum.x, summary.minimum.y, summary.minimum.z, summary.maximum.x, summary.maximum.y,
 			summary.maximum.z);
+		TellOfLeftoverParts(output, (parts.size() == 1) ? 0 : parts.size());
 		return 0;
 	}
 }
