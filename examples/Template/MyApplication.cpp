@@ -1,5 +1,5 @@
-// An application of one's own on the framework: a window that shows data/Meshes/model.mesh, and
-// Escape to end. quellon-new copied it from the SDK's template; everything here is yours to change.
+// An application of one's own on the framework: a window that shows data/Meshes/model.mesh (or the
+// parts model.0.mesh, model.1.mesh, ... of a model imported with --split), and Escape to end. quellon-new copied it from the SDK's template; everything here is yours to change.
 #include "Engine/Application/Run.h"
 #include "Engine/Foundation/Log.h"
 #include "Engine/Graphics/Graphics.h"
@@ -10,7 +10,10 @@
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/ProgramEntry.h"
 
+#include <filesystem>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -38,23 +41,45 @@ namespace
 			{
 				return result;
 			}
-			if (const auto result = Graphics::cMesh::Load("data/Meshes/model.mesh", m_mesh); result.IsFailure())
+			// A model too big for one mesh file comes in parts, drawn together
+			std::vector<std::string> paths;
+			for (std::size_t part = 0; std::filesystem::exists("data/Meshes/model." + std::to_string(part) + ".mesh"); ++part)
 			{
-				return result;
+				paths.push_back("data/Meshes/model." + std::to_string(part) + ".mesh");
+			}
+			if (paths.empty())
+			{
+				paths.push_back("data/Meshes/model.mesh");
+			}
+			for (const std::string& path : paths)
+			{
+				Graphics::cMesh* mesh = nullptr;
+				if (const auto result = Graphics::cMesh::Load(path.c_str(), mesh); result.IsFailure())
+				{
+					return result;
+				}
+				m_meshes.push_back(mesh);
 			}
 			// The model's origin in front of the camera, which looks down -z
 			m_camera.position = Math::sVector3{ 0.0f, 0.0f, 3.0f };
-			Log::Message("Showing data/Meshes/model.mesh; Escape ends");
+			if (paths.size() == 1)
+			{
+				Log::Message("Showing %s; Escape ends", paths.front().c_str());
+			}
+			else
+			{
+				Log::Message("Showing %s to %s (%zu parts); Escape ends", paths.front().c_str(), paths.back().c_str(), paths.size());
+			}
 			return ResultCodes::Success;
 		}
 		// Main thread, after the loop ended, or after a failed start (then anything may be null)
 		cResultCode CleanUp() override
 		{
-			if (m_mesh != nullptr)
+			for (Graphics::cMesh* const mesh : m_meshes)
 			{
-				m_mesh->Release();
-				m_mesh = nullptr;
+				mesh->Release();
 			}
+			m_meshes.clear();
 			if (m_effect != nullptr)
 			{
 				m_effect->Release();
@@ -84,13 +109,17 @@ namespace
 			const float aspectRatio = static_cast<float>(GetResolutionWidth()) / static_cast<float>(GetResolutionHeight());
 			Graphics::SetCamera(Math::cMatrix4x4::CreateWorldToCamera(Math::cMatrix4x4(m_camera.orientation, m_camera.position)),
 				Math::cMatrix4x4::CreatePerspectiveProjection(std::numbers::pi_v<float> / 4.0f, aspectRatio, 0.1f, 100.0f));
-			Graphics::SubmitDraw(m_model, m_mesh, m_effect, i_sinceLastStep);
+			for (Graphics::cMesh* const mesh : m_meshes)
+			{
+				Graphics::SubmitDraw(m_model, mesh, m_effect, i_sinceLastStep);
+			}
 		}
 
 		// Bit 0 only says that the key went down since an earlier call
 		static constexpr std::uint16_t KeyDownMask = 0xFFFE;
 
-		Graphics::cMesh* m_mesh = nullptr;
+		// Each is drawn, so a model can have as many parts as a frame has draws (64)
+		std::vector<Graphics::cMesh*> m_meshes;
 		Graphics::cEffect* m_effect = nullptr;
 		Motion::sBodyState m_model;
 		Motion::sBodyState m_camera;

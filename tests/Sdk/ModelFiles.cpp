@@ -44,11 +44,24 @@ namespace quellon::TestSupport
 				}
 			}
 			const std::size_t colourOffset = o_buffer.size();
+			// Bytes in elements of 4, as vertex attributes must be aligned, whatever their type
+			const std::size_t channelCount = i_model.areColoursRgb ? 3 : 4;
 			for (const auto& colour : i_model.colours)
 			{
-				for (const float channel : colour)
+				for (std::size_t channel = 0; channel < channelCount; ++channel)
 				{
-					Append(o_buffer, channel);
+					if (i_model.areColoursBytes)
+					{
+						Append(o_buffer, static_cast<std::uint8_t>(std::lround(colour[channel] * 255.0f)));
+					}
+					else
+					{
+						Append(o_buffer, colour[channel]);
+					}
+				}
+				if (i_model.areColoursBytes && (channelCount == 3))
+				{
+					Append(o_buffer, std::uint8_t{ 0 });
 				}
 			}
 			const std::size_t indexOffset = o_buffer.size();
@@ -72,8 +85,10 @@ namespace quellon::TestSupport
 			std::size_t nextAccessor = 1;
 			if (!i_model.colours.empty())
 			{
-				accessors += R"(, { "bufferView": 1, "componentType": 5126, "count": )" + std::to_string(i_model.colours.size()) + R"(, "type": "VEC4" })";
-				views += R"(, { "buffer": 0, "byteOffset": )" + std::to_string(colourOffset) + R"(, "byteLength": )" + std::to_string(indexOffset - colourOffset) + " }";
+				accessors += R"(, { "bufferView": 1, "componentType": )" + std::string(i_model.areColoursBytes ? R"(5121, "normalized": true)" : "5126")
+					+ R"(, "count": )" + std::to_string(i_model.colours.size()) + R"(, "type": ")" + (i_model.areColoursRgb ? "VEC3" : "VEC4") + R"(" })";
+				const std::string stride = (i_model.areColoursBytes && i_model.areColoursRgb) ? R"(, "byteStride": 4)" : "";
+				views += R"(, { "buffer": 0, "byteOffset": )" + std::to_string(colourOffset) + R"(, "byteLength": )" + std::to_string(indexOffset - colourOffset) + stride + " }";
 				attributes += R"(, "COLOR_0": 1)";
 				nextAccessor = 2;
 			}

@@ -15,8 +15,11 @@ namespace quellon::TestSupport
 	struct sGltfModel
 	{
 		std::vector<std::array<float, 3>> positions;
-		// COLOR_0 as float RGBA, one per position; none when empty
+		// COLOR_0, one per position; none when empty. Written as float or normalized unsigned bytes,
+		// VEC4 or VEC3 (the alpha left out).
 		std::vector<std::array<float, 4>> colours;
+		bool areColoursBytes = false;
+		bool areColoursRgb = false;
 		std::vector<std::uint16_t> indices;
 		// The scene's nodes and its root list, as JSON; node 0 or a child of it names "mesh": 0
 		std::string nodes = R"([{ "mesh": 0 }])";

@@ -6,12 +6,15 @@
 
 #include "tests/Sdk/ModelFiles.h"
 #include "tests/Support/EndToEndTest.h"
+#include "tests/Support/Image.h"
 #include "tests/Support/LogExpectations.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -94,8 +97,9 @@ namespace
 		// Starts the application by the walk-through's command, waits until its window shows the
 		// model, checks the colours at the given points of the 640 x 480 window, and ends it with Escape
 		// (by the given command when there is one, with the program's folder)
+		// (and, when given, until i_isShown says the whole image is right)
 		void StartLookAndEscape(const std::vector<std::pair<std::pair<int, int>, sColor>>& i_expected, const std::string& i_command = {},
-			const std::string& i_programFolder = {})
+			const std::string& i_programFolder = {}, const std::function<bool(const sImage&)>& i_isShown = {})
 		{
 			const std::string programFolder = i_programFolder.empty() ? (m_work + "/MyGame/build") : i_programFolder;
 			ASSERT_TRUE(StartProgram("/bin/sh", { "-euc", i_command.empty() ? ("cd " + m_work + "\n" + m_blocks[2]) : i_command, "start" }));
@@ -114,10 +118,14 @@ namespace
 					const sColor color = image.At(i_point.first.first, i_point.first.second);
 					const auto near = [](int i_a, int i_b) { return std::abs(i_a - i_b) <= 2; };
 					return near(color.red, i_point.second.red) && near(color.green, i_point.second.green) && near(color.blue, i_point.second.blue);
-				});
+				}) && (!i_isShown || i_isShown(image));
 			};
 			const bool isModelShown = WaitUntil(isShown, StartTimeoutMilliseconds);
 			EXPECT_TRUE(isModelShown) << "window " << image.width << " x " << image.height;
+			if (!isModelShown && !image.rgb.empty())
+			{
+				SavePng(image, GetDirectory() + "/seen.png");
+			}
 			if (!isModelShown)
 			{
 				for (const auto& [point, expected] : i_expected)
@@ -132,7 +140,7 @@ namespace
 			// The application's own log, and no other
 			EXPECT_FALSE(fs::exists(programFolder + "/quellon.log"));
 			const auto log = ReadTextLines(programFolder + "/MyGame.log").value_or(std::vector<std::string>{});
-			ExpectLineStartsInOrder(log, { "Opened log file \"MyGame.log\"", "Showing data/Meshes/model.mesh; Escape ends", "The application was successfully initialized" });
+			ExpectLineStartsInOrder(log, { "Opened log file \"MyGame.log\"", "Showing data/Meshes/model.", "The application was successfully initialized" });
 			ASSERT_FALSE(log.empty());
 			EXPECT_EQ(log.back(), "Closing log file");
 		}
@@ -141,9 +149,10 @@ namespace
 		std::vector<std::string> m_blocks;
 	};
 
-	// The clear colour, and the models' colours
+	// The clear colour, and the models' colours as the import's light leaves a face toward the camera
+	// (at 95.7 %)
 	constexpr sColor s_background{ 26, 26, 38 };
-	constexpr sColor s_red{ 255, 0, 0 }, s_blue{ 0, 0, 255 }, s_yellow{ 255, 255, 0 }, s_magenta{ 255, 0, 255 };
+	constexpr sColor s_red{ 244, 0, 0 }, s_blue{ 0, 0, 244 }, s_yellow{ 244, 244, 0 }, s_magenta{ 244, 0, 244 };
 
 	// A square of a unit, two triangles with a colour each, lower left red and upper right blue;
 		// its mesh from 0 to 1 and its node moving it to the middle
@@ -181,6 +190,127 @@ namespace
 		// The second start: a program object of its own, in the same folders
 		m_program = std::make_unique<cChildProcess>();
 		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 290, 240 }, s_yellow }, { { 350, 240 }, s_magenta }, { { 320, 100 }, s_background } }));
+	}
+
+	// Models that must look right and look 3D: a mirrored copy drawn like the original, RGB and
+	// linear colours as glTF means them, a cube of one colour whose sides differ in light, and a
+	// model too big for one mesh file drawn from its parts
+	TEST_F(SdkTest, TheImportedModelsLookRightAndLook3D)
+	{
+		const std::string models = m_home + "/models";
+		// The left half of a square, orange as RGB in linear light; its node's mirror makes the right half
+		sGltfModel half;
+		half.positions = { { -0.5f, -0.5f, 0 }, { 0, -0.5f, 0 }, { 0, 0.5f, 0 }, { -0.5f, 0.5f, 0 } };
+		half.colours.assign(4, { 1.0f, 0.2158f, 0.0f, 0.0f });
+		half.areColoursRgb = true;
+		half.indices = { 0, 1, 2, 0, 2, 3 };
+		half.nodes = R"([{ "children": [1, 2] }, { "mesh": 0 }, { "scale": [-1, 1, 1], "mesh": 0 }])";
+		ASSERT_TRUE(WriteGltf(models + "/halves.gltf", half, "halves.bin"));
+		// A plain base colour, for the file alone
+		sGltfModel grey = half;
+		grey.colours.clear();
+		grey.areColoursRgb = false;
+		grey.baseColour = "[0.6038, 0.6038, 0.6038, 1]";
+		grey.nodes = R"([{ "mesh": 0 }])";
+		ASSERT_TRUE(WriteGltf(models + "/grey.gltf", grey, "grey.bin"));
+		// A cube of 100 units off the origin, turned to show three sides
+		sGltfModel cube;
+		cube.positions = { { 90, -10, -10 }, { 110, -10, -10 }, { 110, 10, -10 }, { 90, 10, -10 }, { 90, -10, 10 }, { 110, -10, 10 }, { 110, 10, 10 }, { 90, 10, 10 } };
+		cube.indices = { 4, 5, 6, 4, 6, 7, 1, 0, 3, 1, 3, 2, 5, 1, 2, 5, 2, 6, 0, 4, 7, 0, 7, 3, 7, 6, 2, 7, 2, 3, 0, 1, 5, 0, 5, 4 };
+		cube.baseColour = "[0.5, 0.5, 0.5, 1]";
+		cube.nodes = R"([{ "rotation": [0.23912, 0.36964, 0.09905, 0.89240], "mesh": 0 }])";
+		ASSERT_TRUE(WriteGltf(models + "/cube.gltf", cube, "cube.bin"));
+		// 21,900 triangles of a square, over what one mesh file holds
+		std::string grid;
+		for (int row = 0; row <= 73; ++row)
+		{
+			for (int column = 0; column <= 150; ++column)
+			{
+				grid += "v " + std::to_string(column) + " " + std::to_string(row * 2) + " 0\n";
+			}
+		}
+		for (int row = 0; row < 73; ++row)
+		{
+			for (int column = 0; column < 150; ++column)
+			{
+				const int first = row * 151 + column + 1;
+				grid += "f " + std::to_string(first) + " " + std::to_string(first + 1) + " " + std::to_string(first + 152) + " " + std::to_string(first + 151) + "\n";
+			}
+		}
+		ASSERT_TRUE(WriteTextFile(models + "/grid.obj", grid));
+
+		const std::string path = "PATH=\"" + Prefix() + "/bin:$PATH\"\n";
+		const std::string build = "cmake --build MyGame/build\n";
+		const auto made = Shell(path + "quellon-new MyGame\nquellon-meshgen import \"$HOME/models/halves.gltf\" MyGame/data/Meshes/model.mesh\n"
+				"quellon-meshgen import --no-light \"$HOME/models/grey.gltf\" grey.mesh\n"
+				"cmake -S MyGame -B MyGame/build -DCMAKE_PREFIX_PATH=\"" + Prefix() + "\"\n" + build,
+			m_work);
+		ASSERT_EQ(made.exitCode, 0) << made.standardOutput << made.standardError;
+		const auto halves = ReadMeshFile(m_work + "/MyGame/data/Meshes/model.mesh");
+		ASSERT_TRUE(halves.has_value());
+		ASSERT_EQ(halves->indices.size(), 12u);
+		for (const auto& vertex : halves->vertices)
+		{
+			// Opaque, and sRGB's 128 for a linear 0.2158, lit at 95.7 %
+			EXPECT_EQ(std::vector<int>({ vertex.r, vertex.g, vertex.b, vertex.a }), std::vector<int>({ 244, 123, 0, 255 }));
+		}
+		const auto greyMesh = ReadMeshFile(m_work + "/grey.mesh");
+		ASSERT_TRUE(greyMesh.has_value());
+		EXPECT_EQ(int{ greyMesh->vertices.at(0).r }, 204);
+		// Both halves, each left and right of the middle
+		constexpr sColor orange{ 244, 123, 0 };
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 280, 240 }, orange }, { { 360, 240 }, orange }, { { 10, 10 }, s_background } }));
+
+		// The sides that face the light brighter than those that don't; each side one colour
+		const auto cubeMade = Shell(path + "quellon-meshgen import --center --fit 1 \"$HOME/models/cube.gltf\" MyGame/data/Meshes/model.mesh\n" + build, m_work);
+		ASSERT_EQ(cubeMade.exitCode, 0) << cubeMade.standardOutput << cubeMade.standardError;
+		std::map<int, std::size_t> shades;
+		const auto hasThreeShades = [&](const sImage& i_image)
+		{
+			shades.clear();
+			for (std::uint32_t y = 0; y < i_image.height; ++y)
+			{
+				for (std::uint32_t x = 0; x < i_image.width; ++x)
+				{
+					const sColor color = i_image.At(x, y);
+					if ((color.red != s_background.red) || (color.blue != s_background.blue))
+					{
+						++shades[color.red];
+					}
+				}
+			}
+			std::vector<int> large;
+			for (const auto& [shade, count] : shades)
+			{
+				if (count >= 1000)
+				{
+					large.push_back(shade);
+				}
+			}
+			return (large.size() == 3) && (large[1] - large[0] >= 10) && (large[2] - large[1] >= 10);
+		};
+		m_program = std::make_unique<cChildProcess>();
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 10, 10 }, s_background } }, {}, {}, hasThreeShades));
+
+		// Two parts, the lower rows in one and the upper ones in the other: both drawn
+		const auto gridMade = Shell(path + "quellon-meshgen import --split --center --fit 1 \"$HOME/models/grid.obj\" MyGame/data/Meshes/model.mesh\n" + build, m_work);
+		ASSERT_EQ(gridMade.exitCode, 0) << gridMade.standardOutput << gridMade.standardError;
+		EXPECT_NE(gridMade.standardOutput.find("MyGame/data/Meshes/model.0.mesh and MyGame/data/Meshes/model.1.mesh (2 parts)"), std::string::npos) << gridMade.standardOutput;
+		m_program = std::make_unique<cChildProcess>();
+		constexpr sColor white{ 244, 244, 244 };
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 320, 160 }, white }, { { 320, 320 }, white }, { { 10, 10 }, s_background } }));
+
+		// Back to one mesh: the import names the parts left, and once they are deleted the next build
+		// leaves them out of the program's folder too, so the cube shows again
+		const auto back = Shell(path + "quellon-meshgen import --center --fit 1 \"$HOME/models/cube.gltf\" MyGame/data/Meshes/model.mesh\n", m_work);
+		ASSERT_EQ(back.exitCode, 0) << back.standardOutput << back.standardError;
+		EXPECT_NE(back.standardOutput.find("MyGame/data/Meshes/model.0.mesh and MyGame/data/Meshes/model.1.mesh are left from an earlier import with --split"),
+			std::string::npos) << back.standardOutput;
+		const auto rebuilt = Shell("rm MyGame/data/Meshes/model.0.mesh MyGame/data/Meshes/model.1.mesh\n" + build, m_work);
+		ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.standardOutput << rebuilt.standardError;
+		EXPECT_FALSE(fs::exists(m_work + "/MyGame/build/data/Meshes/model.0.mesh"));
+		m_program = std::make_unique<cChildProcess>();
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 10, 10 }, s_background } }, {}, {}, hasThreeShades));
 	}
 
 	// The template built with the MinGW-w64 toolchain file of the unpacked Windows SDK zip (which

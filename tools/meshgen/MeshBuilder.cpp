@@ -76,10 +76,9 @@ namespace quellon::MeshGen
 		}
 	}
 
-	sColor Shade(const sColor& i_base, const sVector& i_normal, const float i_specular)
+	sColor Shade(const sColor& i_base, const sVector& i_normal, const float i_specular, const sVector& i_toLight)
 	{
-		// Upper left front, so that tops and left sides are lit and bottoms and right sides fall off
-		const sVector toLight = Normalize({ -0.4f, 0.6f, 0.7f });
+		const sVector toLight = Normalize(i_toLight);
 		const sVector normal = Normalize(i_normal);
 		const float diffuse = std::max(0.0f, Dot(normal, toLight));
 		const float intensity = 0.4f + 0.8f * diffuse;

@@ -34,9 +34,13 @@ namespace quellon::MeshGen
 	double Pow(double i_base, double i_exponent);
 	inline constexpr double Pi = 3.14159265358979323846;
 
-	// Lambert with an ambient term, the light from the upper left front; i_specular adds a
-	// highlight for a viewer looking down -z
-	sColor Shade(const sColor& i_base, const sVector& i_normal, float i_specular = 0.0f);
+	// Where the board's light comes from: the upper left front, so that tops and left sides are lit
+	// and bottoms and right sides fall off
+	inline constexpr sVector DefaultToLight{ -0.4f, 0.6f, 0.7f };
+
+	// Lambert with an ambient term, the light coming from i_toLight (any length but zero);
+	// i_specular adds a highlight for a viewer looking down -z
+	sColor Shade(const sColor& i_base, const sVector& i_normal, float i_specular = 0.0f, const sVector& i_toLight = DefaultToLight);
 
 	struct sVertex
 	{

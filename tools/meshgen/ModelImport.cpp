@@ -13,31 +13,25 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <map>
-#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace quellon::MeshGen
 {
 	namespace
 	{
-		// The file's counts are 16-bit
-		constexpr std::size_t MaximumCount = 0xFFFF;
 		constexpr const char* NoTrianglesMessage = "the model has no triangles (no faces, or only points and lines)";
 
-		std::uint8_t ToByte(const float i_value)
+		// Alpha is linear in every format
+		sColor ToColor(const aiColor4D& i_color, const bool i_isLinear)
 		{
-			// Also NaN becomes 0
-			const float clamped = (i_value > 0.0f) ? std::min(i_value, 1.0f) : 0.0f;
-			return static_cast<std::uint8_t>(std::lround(clamped * 255.0f));
-		}
-		sColor ToColor(const aiColor4D& i_color)
-		{
-			return { ToByte(i_color.r), ToByte(i_color.g), ToByte(i_color.b), ToByte(i_color.a) };
+			const auto channel = [i_isLinear](const float i_value) { return ToByte(i_isLinear ? LinearToSrgb(i_value) : i_value); };
+			return { channel(i_color.r), channel(i_color.g), channel(i_color.b), ToByte(i_color.a) };
 		}
 
 		// The material's base colour (glTF), else its diffuse colour (OBJ's Kd), else none: the
 		// importers' stand-in material for a model without any has no colour of the model's
-		bool GetMaterialColor(const aiMaterial& i_material, sColor& o_color)
+		bool GetMaterialColor(const aiMaterial& i_material, const bool i_isLinear, sColor& o_color)
 		{
 			aiString name;
 			if ((i_material.Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS) && (std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0))
@@ -47,7 +41,7 @@ namespace quellon::MeshGen
 			aiColor4D color;
 			if (i_material.Get(AI_MATKEY_BASE_COLOR, color) == aiReturn_SUCCESS)
 			{
-				o_color = ToColor(color);
+				o_color = ToColor(color, i_isLinear);
 				return true;
 			}
 			aiColor3D diffuse;
@@ -55,23 +49,10 @@ namespace quellon::MeshGen
 			{
 				float opacity = 1.0f;
 				i_material.Get(AI_MATKEY_OPACITY, opacity);
-				o_color = ToColor(aiColor4D(diffuse.r, diffuse.g, diffuse.b, opacity));
+				o_color = ToColor(aiColor4D(diffuse.r, diffuse.g, diffuse.b, opacity), i_isLinear);
 				return true;
 			}
 			return false;
-		}
-
-		// Identical vertices of different meshes or faces become one
-		using tVertexKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
-		tVertexKey MakeKey(const sVertex& i_vertex)
-		{
-			std::uint32_t bits[3];
-			std::memcpy(&bits[0], &i_vertex.position.x, 4);
-			std::memcpy(&bits[1], &i_vertex.position.y, 4);
-			std::memcpy(&bits[2], &i_vertex.position.z, 4);
-			const std::uint32_t color = (std::uint32_t{ i_vertex.color.r } << 24) | (std::uint32_t{ i_vertex.color.g } << 16)
-				| (std::uint32_t{ i_vertex.color.b } << 8) | i_vertex.color.a;
-			return { bits[0], bits[1], bits[2], color };
 		}
 
 		// In lower case, with its dot
@@ -120,7 +101,7 @@ namespace quellon::MeshGen
 		}
 	}
 
-	bool ImportModel(const std::string& i_path, const sImportOptions& i_options, cMeshBuilder& o_mesh, sImportSummary& o_summary,
+	bool ImportModel(const std::string& i_path, const sImportOptions& i_options, std::vector<cMeshBuilder>& o_parts, sImportSummary& o_summary,
 		std::string& o_errorMessage)
 	{
 		std::error_code error;
@@ -160,118 +141,106 @@ namespace quellon::MeshGen
 			o_errorMessage = NoTrianglesMessage;
 			return false;
 		}
-		// Node transforms applied and the scene flattened into its meshes; every polygon cut into
-		// triangles; indices out of range and the like refused
-		scene = importer.ApplyPostProcessing(aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_ValidateDataStructure);
+		// Every polygon cut into triangles; indices out of range and the like refused. The node
+		// transforms are applied below, where a mirroring node's triangles are turned.
+		scene = importer.ApplyPostProcessing(aiProcess_Triangulate | aiProcess_ValidateDataStructure);
 		if (scene == nullptr)
 		{
 			o_errorMessage = std::string("the model can't be read: ") + importer.GetErrorString();
 			return false;
 		}
 
-		std::vector<sVertex> vertices;
-		std::vector<std::uint32_t> indices;
-		std::map<tVertexKey, std::uint32_t> known;
-		for (unsigned meshIndex = 0; meshIndex < scene->mNumMeshes; ++meshIndex)
+		// glTF's colours are linear; the mesh file's 8-bit colours are sRGB, as OBJ's are taken to be
+		const std::string extension = GetExtension(i_path);
+		const bool isLinear = (extension == ".gltf") || (extension == ".glb");
+		std::vector<sModelTriangle> triangles;
+		// The nodes with their transforms from the root, without recursion (a deep tree can't
+		// exhaust the stack)
+		std::vector<std::pair<const aiNode*, aiMatrix4x4>> pending;
+		if (scene->mRootNode != nullptr)
 		{
-			const aiMesh& mesh = *scene->mMeshes[meshIndex];
-			// White where the model gives no colour, as glTF's default material is
-			sColor materialColor{ 255, 255, 255, 255 };
-			if ((mesh.mMaterialIndex < scene->mNumMaterials) && !GetMaterialColor(*scene->mMaterials[mesh.mMaterialIndex], materialColor))
+			pending.emplace_back(scene->mRootNode, scene->mRootNode->mTransformation);
+		}
+		while (!pending.empty())
+		{
+			const auto [node, transform] = pending.back();
+			pending.pop_back();
+			for (unsigned child = 0; child < node->mNumChildren; ++child)
 			{
-				materialColor = { 255, 255, 255, 255 };
+				pending.emplace_back(node->mChildren[child], transform * node->mChildren[child]->mTransformation);
 			}
-			if (i_options.colour)
+			// A mirror (a negative determinant) turns clockwise what was counter-clockwise
+			const bool isMirrored = transform.Determinant() < 0.0f;
+			for (unsigned reference = 0; reference < node->mNumMeshes; ++reference)
 			{
-				materialColor = *i_options.colour;
-			}
-			const bool hasVertexColors = mesh.HasVertexColors(0) && !i_options.colour;
-			for (unsigned faceIndex = 0; faceIndex < mesh.mNumFaces; ++faceIndex)
-			{
-				const aiFace& face = mesh.mFaces[faceIndex];
-				// Points and lines make no surface
-				if (face.mNumIndices != 3)
+				const unsigned meshIndex = node->mMeshes[reference];
+				const aiMesh& mesh = *scene->mMeshes[meshIndex];
+				// White where the model gives no colour, as glTF's default material is
+				sColor materialColor{ 255, 255, 255, 255 };
+				if ((mesh.mMaterialIndex < scene->mNumMaterials) && !GetMaterialColor(*scene->mMaterials[mesh.mMaterialIndex], isLinear, materialColor))
 				{
-					continue;
+					materialColor = { 255, 255, 255, 255 };
 				}
-				std::uint32_t triangle[3];
-				for (unsigned corner = 0; corner < 3; ++corner)
+				if (i_options.colour)
 				{
-					const unsigned source = face.mIndices[corner];
-					const aiVector3D& position = mesh.mVertices[source];
-					if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
-					{
-						o_errorMessage = "a vertex position is not a finite number: " + Describe(position) + " in mesh " + std::to_string(meshIndex)
-							+ (mesh.mName.length > 0 ? (" (\"" + std::string(mesh.mName.C_Str()) + "\")") : std::string());
-						return false;
-					}
-					sVertex vertex;
-					vertex.position = i_options.isZUp ? sVector{ position.x, position.z, -position.y } : sVector{ position.x, position.y, position.z };
-					// + 0 makes -0 (of a turned axis) 0, so that equal corners are one vertex
-					vertex.position = vertex.position * i_options.scale + sVector{ 0.0f, 0.0f, 0.0f };
-					if (!std::isfinite(vertex.position.x) || !std::isfinite(vertex.position.y) || !std::isfinite(vertex.position.z))
-					{
-						char scale[32];
-						std::snprintf(scale, sizeof(scale), "%g", i_options.scale);
-						o_errorMessage = "the position " + Describe(position) + " is beyond a float's range when scaled by " + scale;
-						return false;
-					}
-					vertex.color = hasVertexColors ? ToColor(mesh.mColors[0][source]) : materialColor;
-					const auto [entry, isNew] = known.emplace(MakeKey(vertex), static_cast<std::uint32_t>(vertices.size()));
-					if (isNew)
-					{
-						vertices.push_back(vertex);
-					}
-					triangle[corner] = entry->second;
+					materialColor = *i_options.colour;
 				}
-				if (i_options.isWindingFlipped)
+				const bool hasVertexColors = mesh.HasVertexColors(0) && !i_options.colour;
+				// The library reads RGB colours (glTF's VEC3) with an alpha of 0; an all-transparent
+				// mesh is nothing a model means, so that is read as opaque
+				const bool isOpaque = hasVertexColors && std::all_of(mesh.mColors[0], mesh.mColors[0] + mesh.mNumVertices, [](const aiColor4D& i_color) { return i_color.a == 0.0f; });
+				for (unsigned faceIndex = 0; faceIndex < mesh.mNumFaces; ++faceIndex)
 				{
-					std::swap(triangle[1], triangle[2]);
+					const aiFace& face = mesh.mFaces[faceIndex];
+					// Points and lines make no surface
+					if (face.mNumIndices != 3)
+					{
+						continue;
+					}
+					sModelTriangle triangle;
+					for (unsigned corner = 0; corner < 3; ++corner)
+					{
+						const unsigned source = face.mIndices[isMirrored ? (3 - corner) % 3 : corner];
+						const aiVector3D position = transform * mesh.mVertices[source];
+						if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+						{
+							o_errorMessage = "a vertex position is not a finite number: " + Describe(position) + " in mesh " + std::to_string(meshIndex)
+								+ (mesh.mName.length > 0 ? (" (\"" + std::string(mesh.mName.C_Str()) + "\")") : std::string());
+							return false;
+						}
+						triangle.corners[corner] = { position.x, position.y, position.z };
+						if (hasVertexColors)
+						{
+							aiColor4D color = mesh.mColors[0][source];
+							color.a = isOpaque ? 1.0f : color.a;
+							triangle.colours[corner] = ToColor(color, isLinear);
+						}
+						else
+						{
+							triangle.colours[corner] = materialColor;
+						}
+					}
+					triangles.push_back(triangle);
 				}
-				indices.insert(indices.end(), triangle, triangle + 3);
 			}
 		}
-
-		if (indices.empty())
+		if (triangles.empty())
 		{
 			o_errorMessage = NoTrianglesMessage;
 			return false;
 		}
-		if (vertices.size() > MaximumCount)
+		sGeometryResult result;
+		if (!MakeMeshes(std::move(triangles), i_options.geometry, result, o_errorMessage))
 		{
-			o_errorMessage = "the model has " + std::to_string(vertices.size())
-				+ " vertices, but a mesh file's 16-bit indices address at most 65535: split it into parts of at most 65535 vertices each "
-				  "in the modelling program and import each part into a mesh file of its own (or reduce the model)";
 			return false;
 		}
-		if (indices.size() > MaximumCount)
-		{
-			o_errorMessage = "the model has " + std::to_string(indices.size() / 3) + " triangles (" + std::to_string(indices.size())
-				+ " indices), but a mesh file holds at most 65535 indices (21845 triangles): split it into parts of at most 21845 triangles each "
-				  "in the modelling program and import each part into a mesh file of its own (or reduce the model)";
-			return false;
-		}
-
-		o_mesh = cMeshBuilder{};
-		for (const sVertex& vertex : vertices)
-		{
-			o_mesh.AddVertex(vertex.position, vertex.color);
-		}
-		for (std::size_t index = 0; index < indices.size(); index += 3)
-		{
-			o_mesh.AddTriangle(indices[index], indices[index + 1], indices[index + 2]);
-		}
+		o_parts = std::move(result.parts);
 		o_summary = {};
-		o_summary.vertexCount = vertices.size();
-		o_summary.triangleCount = indices.size() / 3;
-		o_summary.minimum = o_summary.maximum = vertices.front().position;
-		for (const sVertex& vertex : vertices)
-		{
-			o_summary.minimum = { std::min(o_summary.minimum.x, vertex.position.x), std::min(o_summary.minimum.y, vertex.position.y),
-				std::min(o_summary.minimum.z, vertex.position.z) };
-			o_summary.maximum = { std::max(o_summary.maximum.x, vertex.position.x), std::max(o_summary.maximum.y, vertex.position.y),
-				std::max(o_summary.maximum.z, vertex.position.z) };
-		}
+		o_summary.vertexCount = result.vertexCount;
+		o_summary.triangleCount = result.triangleCount;
+		o_summary.droppedCount = result.droppedCount;
+		o_summary.minimum = result.minimum;
+		o_summary.maximum = result.maximum;
 		return true;
 	}
 }
