@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Plain file access, enough for reading whole files and for replacing one whole. Failures leave the
 // system's error code (errno on Linux) as the last error.
@@ -23,8 +24,9 @@ namespace quellon::Platform
 	// anything, a dangling link included, is at the path already (IsFileExistsError)
 	tFile CreateNewFile(const char* i_path);
 	// Makes the file for writing, or empties the one at the path (through a link, as opening a file
-	// for writing does)
-	tFile CreateOrEmptyFile(const char* i_path);
+	// for writing does). Never waits: a FIFO, a device or a socket (whose opening or writes might wait
+	// for a reader that never comes) is left as it was, with o_isNotARegularFile set.
+	tFile CreateOrEmptyRegularFile(const char* i_path, bool& o_isNotARegularFile);
 	// Cuts the open file back (or extends it) to i_size bytes: the file that the descriptor holds,
 	// whatever has its name now
 	bool SetFileSize(tFile i_file, std::uint64_t i_size);
@@ -45,6 +47,8 @@ namespace quellon::Platform
 		bool isLink = false;
 		// The path, or the link's target, is a folder
 		bool isFolder = false;
+		// The path itself (never a link's target) is a regular file
+		bool isRegularFile = false;
 		// The permission bits (0777 on Linux; 0 on Windows, where a new file takes its folder's)
 		std::uint32_t permissions = 0;
 		// 0 when this user may write it, else the error code that writing would give
@@ -52,6 +56,9 @@ namespace quellon::Platform
 	};
 	// False (with the last error) only when the path can't be looked at; nothing there is a success
 	bool GetPathStatus(const char* i_path, sPathStatus& o_status);
+	// The path with every link on it followed to what it names; false (with the last error) when a
+	// link leads nowhere or the path can't be looked at
+	bool ResolveLinks(const char* i_path, std::string& o_path);
 	// Gives a file of the caller's own the permission bits of sPathStatus (nothing to do on Windows)
 	bool SetFilePermissions(tFile i_file, std::uint32_t i_permissions);
 	// Returns once the entries of the folder that holds the path (a rename into it) are on the disk
