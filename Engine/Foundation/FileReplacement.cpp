@@ -77,30 +77,20 @@ quellon::cResultCode quellon::Files::ReplaceWholeFile(const char* const i_path, 
 	{
 		return fail("The file \"" + path + "\" can't be written: it is " + (existing.isLink ? "a link to a folder" : "a folder"));
 	}
-	// A link stays a link: the file it names is the one replaced, in that file's own folder
-	std::string target = path;
-	if (existing.isLink)
-	{
-		if (!Platform::ResolveLinks(path.c_str(), target))
-		{
-			return fail("The file \"" + path + "\" can't be written: it is a link to nothing (" + getErrorText() + ")");
-		}
-		if (!Platform::GetPathStatus(target.c_str(), existing))
-		{
-			return fail("The file \"" + path + "\" can't be written: " + getErrorText());
-		}
-	}
 	// A device or a FIFO can't take a file whole or not at all, and a rename would put a file in its
-	// place: it is refused, never written to
-	if (existing.isPresent && !existing.isRegularFile)
+	// place (/dev/null, /dev/stdout): it is refused, never written to, and so is a link to one
+	if (existing.isSpecialFile)
 	{
-		return fail("The file \"" + path + "\" can't be written: it is not a regular file (a device, a FIFO or a socket)");
+		return fail("The file \"" + path + "\" can't be written: it is not a regular file (" + (existing.isLink ? "a link to " : "")
+			+ "a device, a FIFO or a socket)");
 	}
 	if (existing.writeError != 0)
 	{
 		return fail("The file \"" + path + "\" can't be written: " + System::GetLastErrorText(existing.writeError));
 	}
-	const bool isModeKept = existing.isPresent;
+	// A link is replaced by a new file of the user's own, with the mode a new file gets: the file it
+	// names may be an installed one, which stays as installed
+	const bool isModeKept = existing.isPresent && !existing.isLink;
 
 	// A name nobody else uses, from an exclusive create; a clash only means another try
 	std::random_device device;
@@ -109,7 +99,7 @@ quellon::cResultCode quellon::Files::ReplaceWholeFile(const char* const i_path, 
 	Platform::tFile file = Platform::InvalidFile;
 	for (int attempt = 0; (file == Platform::InvalidFile) && (attempt < 100); ++attempt)
 	{
-		temporary = MakeTemporaryPath(target, random);
+		temporary = MakeTemporaryPath(path, random);
 		file = Platform::CreateNewFile(temporary.c_str());
 		if ((file == Platform::InvalidFile) && !Platform::IsFileExistsError(Platform::GetLastError()))
 		{
@@ -148,7 +138,7 @@ quellon::cResultCode quellon::Files::ReplaceWholeFile(const char* const i_path, 
 	{
 		failure = QUELLON_PLATFORM_NAME " failed to close the file \"" + temporary + "\": " + getErrorText();
 	}
-	if (failure.empty() && !Platform::ReplaceWithFile(temporary.c_str(), target.c_str()))
+	if (failure.empty() && !Platform::ReplaceWithFile(temporary.c_str(), path.c_str()))
 	{
 		failure = QUELLON_PLATFORM_NAME " failed to replace \"" + path + "\" with the file \"" + temporary + "\": " + getErrorText();
 	}
@@ -159,7 +149,7 @@ quellon::cResultCode quellon::Files::ReplaceWholeFile(const char* const i_path, 
 		return fail(std::move(failure));
 	}
 	// The rename itself on the disk too, or a power cut could bring the old file back
-	if (!Platform::FlushFolderOfFileToDisk(target.c_str()))
+	if (!Platform::FlushFolderOfFileToDisk(path.c_str()))
 	{
 		return fail(QUELLON_PLATFORM_NAME " replaced \"" + path + "\" but failed to write its folder to the disk: " + getErrorText());
 	}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // Plain file access, enough for reading whole files and for replacing one whole. Failures leave the
 // system's error code (errno on Linux) as the last error.
@@ -47,8 +46,8 @@ namespace quellon::Platform
 		bool isLink = false;
 		// The path, or the link's target, is a folder
 		bool isFolder = false;
-		// The path itself (never a link's target) is a regular file
-		bool isRegularFile = false;
+		// The path, or the link's target, is a device, a FIFO or a socket
+		bool isSpecialFile = false;
 		// The permission bits (0777 on Linux; 0 on Windows, where a new file takes its folder's)
 		std::uint32_t permissions = 0;
 		// 0 when this user may write it, else the error code that writing would give
@@ -56,9 +55,6 @@ namespace quellon::Platform
 	};
 	// False (with the last error) only when the path can't be looked at; nothing there is a success
 	bool GetPathStatus(const char* i_path, sPathStatus& o_status);
-	// The path with every link on it followed to what it names; false (with the last error) when a
-	// link leads nowhere or the path can't be looked at
-	bool ResolveLinks(const char* i_path, std::string& o_path);
 	// Gives a file of the caller's own the permission bits of sPathStatus (nothing to do on Windows)
 	bool SetFilePermissions(tFile i_file, std::uint32_t i_permissions);
 	// Returns once the entries of the folder that holds the path (a rename into it) are on the disk

@@ -43,6 +43,14 @@ namespace
 		const sCase cases[] = {
 			{ "nothing", [] {} },
 			{ "a longer file", [] { TestSupport::WriteTextFile("table", "the old contents, longer than the new ones\n"); } },
+#ifndef _WIN32
+			// The installed file behind the link stays as it was
+			{ "a link to a file", [] {
+				TestSupport::WriteTextFile("elsewhere/installed", "installed\n");
+				fs::create_symlink("elsewhere/installed", "table");
+			} },
+			{ "a dangling link", [] { fs::create_symlink("elsewhere/missing", "table"); } },
+#endif
 		};
 		for (const sCase& c : cases)
 		{
@@ -70,31 +78,6 @@ namespace
 		}
 	}
 
-#ifndef _WIN32
-	// As cp writes through a link: the link stays, and the file it names (in another folder, through
-	// a chain of links) is replaced whole in its own folder, keeping its mode
-	TEST(ReplaceWholeFile, ALinkStaysAndTheFileItNamesIsReplaced)
-	{
-		const cTestDirectory directory;
-		TestSupport::WriteTextFile("elsewhere/installed", "installed\n");
-		fs::permissions("elsewhere/installed", fs::perms::owner_read | fs::perms::owner_write);
-		fs::create_symlink("elsewhere/installed", "middle");
-		fs::create_symlink("middle", "table");
-		for (const std::string& contents : { std::string("new\0bytes\n", 10), std::string() })
-		{
-			std::string errorMessage;
-			ASSERT_EQ(Files::ReplaceWholeFile("table", contents.data(), static_cast<std::uint32_t>(contents.size()), &errorMessage),
-				ResultCodes::Success) << errorMessage;
-			EXPECT_TRUE(fs::is_symlink("table"));
-			EXPECT_EQ(fs::read_symlink("table"), "middle");
-			EXPECT_EQ(TestSupport::ReadWholeText("elsewhere/installed"), contents);
-			EXPECT_EQ(fs::status("elsewhere/installed").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-		}
-		EXPECT_EQ(ListFolder(), (std::set<std::string>{ "elsewhere", "middle", "table" }));
-		EXPECT_EQ(ListFolder("elsewhere"), std::set<std::string>{ "installed" });
-	}
-#endif
-
 	TEST(ReplaceWholeFile, AFileInAnotherFolderIsWrittenBesideIt)
 	{
 		const cTestDirectory directory;
@@ -112,7 +95,6 @@ namespace
 		fs::create_directory("folder");
 		TestSupport::WriteTextFile("folder/inside", "kept\n");
 		TestSupport::WriteTextFile("plain", "kept\n");
-		fs::create_symlink("elsewhere/missing", "dangling");
 		ASSERT_EQ(::mkfifo("fifo", 0644), 0);
 		fs::create_symlink("fifo", "fifo-link");
 		// A device of the test's own, never the system's /dev/null, which a fault would replace for
@@ -132,13 +114,11 @@ namespace
 			{ "no-folder/table", QUELLON_PLATFORM_NAME " failed to create the file \"no-folder/\\.table\\.[0-9]+\\.tmp\" to replace \"no-folder/table\": No such file or directory" },
 			{ "plain/table", QUELLON_PLATFORM_NAME " failed to create the file \"plain/\\.table\\.[0-9]+\\.tmp\" to replace \"plain/table\": Not a directory" },
 			{ "folder", "The file \"folder\" can't be written: it is a folder" },
-			// cp refuses to write through a link to nothing; a new file there would be a surprise
-			{ "dangling", "The file \"dangling\" can't be written: it is a link to nothing \\(No such file or directory\\)" },
 			// Neither is written to, and neither becomes a regular file; the FIFO has no reader, so a
 			// write would wait forever
 			{ "fifo", "The file \"fifo\" can't be written: it is not a regular file \\(a device, a FIFO or a socket\\)" },
-			{ "fifo-link", "The file \"fifo-link\" can't be written: it is not a regular file \\(a device, a FIFO or a socket\\)" },
-			{ "null", "The file \"null\" can't be written: it is not a regular file \\(a device, a FIFO or a socket\\)" },
+			{ "fifo-link", "The file \"fifo-link\" can't be written: it is not a regular file \\(a link to a device, a FIFO or a socket\\)" },
+			{ "null", "The file \"null\" can't be written: it is not a regular file \\((a link to )?a device, a FIFO or a socket\\)" },
 			{ "", "The file \"\" can't be written: Invalid argument" },
 		};
 		const std::set<std::string> before = ListFolder();
@@ -156,7 +136,7 @@ namespace
 		EXPECT_TRUE(fs::is_fifo("fifo"));
 		EXPECT_TRUE(fs::is_character_file("null"));
 		EXPECT_EQ(fs::is_symlink("null"), !isNullADevice);
-		EXPECT_TRUE(fs::is_symlink("fifo-link") && fs::is_symlink("dangling"));
+		EXPECT_TRUE(fs::is_symlink("fifo-link"));
 	}
 #endif
 }

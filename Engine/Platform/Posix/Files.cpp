@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -247,33 +246,18 @@ bool quellon::Platform::GetPathStatus(const char* const i_path, sPathStatus& o_s
 	}
 	o_status.isPresent = true;
 	o_status.isLink = S_ISLNK(status.st_mode);
-	o_status.isRegularFile = S_ISREG(status.st_mode);
 	o_status.permissions = static_cast<std::uint32_t>(status.st_mode & 0777);
 	struct stat target;
-	o_status.isFolder = (::stat(i_path, &target) == 0) && S_ISDIR(target.st_mode);
+	if (::stat(i_path, &target) == 0)
+	{
+		o_status.isFolder = S_ISDIR(target.st_mode);
+		o_status.isSpecialFile = !S_ISDIR(target.st_mode) && !S_ISREG(target.st_mode);
+	}
 	// A link's own permissions mean nothing: replacing it is the folder's business
 	if (!o_status.isLink && (::faccessat(AT_FDCWD, i_path, W_OK, AT_EACCESS) != 0))
 	{
 		o_status.writeError = static_cast<std::uint32_t>(errno);
 	}
-	return true;
-}
-
-bool quellon::Platform::ResolveLinks(const char* const i_path, std::string& o_path)
-{
-	if (!i_path)
-	{
-		SetLastError(EINVAL);
-		return false;
-	}
-	char* const resolved = ::realpath(i_path, nullptr);
-	if (!resolved)
-	{
-		KeepErrno();
-		return false;
-	}
-	o_path = resolved;
-	std::free(resolved);
 	return true;
 }
 

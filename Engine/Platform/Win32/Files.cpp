@@ -175,48 +175,11 @@ bool quellon::Platform::GetPathStatus(const char* const i_path, sPathStatus& o_s
 	o_status.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 	// A link to a folder carries the folder attribute itself
 	o_status.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-	o_status.isRegularFile = !o_status.isFolder && !o_status.isLink && ((attributes & FILE_ATTRIBUTE_DEVICE) == 0);
+	o_status.isSpecialFile = (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
 	if (!o_status.isLink && ((attributes & FILE_ATTRIBUTE_READONLY) != 0))
 	{
 		o_status.writeError = ERROR_ACCESS_DENIED;
 	}
-	return true;
-}
-
-bool quellon::Platform::ResolveLinks(const char* const i_path, std::string& o_path)
-{
-	std::wstring path;
-	if (!ToWidePath(i_path, path))
-	{
-		return false;
-	}
-	const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-		FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-	if (file == INVALID_HANDLE_VALUE)
-	{
-		return false;
-	}
-	std::wstring resolved(MAX_PATH, L'\0');
-	DWORD length = ::GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-	if (length >= resolved.size())
-	{
-		resolved.resize(length + 1);
-		length = ::GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-	}
-	const DWORD error = ::GetLastError();
-	::CloseHandle(file);
-	if ((length == 0) || (length >= resolved.size()))
-	{
-		::SetLastError(error);
-		return false;
-	}
-	resolved.resize(length);
-	// "\\?\C:\..." as the system gives it; the plain form is what the user would write
-	if (resolved.rfind(L"\\\\?\\", 0) == 0)
-	{
-		resolved.erase(0, 4);
-	}
-	o_path = Win32::ToUtf8(resolved.c_str());
 	return true;
 }
 
