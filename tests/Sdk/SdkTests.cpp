@@ -219,7 +219,8 @@ namespace
 		ASSERT_TRUE(fs::exists(folder + "/MyGame.exe"));
 		// The test support finds Wine's windows and gives them the keys when this names a folder
 		ASSERT_EQ(setenv("QUELLON_WINE_PROGRAMS", folder.c_str(), 1), 0);
-		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape(s_shipSeen, "cd '" + folder + "'\nexec '" + GetSourceDirectory() + "/tools/scripts/wine-run.sh' ./MyGame.exe", folder));
+		// Started by the zip's own runner, as the guide says
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape(s_shipSeen, "cd '" + folder + "'\nexec '" + zipFolder + "/wine-run.sh' ./MyGame.exe", folder));
 	}
 
 	TEST_F(SdkTest, AShaderErrorFailsTheBuildWithItsFileAndLine)
