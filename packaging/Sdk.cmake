@@ -22,6 +22,19 @@ foreach(header IN LISTS quellon_public_headers)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION include/quellon/${folder} COMPONENT Development)
 endforeach()
 
+# The SDK's own guide and its reference (the public headers with their comments), beside the
+# copyright in share/doc/quellon-dev
+set(api_reference ${CMAKE_CURRENT_BINARY_DIR}/sdk/api-reference.txt)
+list(TRANSFORM quellon_public_headers PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE public_header_paths)
+add_custom_command(OUTPUT ${api_reference}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${api_reference} -DSOURCE=${PROJECT_SOURCE_DIR} "-DHEADERS=${quellon_public_headers}"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/sdk/QuellonApiReference.cmake
+  DEPENDS ${public_header_paths} ${CMAKE_CURRENT_SOURCE_DIR}/sdk/QuellonApiReference.cmake
+  COMMENT "Gathering the SDK's reference from its headers"
+  VERBATIM)
+add_custom_target(quellon_sdk_reference ALL DEPENDS ${api_reference})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/writing-an-application.md ${api_reference} DESTINATION share/doc/quellon-dev COMPONENT Development)
+
 # The names an application sees: quellon::application, quellon::platform_native, ...
 if(WIN32)
   set(system_library quellon_platform_win32_system)
@@ -88,16 +101,27 @@ if(WIN32)
   set(sdk_name quellon-sdk-${PROJECT_VERSION}-${sdk_system})
   set(quellon_sdk_toolchain Toolchain-${QUELLON_MINGW_TRIPLET}.cmake)
   configure_file(sdk/Toolchain-w64-mingw32.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/sdk/${quellon_sdk_toolchain} @ONLY)
+  # The Wine runner of this tree, to start an application under Wine on Linux; in the zip its Wine
+  # prefix lies beside it instead of in the tree's build-wine-prefix
+  file(READ ${PROJECT_SOURCE_DIR}/tools/scripts/wine-run.sh wine_runner)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/scripts/wine-run.sh)
+  string(REPLACE [[root=$(cd "$(dirname "$0")/../.." && pwd)]] [[root=$(cd "$(dirname "$0")" && pwd)]] zip_wine_runner "${wine_runner}")
+  if(zip_wine_runner STREQUAL wine_runner)
+    message(FATAL_ERROR "tools/scripts/wine-run.sh no longer finds its root as the SDK zip's copy expects")
+  endif()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/sdk/zip/wine-run.sh "${zip_wine_runner}")
+  file(CHMOD ${CMAKE_CURRENT_BINARY_DIR}/sdk/zip/wine-run.sh PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(staging ${CMAKE_CURRENT_BINARY_DIR}/sdk-zip)
   add_custom_target(quellon_sdk_zip
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
     COMMAND ${CMAKE_COMMAND} -E env --unset=DESTDIR ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --component Development --prefix ${staging}/${sdk_name}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/sdk/${quellon_sdk_toolchain} ${staging}/${sdk_name}/
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/sdk/zip/wine-run.sh ${staging}/${sdk_name}/
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/package
     COMMAND ${CMAKE_COMMAND} -E chdir ${staging} ${CMAKE_COMMAND} -E tar cf ${PROJECT_BINARY_DIR}/package/${sdk_name}.zip --format=zip ${sdk_name}
     COMMENT "Making package/${sdk_name}.zip"
     VERBATIM)
-  add_dependencies(quellon_sdk_zip quellon_application quellon_graphics quellon_foundation quellon_math quellon_lua quellon_platform_entry
+  add_dependencies(quellon_sdk_zip quellon_sdk_reference quellon_application quellon_graphics quellon_foundation quellon_math quellon_lua quellon_platform_entry
     ${system_library} ${native_library})
 endif()
 

@@ -10,6 +10,8 @@
 #include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Window.h"
 
+#include <cstring>
+
 namespace
 {
 	void SayWhatEndsTheRun(const char* const i_request)
@@ -98,6 +100,11 @@ std::int32_t quellon::Application::Run(iApplication& io_application, const sStar
 		{
 			// There is no log file of this run to look in
 			UserMessage::Show("Initialization failed! (The log file \"%s\" can't be opened: %s.) This program will now exit.", Log::GetFileName(), reason);
+		}
+		else if (std::strcmp(Log::GetFileName(), Log::DefaultFileName) != 0)
+		{
+			// An application's own log, which its user would not know to look for
+			UserMessage::Show("Initialization failed! (Check the log file \"%s\" for details.) This program will now exit.", Log::GetFileName());
 		}
 		else
 		{

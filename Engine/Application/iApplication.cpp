@@ -55,3 +55,20 @@ void quellon::Application::iApplication::Exit(const std::int32_t i_exitCode)
 	Platform::SendMessage(mainWindow.load(), Platform::Messages::Close, 0, 0);
 	exitRequested = true;
 }
+
+bool quellon::Application::iApplication::SetTitleText(const char* const i_text, const std::uint32_t i_timeoutMilliseconds) const
+{
+	if (!i_text || !mainWindow.load())
+	{
+		return false;
+	}
+	// A window handle is its thread's own on some systems: each thread finds the window for itself
+	const Platform::tWindow window = Platform::FindWindowByClass(GetWindowClassName());
+	if (!window)
+	{
+		return false;
+	}
+	const bool isSet = Platform::SetWindowTextWithTimeout(window, i_text, i_timeoutMilliseconds);
+	Platform::ForgetFoundWindow(window);
+	return isSet;
+}

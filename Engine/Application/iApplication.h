@@ -71,6 +71,13 @@ namespace quellon::Application
 		// and returns the first failure
 		cResultCode CleanUpAll();
 
+		// Any thread, the application loop thread above all (a status line): sets the main window's
+		// title text (UTF-8), waiting at most i_timeoutMilliseconds for the main thread, which owns
+		// the window, to take it. False, with the title as it was and nothing logged, when there is
+		// no main window (yet, or any more), the text is null, or the main thread didn't answer in
+		// time (it is busy: try again in a later iteration).
+		bool SetTitleText(const char* i_text, std::uint32_t i_timeoutMilliseconds = 100) const;
+
 		// Window data that the derived application may read
 		Platform::tWindow GetMainWindow() const { return mainWindow.load(); }
 		std::uint16_t GetResolutionWidth() const { return windowResolutionWidth; }

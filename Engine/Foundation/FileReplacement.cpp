@@ -77,11 +77,19 @@ quellon::cResultCode quellon::Files::ReplaceWholeFile(const char* const i_path, 
 	{
 		return fail("The file \"" + path + "\" can't be written: it is " + (existing.isLink ? "a link to a folder" : "a folder"));
 	}
+	// A device or a FIFO can't take a file whole or not at all, and a rename would put a file in its
+	// place (/dev/null, /dev/stdout): it is refused, never written to, and so is a link to one
+	if (existing.isSpecialFile)
+	{
+		return fail("The file \"" + path + "\" can't be written: it is not a regular file (" + (existing.isLink ? "a link to " : "")
+			+ "a device, a FIFO or a socket)");
+	}
 	if (existing.writeError != 0)
 	{
 		return fail("The file \"" + path + "\" can't be written: " + System::GetLastErrorText(existing.writeError));
 	}
-	// A link is replaced by a new file of the user's own, with the mode a new file gets
+	// A link is replaced by a new file of the user's own, with the mode a new file gets: the file it
+	// names may be an installed one, which stays as installed
 	const bool isModeKept = existing.isPresent && !existing.isLink;
 
 	// A name nobody else uses, from an exclusive create; a clash only means another try

@@ -13,6 +13,7 @@
 #include "Engine/Graphics/sRenderData.h"
 #include "Engine/Math/sBodyState.h"
 
+#include <string>
 #include <utility>
 
 namespace
@@ -29,6 +30,12 @@ namespace
 	Sync::cEvent s_canSubmitEvent __attribute__((init_priority(QUELLON_EXIT_ORDER_EVENTS)));
 	// Signaled: the record behind s_dataBeingFilled has been filled completely
 	Sync::cEvent s_frameSubmittedEvent __attribute__((init_priority(QUELLON_EXIT_ORDER_EVENTS)));
+
+	// Loop thread only: the draws of the frame being filled that the limit left out, and whether
+	// this run has said so already (a game over the limit would otherwise say it every frame)
+	std::uint32_t s_leftOutDrawCount = 0;
+	std::string s_firstLeftOutMesh;
+	bool s_isDrawLimitLogged = false;
 }
 
 namespace quellon::Graphics
@@ -39,6 +46,8 @@ namespace quellon::Graphics
 		// first pair of events
 		s_frameSubmittedEvent.Close();
 		s_canSubmitEvent.Close();
+		s_leftOutDrawCount = 0;
+		s_isDrawLimitLogged = false;
 		if (const auto result = s_frameSubmittedEvent.Create(Sync::eResetType::Automatic, Sync::eInitialState::NonSignaled); result.IsFailure())
 		{
 			return result;
@@ -108,7 +117,15 @@ namespace quellon::Graphics
 		sRenderData& renderData = *s_dataBeingFilled;
 		if (renderData.drawCallCount >= MaxDrawCallsPerFrame)
 		{
-			Log::Error("A mesh couldn't be submitted because the frame already has the maximum of %u", MaxDrawCallsPerFrame);
+			// Said once the frame is whole, with its count
+			if (!s_isDrawLimitLogged)
+			{
+				if (s_leftOutDrawCount == 0)
+				{
+					s_firstLeftOutMesh = i_mesh->GetPath();
+				}
+				++s_leftOutDrawCount;
+			}
 			return;
 		}
 		i_mesh->AddReference();
@@ -128,6 +145,14 @@ namespace quellon::Graphics
 
 	cResultCode SignalFrameSubmitted()
 	{
+		if (s_leftOutDrawCount > 0)
+		{
+			Log::Error("A mesh couldn't be submitted because the frame already has the maximum of %u draw calls (SubmitDraw calls in one frame):"
+					   " the frame had %u, the first %u are drawn and the rest, from the mesh %s on, are left out; this is logged once per run",
+				MaxDrawCallsPerFrame, MaxDrawCallsPerFrame + s_leftOutDrawCount, MaxDrawCallsPerFrame, s_firstLeftOutMesh.c_str());
+			s_isDrawLimitLogged = true;
+			s_leftOutDrawCount = 0;
+		}
 		return s_frameSubmittedEvent.Signal();
 	}
 }

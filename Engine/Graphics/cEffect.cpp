@@ -86,7 +86,7 @@ namespace quellon::Graphics
 		if (result.IsSuccess())
 		{
 			renderStates = DepthTest | DepthWrite;
-			result = LinkProgram();
+			result = LinkProgram(i_fragmentShaderPath);
 		}
 		if (result.IsFailure())
 		{
@@ -95,7 +95,7 @@ namespace quellon::Graphics
 		return result;
 	}
 
-	cResultCode cEffect::LinkProgram()
+	cResultCode cEffect::LinkProgram(const char* const i_fragmentShaderPath)
 	{
 		program = glCreateProgram();
 		if (LogOpenGlError("OpenGL failed to create a program"))
@@ -139,7 +139,8 @@ namespace quellon::Graphics
 		}
 		if (didLink == GL_FALSE)
 		{
-			Log::Error("The program failed to link: %s", linkInfo.c_str());
+			// The driver's info names neither file, and the vertex shader is the same for every effect
+			Log::Error("The program failed to link: %s and %s: %s", StandardVertexShaderPath, i_fragmentShaderPath, linkInfo.c_str());
 			return ResultCodes::Failure;
 		}
 		// Warnings of a successful link are not logged

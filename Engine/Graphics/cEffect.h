@@ -42,7 +42,7 @@ namespace quellon::Graphics
 		void Destroy();
 
 		cResultCode Initialize(const char* i_fragmentShaderPath);
-		cResultCode LinkProgram();
+		cResultCode LinkProgram(const char* i_fragmentShaderPath);
 		cResultCode CleanUp();
 
 		cShader* vertexShader = nullptr;

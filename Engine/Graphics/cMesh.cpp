@@ -138,6 +138,7 @@ namespace quellon::Graphics
 
 	cResultCode cMesh::InitializeFromFile(const char* const i_path)
 	{
+		path = i_path;
 		sDataBuffer file;
 		std::string errorMessage;
 		auto result = ResultCodes::Success;

@@ -4,6 +4,7 @@
 #include "Engine/Graphics/cReferenceCounted.h"
 
 #include <cstdint>
+#include <string>
 
 namespace quellon::Graphics
 {
@@ -39,6 +40,8 @@ namespace quellon::Graphics
 		// Main thread, with the effect already bound
 		void Draw() const;
 
+		// The file it was loaded from, as Load was given it
+		const std::string& GetPath() const noexcept { return path; }
 		std::uint16_t GetIndexCount() const noexcept { return indexCount; }
 		std::uint32_t GetVertexArray() const noexcept { return vertexArray; }
 		std::uint32_t GetVertexBuffer() const noexcept { return vertexBuffer; }
@@ -59,5 +62,6 @@ namespace quellon::Graphics
 		std::uint32_t vertexBuffer = 0;
 		std::uint32_t indexBuffer = 0;
 		std::uint16_t indexCount = 0;
+		std::string path;
 	};
 }

@@ -86,4 +86,43 @@ namespace quellon::Math
 		m[14] = ((i_zNearPlane + i_zNearPlane) * i_zFarPlane) * zDistanceScale;
 		return result;
 	}
+
+	cMatrix4x4 cMatrix4x4::CreateLookAt(const sVector3& i_eye, const sVector3& i_target, const sVector3& i_up) noexcept
+	{
+		// How short a cross product may be before its direction is noise
+		constexpr float shortest = 1.0e-6f;
+		sVector3 forward = GetNormalized(i_target - i_eye);
+		if (GetLength(forward) < 0.5f)
+		{
+			forward = sVector3{ 0.0f, 0.0f, -1.0f };
+		}
+		sVector3 right = Cross(forward, GetNormalized(i_up));
+		if (GetLength(right) < shortest)
+		{
+			right = Cross(forward, sVector3{ 0.0f, 1.0f, 0.0f });
+		}
+		if (GetLength(right) < shortest)
+		{
+			right = Cross(forward, sVector3{ 0.0f, 0.0f, 1.0f });
+		}
+		right = GetNormalized(right);
+		const sVector3 up = Cross(right, forward);
+
+		// The camera's axes in the world: x to the right, y up, z backward (it looks along -z)
+		cMatrix4x4 cameraToWorld;
+		float* const m = cameraToWorld.m_elements;
+		m[0] = right.x;
+		m[1] = right.y;
+		m[2] = right.z;
+		m[4] = up.x;
+		m[5] = up.y;
+		m[6] = up.z;
+		m[8] = -forward.x;
+		m[9] = -forward.y;
+		m[10] = -forward.z;
+		m[12] = i_eye.x;
+		m[13] = i_eye.y;
+		m[14] = i_eye.z;
+		return CreateWorldToCamera(cameraToWorld);
+	}
 }

@@ -21,6 +21,10 @@ namespace quellon::Math
 
 		// The inverse of a rigid (rotation and translation only) camera-to-world transform
 		static cMatrix4x4 CreateWorldToCamera(const cMatrix4x4& i_cameraToWorld) noexcept;
+		// The world-to-camera transform of a camera at i_eye looking at i_target, i_up upward on screen
+		// (for Graphics::SetCamera). A target at the eye looks along -z; an up along the view takes
+		// the world's y axis, or its z axis when the view runs along y.
+		static cMatrix4x4 CreateLookAt(const sVector3& i_eye, const sVector3& i_target, const sVector3& i_up) noexcept;
 		// Right-handed, looking along -z, depth from -1 at the near plane to +1 at the far plane
 		static cMatrix4x4 CreatePerspectiveProjection(float i_verticalFieldOfView_radians, float i_aspectRatio,
 			float i_zNearPlane, float i_zFarPlane) noexcept;

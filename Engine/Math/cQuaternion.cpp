@@ -27,3 +27,11 @@ namespace quellon::Math
 		z *= scale;
 	}
 }
+
+quellon::Math::sVector3 quellon::Math::Rotate(const cQuaternion& i_rotation, const sVector3& i_vector) noexcept
+{
+	// v + w t + u x t with t = 2 u x v, u the vector part: two cross products instead of q v q*
+	const sVector3 u{ i_rotation.x, i_rotation.y, i_rotation.z };
+	const sVector3 t = 2.0f * Cross(u, i_vector);
+	return (i_vector + i_rotation.w * t) + Cross(u, t);
+}

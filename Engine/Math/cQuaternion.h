@@ -37,4 +37,7 @@ namespace quellon::Math
 			(a.w * b.y + a.y * b.w) + (a.z * b.x - a.x * b.z),
 			(a.w * b.z + a.z * b.w) + (a.x * b.y - a.y * b.x));
 	}
+
+	// i_vector turned by the unit quaternion i_rotation, as cMatrix4x4(i_rotation, {}) turns a point
+	sVector3 Rotate(const cQuaternion& i_rotation, const sVector3& i_vector) noexcept;
 }

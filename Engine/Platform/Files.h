@@ -23,8 +23,9 @@ namespace quellon::Platform
 	// anything, a dangling link included, is at the path already (IsFileExistsError)
 	tFile CreateNewFile(const char* i_path);
 	// Makes the file for writing, or empties the one at the path (through a link, as opening a file
-	// for writing does)
-	tFile CreateOrEmptyFile(const char* i_path);
+	// for writing does). Never waits: a FIFO, a device or a socket (whose opening or writes might wait
+	// for a reader that never comes) is left as it was, with o_isNotARegularFile set.
+	tFile CreateOrEmptyRegularFile(const char* i_path, bool& o_isNotARegularFile);
 	// Cuts the open file back (or extends it) to i_size bytes: the file that the descriptor holds,
 	// whatever has its name now
 	bool SetFileSize(tFile i_file, std::uint64_t i_size);
@@ -45,6 +46,8 @@ namespace quellon::Platform
 		bool isLink = false;
 		// The path, or the link's target, is a folder
 		bool isFolder = false;
+		// The path, or the link's target, is a device, a FIFO or a socket
+		bool isSpecialFile = false;
 		// The permission bits (0777 on Linux; 0 on Windows, where a new file takes its folder's)
 		std::uint32_t permissions = 0;
 		// 0 when this user may write it, else the error code that writing would give

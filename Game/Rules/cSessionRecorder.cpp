@@ -1,26 +1,16 @@
 #include "Game/Rules/cSessionRecorder.h"
 
 #include "Engine/Foundation/Log.h"
-#include "Engine/Foundation/System.h"
 #include "Engine/Foundation/Text.h"
-#include "Engine/Platform/Types.h"
 #include "Game/Rules/InputTableSource.h"
 #include "Game/Rules/cInputBuffer.h"
 #include "Game/Rules/sSession.h"
 
-#include <algorithm>
-#include <limits>
 #include <string>
 
 namespace quellon
 {
-	cSessionRecorder::~cSessionRecorder()
-	{
-		if (!isLeftOpen)
-		{
-			Close();
-		}
-	}
+	cSessionRecorder::~cSessionRecorder() = default;
 
 	bool cSessionRecorder::CanHold(const cInputBuffer& i_table, std::string& o_why)
 	{
@@ -29,9 +19,8 @@ namespace quellon
 
 	cResultCode cSessionRecorder::Start(const char* i_path, const cInputBuffer& i_table)
 	{
-		Close();
+		file.Close();
 		hasFailed = false;
-		writtenSize = 0;
 		shownPath = Text::ShortenForASentence(i_path);
 		if (std::string why; !CanHold(i_table, why))
 		{
@@ -41,10 +30,9 @@ namespace quellon
 		// Each event goes to the system in one write, so a write that fails leaves no part of an
 		// event behind in a buffer that a later write or the close could still write out. Bytes
 		// only: the file has LF line ends on every platform.
-		file = Platform::CreateOrEmptyFile(i_path);
-		if (file == Platform::InvalidFile)
+		if (std::string reason; file.Create(i_path, reason).IsFailure())
 		{
-			Log::Error("The session file %s couldn't be created: %s", shownPath.c_str(), System::GetLastErrorText(Platform::GetLastError()).c_str());
+			Log::Error("The session file %s couldn't be created: %s", shownPath.c_str(), reason.c_str());
 			return ResultCodes::Failure;
 		}
 		WriteWhole(std::string(SessionFormat::FirstLine) + "\ntable\n" + TableText(i_table));
@@ -53,7 +41,7 @@ namespace quellon
 
 	void cSessionRecorder::Key(const std::uint64_t i_stepCount, const eControlKey i_key)
 	{
-		if (file == Platform::InvalidFile)
+		if (!file.IsOpen())
 		{
 			return;
 		}
@@ -62,7 +50,7 @@ namespace quellon
 
 	void cSessionRecorder::Reload(const std::uint64_t i_stepCount, const cInputBuffer& i_table)
 	{
-		if (file == Platform::InvalidFile)
+		if (!file.IsOpen())
 		{
 			return;
 		}
@@ -72,7 +60,7 @@ namespace quellon
 		{
 			Log::Error("The session file %s can't hold the input table in its text form: %s; the rest of the session isn't recorded", shownPath.c_str(), why.c_str());
 			hasFailed = true;
-			Close();
+			file.Close();
 			return;
 		}
 		WriteWhole(std::to_string(i_stepCount) + " reload\n" + TableText(i_table));
@@ -80,13 +68,13 @@ namespace quellon
 
 	cResultCode cSessionRecorder::End(const std::uint64_t i_stepCount)
 	{
-		if (file == Platform::InvalidFile)
+		if (!file.IsOpen())
 		{
 			return hasFailed ? ResultCodes::Failure : ResultCodes::Success;
 		}
 		WriteWhole("steps " + std::to_string(i_stepCount) + "\n");
 		const bool hasEndedWell = !hasFailed;
-		Close();
+		file.Close();
 		return hasEndedWell ? ResultCodes::Success : ResultCodes::Failure;
 	}
 
@@ -97,39 +85,10 @@ namespace quellon
 
 	void cSessionRecorder::WriteWhole(const std::string& i_lines)
 	{
-		std::size_t written = 0;
-		std::uint32_t writeError = 0;
-		while (written < i_lines.size())
+		if (std::string reason; file.AppendWhole(i_lines.data(), i_lines.size(), reason).IsFailure())
 		{
-			const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(i_lines.size() - written, std::numeric_limits<std::uint32_t>::max()));
-			const std::int64_t count = Platform::WriteFile(file, i_lines.data() + written, size);
-			if (count <= 0)
-			{
-				writeError = (count < 0) ? Platform::GetLastError() : 0;
-				break;
-			}
-			written += static_cast<std::size_t>(count);
-		}
-		if (written == i_lines.size())
-		{
-			writtenSize += written;
-			return;
-		}
-		hasFailed = true;
-		// A write that came short leaves part of a line: the file is cut back to its last whole event
-		const bool isCutBack = (written == 0) || Platform::SetFileSize(file, writtenSize);
-		Close();
-		Log::Error("The session file %s couldn't be written: %s; the rest of the session isn't recorded%s", shownPath.c_str(),
-			(writeError != 0) ? System::GetLastErrorText(writeError).c_str() : "the system took none of the last bytes",
-			isCutBack ? "" : " (and a part of a line is left at its end)");
-	}
-
-	void cSessionRecorder::Close()
-	{
-		if (file != Platform::InvalidFile)
-		{
-			static_cast<void>(Platform::CloseFile(file));
-			file = Platform::InvalidFile;
+			hasFailed = true;
+			Log::Error("The session file %s couldn't be written: %s; the rest of the session isn't recorded", shownPath.c_str(), reason.c_str());
 		}
 	}
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
-#include "Engine/Platform/Files.h"
+#include "Engine/Foundation/cAppendedFile.h"
 #include "Game/Rules/ControlKeys.h"
 
 #include <cstdint>
@@ -27,7 +27,8 @@ namespace quellon
 		static bool CanHold(const cInputBuffer& i_table, std::string& o_why);
 
 		// Creates (or empties) the file and writes the first line and the table in use at the start;
-		// a table that the text can't hold fails before anything is created
+		// a table that the text can't hold fails before anything is created, and so does a path that
+		// is not a regular file (a FIFO nobody reads would hold the start forever), without waiting
 		cResultCode Start(const char* i_path, const cInputBuffer& i_table);
 		// A key that the controls acted on, after i_stepCount simulation steps
 		void Key(std::uint64_t i_stepCount, eControlKey i_key);
@@ -36,24 +37,20 @@ namespace quellon
 		// The final line and the file closed; nothing more can be recorded
 		cResultCode End(std::uint64_t i_stepCount);
 
-		bool IsRecording() const { return file != Platform::InvalidFile; }
+		bool IsRecording() const { return file.IsOpen(); }
 		// For a writer that may still be running: the file is not closed, not even by the
 		// destructor, and stays as its last flushed line left it until the process ends
-		void LeaveOpen() { isLeftOpen = true; }
+		void LeaveOpen() { file.LeaveOpen(); }
 
 	private:
 		static std::string TableText(const cInputBuffer& i_table);
 		// Every write ends here, a whole event at a time: a failure is logged once, the file is cut
-		// back to its last whole event (through the open file, never by its name, which may have
-		// come to name another file since), and the rest of the session is dropped
+		// back to its last whole event, and the rest of the session is dropped
 		void WriteWhole(const std::string& i_lines);
-		void Close();
 
-		Platform::tFile file = Platform::InvalidFile;
+		// Whole events only
+		cAppendedFile file;
 		bool hasFailed = false;
-		// What the file holds: whole events only
-		std::uint64_t writtenSize = 0;
-		bool isLeftOpen = false;
 		// As the log names it: whole when short, else shortened in the middle
 		std::string shownPath;
 	};

@@ -5,8 +5,9 @@
 #   Checks each GLSL file as the OpenGL 4.20 core profile that the renderer compiles, so that an
 #   error fails the build with its file and line, and copies it into the application's data folder.
 #   A file below a folder named Vertex is a vertex shader, below Fragment a fragment shader.
-# quellon_add_data(<target> <files...>)
-#   Copies other files (meshes, tables) into the application's data folder.
+# quellon_add_data(<target> <files or folders...>)
+#   Copies other files (meshes, tables) into the application's data folder. A folder is copied with
+#   all the files below it, those added later too (the build looks at the folder each time).
 # The data folder is the application's folder, beside its program, with each file at its path
 # relative to the calling CMakeLists.txt (data/Meshes/model.mesh stays data/Meshes/model.mesh):
 # the program reads data/ from its working directory.
@@ -72,7 +73,20 @@ endfunction()
 
 function(quellon_add_data target)
   set(stamps)
-  foreach(file IN LISTS ARGN)
+  set(files)
+  foreach(item IN LISTS ARGN)
+    get_filename_component(source ${item} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(IS_DIRECTORY ${source})
+      # Each file on its own, at its own path: a folder handed to a copy would land inside the
+      # folder it replaces at the next build. CONFIGURE_DEPENDS looks again at each build.
+      file(GLOB_RECURSE found LIST_DIRECTORIES false CONFIGURE_DEPENDS ${source}/*)
+      list(SORT found)
+      list(APPEND files ${found})
+    else()
+      list(APPEND files ${item})
+    endif()
+  endforeach()
+  foreach(file IN LISTS files)
     _quellon_data_path(${file} source relative)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/quellon_data/${target}/${relative}.copied)
     get_filename_component(stamp_folder ${stamp} DIRECTORY)

@@ -18,7 +18,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace
 {
@@ -181,6 +183,28 @@ namespace
 			ASSERT_FALSE(lines.empty());
 			EXPECT_EQ(lines.back(), "Closing log file");
 		}
+	}
+
+	// An application's own log is named in the box, where its user would not guess it; the
+	// framework's own quellon.log keeps the plain sentence
+	TEST_F(StartupTest, AFailedStartsBoxNamesTheApplicationsOwnLogFile)
+	{
+		// The next tests of this process log to quellon.log again, whatever fails here
+		const struct sDefaultLogAfterwards
+		{
+			~sDefaultLogAfterwards() { Log::SetFileName(nullptr); }
+		} defaultLogAfterwards;
+		Tests::cTestApplication application;
+		application.logFileName = "MyGame.log";
+		// The test backend has no OpenGL, so the renderer fails the start
+		EXPECT_EQ(Application::Run(application, MakeArguments()), 1);
+		const auto boxes = Platform::Test::GetMessageBoxes();
+		ASSERT_EQ(boxes.size(), 1u);
+		EXPECT_EQ(boxes[0].text, "Initialization failed! (Check the log file \"MyGame.log\" for details.) This program will now exit.");
+		std::ifstream log("MyGame.log");
+		const std::string text{ std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>() };
+		EXPECT_NE(text.find("\nApplication initialization failed!\n"), std::string::npos) << text;
+		EXPECT_FALSE(std::filesystem::exists("quellon.log"));
 	}
 
 	TEST_F(StartupTest, ALogThatCannotBeOpenedStillGivesTheMessageBoxAndExitCode1)

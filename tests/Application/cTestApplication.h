@@ -39,6 +39,8 @@ namespace quellon::Tests
 		cResultCode cleanUpResult = ResultCodes::Success;
 		const std::uint16_t* largeIcon = nullptr;
 		const std::uint16_t* smallIcon = nullptr;
+		// Null for the framework's default
+		const char* logFileName = nullptr;
 		// Run on the loop thread with the 1-based number of the iteration
 		std::function<void(cTestApplication&, unsigned int)> onUpdateFromInput;
 		std::function<void(cTestApplication&, unsigned int)> onSubmitRenderData;
@@ -86,6 +88,7 @@ namespace quellon::Tests
 		const char* GetWindowClassName() const override { return TestWindowClassName; }
 		const std::uint16_t* GetLargeIconResource() const override { return largeIcon; }
 		const std::uint16_t* GetSmallIconResource() const override { return smallIcon; }
+		const char* GetLogFileName() const override { return logFileName ? logFileName : iApplication::GetLogFileName(); }
 
 		sIteration& CurrentIteration();
 

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -90,6 +95,15 @@ namespace
 		fs::create_directory("folder");
 		TestSupport::WriteTextFile("folder/inside", "kept\n");
 		TestSupport::WriteTextFile("plain", "kept\n");
+		ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+		fs::create_symlink("fifo", "fifo-link");
+		// A device of the test's own, never the system's /dev/null, which a fault would replace for
+		// the whole machine; only root may make one, and a symbolic link to /dev/null stands in else
+		const bool isNullADevice = ::mknod("null", S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+		if (!isNullADevice)
+		{
+			fs::create_symlink("/dev/null", "null");
+		}
 
 		struct sCase
 		{
@@ -100,6 +114,11 @@ namespace
 			{ "no-folder/table", QUELLON_PLATFORM_NAME " failed to create the file \"no-folder/\\.table\\.[0-9]+\\.tmp\" to replace \"no-folder/table\": No such file or directory" },
 			{ "plain/table", QUELLON_PLATFORM_NAME " failed to create the file \"plain/\\.table\\.[0-9]+\\.tmp\" to replace \"plain/table\": Not a directory" },
 			{ "folder", "The file \"folder\" can't be written: it is a folder" },
+			// Neither is written to, and neither becomes a regular file; the FIFO has no reader, so a
+			// write would wait forever
+			{ "fifo", "The file \"fifo\" can't be written: it is not a regular file \\(a device, a FIFO or a socket\\)" },
+			{ "fifo-link", "The file \"fifo-link\" can't be written: it is not a regular file \\(a link to a device, a FIFO or a socket\\)" },
+			{ "null", "The file \"null\" can't be written: it is not a regular file \\((a link to )?a device, a FIFO or a socket\\)" },
 			{ "", "The file \"\" can't be written: Invalid argument" },
 		};
 		const std::set<std::string> before = ListFolder();
@@ -114,6 +133,10 @@ namespace
 		EXPECT_EQ(ListFolder(), before);
 		EXPECT_EQ(ListFolder("folder"), std::set<std::string>{ "inside" });
 		EXPECT_EQ(TestSupport::ReadWholeText("plain"), "kept\n");
+		EXPECT_TRUE(fs::is_fifo("fifo"));
+		EXPECT_TRUE(fs::is_character_file("null"));
+		EXPECT_EQ(fs::is_symlink("null"), !isNullADevice);
+		EXPECT_TRUE(fs::is_symlink("fifo-link"));
 	}
 #endif
 }

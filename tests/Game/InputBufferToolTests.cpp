@@ -25,6 +25,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -327,6 +328,37 @@ namespace quellon::GameTests
 		}
 	}
 
+	// An expected line longer than any the replay writes differs at once: an endless one (/dev/zero,
+	// a pipe that never sends a line end) never holds the comparison, at the first line or past the
+	// replay's last. The timeout only turns a hang into a failure.
+	TEST_F(ReplayCommand, AnEndlessExpectedLineIsADifferenceAtOnce)
+	{
+		std::filesystem::create_directories(directory / "work");
+		const std::string session = Quoted(s_handWrittenSession);
+		const struct
+		{
+			const char* name;
+			std::string before, expect;
+			const char* start;
+		} cases[]{
+			{ "/dev/zero", "", "/dev/zero", "The transcript differs from /dev/zero at line 1:\n  expected: " },
+			{ "a pipe without line ends", "tr '\\0' a < /dev/zero |", "/dev/stdin", "The transcript differs from /dev/stdin at line 1:\n  expected: aaaa" },
+			{ "past the replay's last line", "cat " + Quoted(s_handWrittenTranscript) + " /dev/zero |", "/dev/stdin",
+				"The transcript differs from /dev/stdin at line 51:\n  expected: " },
+		};
+		for (const auto& testCase : cases)
+		{
+			SCOPED_TRACE(testCase.name);
+			std::string errors;
+			EXPECT_EQ(RunWith(testCase.before + " timeout 120", "replay " + session + " --expect " + testCase.expect, "../tool-output.txt", errors), 1);
+			const std::string output = ReadWholeText(directory / "tool-output.txt");
+			EXPECT_THAT(output, testing::StartsWith(testCase.start));
+			// Its bytes as they came (NULs from /dev/zero), cut short
+			EXPECT_THAT(output, HasSubstr("... (more than "));
+			EXPECT_EQ(errors, "");
+		}
+	}
+
 	TEST_F(ReplayCommand, ABadSessionGivesOneClearErrorAndRunsNothing)
 	{
 		const std::string start = ReadWholeText(s_handWrittenSession).substr(0, ReadWholeText(s_handWrittenSession).find("\nend\n") + 5);
@@ -428,6 +460,53 @@ namespace quellon::GameTests
 		}
 	}
 
+	// Neither write nor timeline ever puts a file in the place of a device or a FIFO (nor writes into
+	// one, which could wait forever for a reader): both are refused, through a link too; and a name
+	// as long as the file system allows gets its temporary file from both
+	TEST_F(InputBufferCommand, WriteAndTimelineRefuseADeviceOrAFifoAndTakeTheLongestName)
+	{
+		std::filesystem::create_directories(directory / "work");
+		ASSERT_TRUE(WriteTextFile(Work("source.txt"), "capacity 3\nduplicates no\ninput LightAttack window 0.8 priority 1\ninput Dodge window 0.5 priority 3\n"));
+		ASSERT_EQ(mkfifo(Work("fifo").c_str(), 0644), 0);
+		std::filesystem::create_symlink("fifo", Work("fifo-link"));
+		// A device of the test's own: a fault would otherwise turn the machine's /dev/null into a file.
+		// Only root may make one; a link to /dev/null stands in else.
+		const bool isNullADevice = mknod(Work("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+		if (!isNullADevice)
+		{
+			std::filesystem::create_symlink("/dev/null", Work("null"));
+		}
+		const std::string session = Quoted(s_handWrittenSession);
+		const std::string timeline = "timeline " + session + " ";
+		for (const std::string& command : { std::string("write source.txt "), timeline })
+		{
+			const std::string start = (command == timeline) ? "The picture " : "The file ";
+			for (const char* const output : { "fifo", "fifo-link", "null" })
+			{
+				SCOPED_TRACE(command + output);
+				std::string out, errors;
+				EXPECT_EQ(RunWith("timeout 120", command + output, "../tool-output.txt", errors), 1);
+				const bool isLink = std::filesystem::is_symlink(Work(output));
+				const std::string reason = std::string("it is not a regular file (") + (isLink ? "a link to " : "") + "a device, a FIFO or a socket)";
+				EXPECT_EQ(errors, start + output + " couldn't be written: The file \"" + output + "\" can't be written: " + reason + "\n");
+			}
+			for (const std::size_t length : { 250u, 255u })
+			{
+				const std::string longName(length, 'n');
+				SCOPED_TRACE(command + std::to_string(length));
+				std::filesystem::remove(Work(longName.c_str()));
+				std::string out, errors;
+				EXPECT_EQ(Run(command + longName, out, &errors), 0) << errors;
+				EXPECT_EQ(errors, "");
+				EXPECT_TRUE(std::filesystem::is_regular_file(Work(longName.c_str())));
+			}
+		}
+		EXPECT_TRUE(std::filesystem::is_fifo(Work("fifo")));
+		EXPECT_TRUE(std::filesystem::is_symlink(Work("fifo-link")));
+		EXPECT_TRUE(std::filesystem::is_character_file(Work("null")));
+		EXPECT_EQ(std::filesystem::is_symlink(Work("null")), !isNullADevice);
+	}
+
 	// What write replaces keeps what cp into it would keep: the table's mode (a read-only one
 	// refused for a user who may not write it), a folder or a link to one is never replaced, a name
 	// as long as the file system allows still gets its temporary file, and the rename reaches the disk
@@ -439,8 +518,13 @@ namespace quellon::GameTests
 		std::filesystem::permissions(directory / "work", std::filesystem::perms::all);
 		ASSERT_TRUE(WriteTextFile(Work("source.txt"), "capacity 3\nduplicates no\ninput LightAttack window 0.8 priority 1\ninput Dodge window 0.5 priority 3\n"));
 		const std::vector<std::uint8_t> old(100, 0xAB);
-		// When the tests run as root, "user" runs the tool as nobody, whom the permissions bind
+		// When the tests run as root, "user" runs the tool as nobody, whom the permissions bind: a copy
+		// of it in the test's own folder, since the build may sit in a folder private to root
 		const std::string asUser = (geteuid() == 0) ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "";
+		const std::filesystem::path toolCopy = directory / "quellon-inputbuffer";
+		std::filesystem::copy_file(QUELLON_INPUTBUFFER_TOOL, toolCopy);
+		std::filesystem::permissions(toolCopy, std::filesystem::perms::all & ~std::filesystem::perms::group_write & ~std::filesystem::perms::others_write);
+		const std::string userToolCommand = std::string(QUELLON_TEST_LAUNCHER) + Quoted(toolCopy);
 		const struct
 		{
 			const char* name;
@@ -470,8 +554,8 @@ namespace quellon::GameTests
 			}
 			char umaskText[8];
 			std::snprintf(umaskText, sizeof umaskText, "%03o", testCase.umask);
-			const std::string command = "cd " + Quoted(directory / "work") + " && umask " + umaskText + " && " + (testCase.isUser ? asUser : "")
-				+ s_toolCommand + " write source.txt table 2> ../tool-errors.txt";
+			const std::string command = "cd " + Quoted(directory / "work") + " && umask " + umaskText + " && " + (testCase.isUser ? asUser + userToolCommand : std::string(s_toolCommand))
+				+ " write source.txt table 2> ../tool-errors.txt";
 			const int status = std::system(command.c_str());
 			EXPECT_EQ((status >> 8) & 0xFF, testCase.exitCode);
 			const std::string errors = ReadWholeText(directory / "tool-errors.txt");

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -284,6 +286,8 @@ TEST_F(SessionEndToEnd, ABadCommandLineOrSessionFileFailsTheStartWithItsOneError
 	ASSERT_TRUE(WriteTextFile(GetDirectory() + "/unknown key.txt", "quellon session 1\n" + table + "0 key 2\n3 key X\nsteps 9\n"));
 	ASSERT_TRUE(WriteTextFile(GetDirectory() + "/truncated.txt", "quellon session 1\n" + table + "0 key 2\n3 key J\n"));
 	ASSERT_TRUE(LinkDataDirectory(GetDirectory()));
+	// Nobody reads it: a waiting opening would hold the start, where no SIGTERM ends it
+	ASSERT_EQ(mkfifo((GetDirectory() + "/rec.fifo").c_str(), 0644), 0);
 	const sCase cases[] = {
 		{ { "--recrod", "session.txt" }, "The command line has an unknown option \"--recrod\": the program takes --record FILE or --replay FILE [--partial]" },
 		{ { "--replay" }, "The option --replay needs a file name after it" },
@@ -291,6 +295,7 @@ TEST_F(SessionEndToEnd, ABadCommandLineOrSessionFileFailsTheStartWithItsOneError
 		{ { "--replay", "truncated.txt" }, "\"truncated.txt\" line 11: the session ends without its final \"steps\" line (truncated)" },
 		{ { "--replay", "missing.txt" }, "The session \"missing.txt\": the file can't be found" },
 		{ { "--record", "no such folder/session.txt" }, "The session file no such folder/session.txt couldn't be created: No such file or directory" },
+		{ { "--record", "rec.fifo" }, "The session file rec.fifo couldn't be created: it is not a regular file" },
 	};
 	constexpr const char* failedStartText = "Initialization failed! (Check the log file for details.) This program will now exit.";
 	for (const auto& testCase : cases)

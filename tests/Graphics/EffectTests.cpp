@@ -54,7 +54,9 @@ namespace
 		};
 		const sCase cases[] = {
 			{ "data/Shaders/Fragment/missing.shader", ResultCodes::FileMissing, "Failed to load shader from file data/Shaders/Fragment/missing.shader: " },
-			{ "data/Shaders/Fragment/unlinkable.shader", ResultCodes::Failure, "The program failed to link: " },
+			// The effect's two files, then the driver's info
+			{ "data/Shaders/Fragment/unlinkable.shader", ResultCodes::Failure,
+				"The program failed to link: data/Shaders/Vertex/standard.shader and data/Shaders/Fragment/unlinkable.shader: " },
 		};
 		const auto before = Graphics::GetRegisteredShaders();
 		for (const auto& testCase : cases)

@@ -179,34 +179,62 @@ namespace
 		EXPECT_EQ(triangle->Release(), 0u);
 	}
 
-	TEST_F(tFrameTest, AFrameHoldsAtMost64DrawCallsAndGivesBackItsReferences)
+	// A frame over the limit draws its first 64 and says so once per run, with its count and the first
+	// mesh left out: a game over the limit would otherwise fill the log every frame
+	TEST_F(tFrameTest, AFrameHoldsAtMost64DrawCallsSaysSoOncePerRunAndGivesBackItsReferences)
 	{
 		cMesh* const square = LoadMesh("square.mesh", MakeSquareMeshBytes(0.2f, 255, 0, 0));
 		ASSERT_NE(square, nullptr);
-		const std::string limitLine = "A mesh couldn't be submitted because the frame already has the maximum of 64";
-		BeginFrame();
-		for (int i = 0; i < 64; ++i)
+		cMesh* const other = LoadMesh("other.mesh", MakeSquareMeshBytes(0.2f, 0, 0, 255));
+		ASSERT_NE(other, nullptr);
+		const std::string limitLine = "A mesh couldn't be submitted because the frame already has the maximum of 64 draw calls (SubmitDraw calls in"
+									  " one frame): the frame had 100, the first 64 are drawn and the rest, from the mesh other.mesh on, are left out;"
+									  " this is logged once per run";
+		const auto countLines = [&]
 		{
-			Graphics::SubmitDraw(At(0.0f, 0.0f, 0.0f), square, m_effect, 0.0f);
-		}
-		EXPECT_EQ(ReadLog().find(limitLine), std::string::npos);
-		EXPECT_EQ(square->GetReferenceCount(), 65u);
-		Graphics::SubmitDraw(At(0.0f, 0.0f, 0.0f), square, m_effect, 0.0f);
-		EXPECT_EQ(square->GetReferenceCount(), 65u);
-		EXPECT_EQ(m_effect->GetReferenceCount(), 65u);
-		EXPECT_NE(ReadLog().find(limitLine), std::string::npos);
-		// Null meshes and effects are not submitted and not reported
-		const std::string logBefore = ReadLog();
-		Graphics::SubmitDraw(At(0.0f, 0.0f, 0.0f), nullptr, m_effect, 0.0f);
-		Graphics::SubmitDraw(At(0.0f, 0.0f, 0.0f), square, nullptr, 0.0f);
-		EXPECT_EQ(ReadLog(), logBefore);
-		EndFrame();
+			std::size_t count = 0;
+			for (std::size_t at = ReadLog().find("A mesh couldn't be submitted"); at != std::string::npos; at = ReadLog().find("A mesh couldn't be submitted", at + 1))
+			{
+				++count;
+			}
+			return count;
+		};
+		for (int frame = 0; frame < 2; ++frame)
+		{
+			SCOPED_TRACE(frame);
+			BeginFrame();
+			for (int i = 0; i < 64; ++i)
+			{
+				Graphics::SubmitDraw(At(0.0f, 0.0f, 0.0f), square, m_effect, 0.0f);
+			}
+			EXPECT_EQ(square->GetReferenceCount(), 65u);
+			for (int i = 0; i < 36; ++i)
+			{
+				Graphics::SubmitDraw(At(0.0f, 0.0f, 0.0f), (i == 0) ? other : square, m_effect, 0.0f);
+			}
+			EXPECT_EQ(square->GetReferenceCount(), 65u);
+			EXPECT_EQ(other->GetReferenceCount(), 1u);
+			EXPECT_EQ(m_effect->GetReferenceCount(), 65u);
+			// Null meshes and effects are not submitted and not reported
+			Graphics::SubmitDraw(At(0.0f, 0.0f, 0.0f), nullptr, m_effect, 0.0f);
+			Graphics::SubmitDraw(At(0.0f, 0.0f, 0.0f), square, nullptr, 0.0f);
+			EndFrame();
+			EXPECT_EQ(countLines(), 1u);
+			EXPECT_NE(ReadLog().find(limitLine), std::string::npos) << ReadLog();
 
+			Graphics::RenderFrame();
+			EXPECT_EQ(square->GetReferenceCount(), 1u);
+			EXPECT_EQ(m_effect->GetReferenceCount(), 1u);
+			EXPECT_EQ(ReadPresentedPixel(PixelOf(At(0.0f, 0.0f, 0.0f))), Red);
+		}
+		// Within the limit nothing is said
+		BeginFrame();
+		Graphics::SubmitDraw(At(0.0f, 0.0f, 0.0f), square, m_effect, 0.0f);
+		EndFrame();
 		Graphics::RenderFrame();
-		EXPECT_EQ(square->GetReferenceCount(), 1u);
-		EXPECT_EQ(m_effect->GetReferenceCount(), 1u);
-		EXPECT_EQ(ReadPresentedPixel(PixelOf(At(0.0f, 0.0f, 0.0f))), Red);
+		EXPECT_EQ(countLines(), 1u);
 		EXPECT_EQ(square->Release(), 0u);
+		EXPECT_EQ(other->Release(), 0u);
 	}
 
 	TEST_F(tFrameTest, CleanUpGivesBackTheReferencesOfFramesNeverDrawn)

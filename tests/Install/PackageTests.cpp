@@ -569,6 +569,10 @@ namespace
 		// Nothing of the program's own package in the SDK's, and no SDK in the program's
 		EXPECT_FALSE(fs::exists(root + "/usr/lib/quellon/quellon"));
 		EXPECT_FALSE(fs::exists(m_root + "/usr/include"));
+		// The SDK's guide, as in the tree, and its reference from the headers' comments
+		EXPECT_EQ(ReadWholeText(root + "/usr/share/doc/quellon-dev/writing-an-application.md"),
+			ReadWholeText(GetSourceDirectory() + "/docs/writing-an-application.md"));
+		EXPECT_NE(ReadWholeText(root + "/usr/share/doc/quellon-dev/api-reference.txt").find("\nEngine/Application/iApplication.h\n"), std::string::npos);
 		const std::string work = GetDirectory() + "/work";
 		ASSERT_TRUE(fs::create_directory(work));
 		const auto built = RunProgram("/bin/sh", work, s_toolTimeout,

@@ -336,6 +336,10 @@ namespace
 			}
 		}
 		ASSERT_FALSE(toolchain.empty()) << "no Toolchain-x86_64-w64-mingw32.cmake in " << zip;
+		// The zip says how to start the program here: its Wine runner and its guide
+		const std::string zipFolder = fs::path(toolchain).parent_path().string();
+		EXPECT_EQ(access((zipFolder + "/wine-run.sh").c_str(), X_OK), 0);
+		EXPECT_TRUE(fs::exists(zipFolder + "/share/doc/quellon-dev/writing-an-application.md"));
 		ASSERT_TRUE(WriteShip(m_home + "/models"));
 		const auto built = Shell("PATH=\"" + Prefix() + "/bin:$PATH\"\nquellon-new MyGame\nquellon-meshgen import \"$HOME/models/ship.gltf\" MyGame/data/Meshes/model.mesh\n"
 				"cmake -S MyGame -B MyGame/build-windows --toolchain \"" + toolchain + "\"\ncmake --build MyGame/build-windows",
@@ -345,7 +349,8 @@ namespace
 		ASSERT_TRUE(fs::exists(folder + "/MyGame.exe"));
 		// The test support finds Wine's windows and gives them the keys when this names a folder
 		ASSERT_EQ(setenv("QUELLON_WINE_PROGRAMS", folder.c_str(), 1), 0);
-		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape(s_shipSeen, "cd '" + folder + "'\nexec '" + GetSourceDirectory() + "/tools/scripts/wine-run.sh' ./MyGame.exe", folder));
+		// Started by the zip's own runner, as the guide says
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape(s_shipSeen, "cd '" + folder + "'\nexec '" + zipFolder + "/wine-run.sh' ./MyGame.exe", folder));
 	}
 
 	TEST_F(SdkTest, AShaderErrorFailsTheBuildWithItsFileAndLine)
@@ -389,31 +394,96 @@ namespace
 		EXPECT_EQ(access((m_work + "/Plain/Plain").c_str(), X_OK), 0);
 	}
 
-	// quellon-new makes nothing of a name that is no C++ identifier, nor over a folder that is there
-	TEST_F(SdkTest, QuellonNewRefusesANameThatIsNoIdentifierAndAFolderThatIsThere)
+	// quellon-new makes nothing of a name that is no C++ identifier, too long, one of CMake's own
+	// target names (its configure would fail), nor over a folder that is there; and two at once on
+	// one name make one whole folder, never a copy inside another
+	TEST_F(SdkTest, QuellonNewRefusesWhatCouldNotBuildAndMakesItsFolderWhole)
 	{
 		ASSERT_TRUE(fs::create_directory(m_work + "/Taken"));
+		const std::string tooLong(252, 'a');
 		for (const auto& [name, message] : { std::pair{ "1st", "is not a C++ identifier" }, std::pair{ "my-game", "is not a C++ identifier" },
-				 std::pair{ "", "is not a C++ identifier" }, std::pair{ "Taken", "Taken is there already" } })
+				 std::pair{ "", "is not a C++ identifier" }, std::pair{ "Taken", "Taken is there already" },
+				 std::pair{ tooLong.c_str(), "the name is 252 characters long; at most 100" }, std::pair{ "all", "\"all\" is a target name that CMake keeps for itself" },
+				 std::pair{ "install", "keeps for itself" }, std::pair{ "clean", "keeps for itself" }, std::pair{ "help", "keeps for itself" },
+				 std::pair{ "test", "keeps for itself" }, std::pair{ "package", "keeps for itself" } })
 		{
 			SCOPED_TRACE(name);
 			const auto made = RunProgram(Prefix() + "/bin/quellon-new", m_work, s_endTimeout, { name });
 			EXPECT_EQ(made.exitCode, 1);
 			EXPECT_NE(made.standardError.find(message), std::string::npos) << made.standardError;
 		}
-		std::vector<std::string> left;
-		for (const auto& entry : fs::directory_iterator(m_work))
+		const auto listFolder = [](const std::string& i_folder)
 		{
-			left.push_back(entry.path().filename().string());
+			std::vector<std::string> names;
+			for (const auto& entry : fs::recursive_directory_iterator(i_folder))
+			{
+				names.push_back(fs::relative(entry.path(), i_folder).string());
+			}
+			std::sort(names.begin(), names.end());
+			return names;
+		};
+		EXPECT_EQ(listFolder(m_work), std::vector<std::string>{ "Taken" });
+
+		// The loser of each race says so and leaves nothing; the winner's folder is the template's
+		const std::vector<std::string> whole{ "CMakeLists.txt", "Race.cpp", "data", "data/Meshes", "data/Meshes/model.mesh", "data/Shaders",
+			"data/Shaders/Fragment", "data/Shaders/Fragment/standard.shader", "data/Shaders/Vertex", "data/Shaders/Vertex/standard.shader" };
+		for (int trial = 0; trial < 10; ++trial)
+		{
+			SCOPED_TRACE(trial);
+			const auto raced = Shell("'" + Prefix() + "/bin/quellon-new' Race > first.txt 2>&1 & '" + Prefix()
+					+ "/bin/quellon-new' Race > second.txt 2>&1 || true\nwait $! || true\ncat first.txt second.txt",
+				m_work);
+			EXPECT_EQ(raced.exitCode, 0) << raced.standardError;
+			EXPECT_EQ(listFolder(m_work + "/Race"), whole) << raced.standardOutput;
+			fs::remove_all(m_work + "/Race");
+			fs::remove(m_work + "/first.txt");
+			fs::remove(m_work + "/second.txt");
+			EXPECT_EQ(listFolder(m_work), std::vector<std::string>{ "Taken" });
 		}
-		EXPECT_EQ(left, std::vector<std::string>{ "Taken" });
-		EXPECT_TRUE(fs::is_empty(m_work + "/Taken"));
+	}
+
+	// What quellon-new prints builds and starts the application as printed, with no SDK on PATH;
+	// then a data folder given whole is copied as it is, at each build, with the files added to it
+	TEST_F(SdkTest, QuellonNewsCommandWorksAsPrintedAndADataFolderIsCopiedWhole)
+	{
+		const auto made = RunProgram(Prefix() + "/bin/quellon-new", m_work, s_endTimeout, { "MyGame" });
+		ASSERT_EQ(made.exitCode, 0) << made.standardError;
+		const std::string printed = made.standardOutput.substr(made.standardOutput.find("\n  ") + 3);
+		ASSERT_NE(printed.find("-DCMAKE_PREFIX_PATH="), std::string::npos) << made.standardOutput;
+		ASSERT_NO_FATAL_FAILURE(StartLookAndEscape({ { { 10, 10 }, s_background }, { { 630, 470 }, s_background } },
+			"cd '" + m_work + "'\nPATH=/usr/bin:/bin\n" + printed));
+
+		const std::string game = m_work + "/MyGame";
+		const std::string lists = ReadWholeText(game + "/CMakeLists.txt");
+		const std::string fileLine = "quellon_add_data(MyGame data/Meshes/model.mesh)";
+		ASSERT_NE(lists.find(fileLine), std::string::npos) << lists;
+		std::string folderLists = lists;
+		folderLists.replace(folderLists.find(fileLine), fileLine.size(), "quellon_add_data(MyGame data/Meshes)");
+		ASSERT_TRUE(WriteTextFile(game + "/CMakeLists.txt", folderLists));
+		ASSERT_TRUE(WriteTextFile(game + "/data/Meshes/Parts/wheel.mesh", "a wheel"));
+		const std::string meshes = game + "/build/data/Meshes";
+		for (int build = 0; build < 2; ++build)
+		{
+			const auto built = Shell("cmake --build MyGame/build", m_work);
+			ASSERT_EQ(built.exitCode, 0) << built.standardOutput << built.standardError;
+			EXPECT_FALSE(fs::exists(meshes + "/Meshes")) << build;
+			EXPECT_EQ(ReadWholeText(meshes + "/Parts/wheel.mesh"), "a wheel");
+		}
+		ASSERT_TRUE(WriteTextFile(game + "/data/Meshes/later.mesh", "added later"));
+		ASSERT_TRUE(WriteTextFile(game + "/data/Meshes/Parts/wheel.mesh", "a changed wheel"));
+		const auto rebuilt = Shell("cmake --build MyGame/build", m_work);
+		ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.standardOutput << rebuilt.standardError;
+		EXPECT_EQ(ReadWholeText(meshes + "/later.mesh"), "added later");
+		EXPECT_EQ(ReadWholeText(meshes + "/Parts/wheel.mesh"), "a changed wheel");
+		EXPECT_FALSE(fs::exists(meshes + "/Meshes"));
 	}
 
 	// Each installed header compiles on its own with nothing but the SDK's include folder, and none
-	// brings a platform's headers along
+	// brings a platform's headers along; the guide and the reference of every header are installed
 	TEST_F(SdkTest, EachInstalledHeaderStandsAlone)
 	{
+		EXPECT_EQ(ReadWholeText(Prefix() + "/share/doc/quellon-dev/writing-an-application.md"), ReadWholeText(GetSourceDirectory() + "/docs/writing-an-application.md"));
+		const std::string reference = ReadWholeText(Prefix() + "/share/doc/quellon-dev/api-reference.txt");
 		const std::string include = Prefix() + "/include/quellon";
 		std::size_t count = 0;
 		for (const auto& entry : fs::recursive_directory_iterator(include))
@@ -433,6 +503,8 @@ namespace
 			{
 				EXPECT_EQ(text.find(platform), std::string::npos) << header << " includes " << platform;
 			}
+			// In the reference whole, under its path
+			EXPECT_NE(reference.find("\n" + header + "\n================================================================\n" + text), std::string::npos) << header;
 		}
 		EXPECT_GT(count, 0u) << "no headers in " << include;
 	}

@@ -84,6 +84,13 @@ namespace quellon
 				++bufferStart;
 				break;
 			}
+			// Longer than any line it is compared with: it differs whatever follows, and the rest is
+			// never read (/dev/zero, or a pipe with no line end, has no end)
+			if (o_line.length > i_longest)
+			{
+				o_line.isCut = true;
+				return true;
+			}
 		}
 		if (last == '\r')
 		{
@@ -102,6 +109,10 @@ namespace quellon
 		{
 			return i_line.text;
 		}
+		if (i_line.isCut)
+		{
+			return i_line.text + "... (more than " + std::to_string(i_line.length) + " bytes)";
+		}
 		return i_line.text + "... (" + std::to_string(i_line.length) + " bytes in all)";
 	}
 
@@ -117,7 +128,7 @@ namespace quellon
 		{
 			difference = sDifference{ lineCount, std::nullopt, std::string(i_line) };
 		}
-		else if (expected.length != i_line.size() || expected.text != i_line)
+		else if (expected.isCut || expected.length != i_line.size() || expected.text != i_line)
 		{
 			difference = sDifference{ lineCount, Shown(expected), std::string(i_line) };
 		}
@@ -131,10 +142,10 @@ namespace quellon
 			sLine first;
 			if (ReadLine(first, ShownExtra))
 			{
-				bool isBlankToTheEnd = first.isBlank;
-				for (sLine next; isBlankToTheEnd && ReadLine(next, 0);)
+				bool isBlankToTheEnd = first.isBlank && !first.isCut;
+				for (sLine next; isBlankToTheEnd && ReadLine(next, ShownExtra);)
 				{
-					isBlankToTheEnd = next.isBlank;
+					isBlankToTheEnd = next.isBlank && !next.isCut;
 				}
 				if (!isBlankToTheEnd)
 				{

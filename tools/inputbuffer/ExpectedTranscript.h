@@ -48,9 +48,11 @@ namespace quellon
 			std::string text;
 			std::size_t length = 0;
 			bool isBlank = true;
+			// Longer than i_longest: only so much of it was read, and length is what was
+			bool isCut = false;
 		};
-		// The next line, keeping at most i_longest of its bytes; false at the end of the file or
-		// at a read error
+		// The next line, keeping at most i_longest of its bytes and reading no more than one buffer
+		// past them; false at the end of the file or at a read error
 		bool ReadLine(sLine& o_line, std::size_t i_longest);
 		// The line as a difference shows it: whole, or its start and its length
 		static std::string Shown(const sLine& i_line);

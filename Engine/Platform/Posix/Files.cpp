@@ -116,17 +116,48 @@ quellon::Platform::tFile quellon::Platform::CreateNewFile(const char* const i_pa
 	return file;
 }
 
-quellon::Platform::tFile quellon::Platform::CreateOrEmptyFile(const char* const i_path)
+quellon::Platform::tFile quellon::Platform::CreateOrEmptyRegularFile(const char* const i_path, bool& o_isNotARegularFile)
 {
+	o_isNotARegularFile = false;
 	if (!i_path)
 	{
 		SetLastError(EINVAL);
 		return InvalidFile;
 	}
-	const int file = RetryIfInterrupted([&] { return ::open(i_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+	// Never O_TRUNC before the file is known to be regular (a device's opening may act), and never
+	// blocking: a FIFO's opening waits for a reader
+	const int file = RetryIfInterrupted([&] { return ::open(i_path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666); });
 	if (file == -1)
 	{
+		const int error = errno;
+		// A FIFO without a reader (or a socket) refuses a non-blocking opening for writing
+		if (struct stat status{}; ((error == ENXIO) || (error == EOPNOTSUPP)) && (::stat(i_path, &status) == 0) && !S_ISREG(status.st_mode))
+		{
+			o_isNotARegularFile = true;
+		}
+		SetLastError(static_cast<std::uint32_t>(error));
+		return InvalidFile;
+	}
+	struct stat status{};
+	if (::fstat(file, &status) != 0)
+	{
 		KeepErrno();
+		::close(file);
+		return InvalidFile;
+	}
+	if (!S_ISREG(status.st_mode))
+	{
+		o_isNotARegularFile = true;
+		::close(file);
+		SetLastError(EINVAL);
+		return InvalidFile;
+	}
+	// A regular file's writes ignore the flag, but writes are to block as they do elsewhere
+	const int flags = ::fcntl(file, F_GETFL);
+	if ((flags == -1) || (::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == -1) || (RetryIfInterrupted([&] { return ::ftruncate(file, 0); }) != 0))
+	{
+		KeepErrno();
+		::close(file);
 		return InvalidFile;
 	}
 	return file;
@@ -217,7 +248,11 @@ bool quellon::Platform::GetPathStatus(const char* const i_path, sPathStatus& o_s
 	o_status.isLink = S_ISLNK(status.st_mode);
 	o_status.permissions = static_cast<std::uint32_t>(status.st_mode & 0777);
 	struct stat target;
-	o_status.isFolder = (::stat(i_path, &target) == 0) && S_ISDIR(target.st_mode);
+	if (::stat(i_path, &target) == 0)
+	{
+		o_status.isFolder = S_ISDIR(target.st_mode);
+		o_status.isSpecialFile = !S_ISDIR(target.st_mode) && !S_ISREG(target.st_mode);
+	}
 	// A link's own permissions mean nothing: replacing it is the folder's business
 	if (!o_status.isLink && (::faccessat(AT_FDCWD, i_path, W_OK, AT_EACCESS) != 0))
 	{

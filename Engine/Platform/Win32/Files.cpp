@@ -87,9 +87,30 @@ quellon::Platform::tFile quellon::Platform::CreateNewFile(const char* const i_pa
 	return OpenHandle(i_path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
 }
 
-quellon::Platform::tFile quellon::Platform::CreateOrEmptyFile(const char* const i_path)
+quellon::Platform::tFile quellon::Platform::CreateOrEmptyRegularFile(const char* const i_path, bool& o_isNotARegularFile)
 {
-	return OpenHandle(i_path, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+	o_isNotARegularFile = false;
+	// Emptied only once it is known to be a file on a disk (never a pipe, never NUL or CON)
+	const tFile file = OpenHandle(i_path, GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+	if (file == InvalidFile)
+	{
+		return InvalidFile;
+	}
+	if (::GetFileType(ToHandle(file)) != FILE_TYPE_DISK)
+	{
+		o_isNotARegularFile = true;
+		::CloseHandle(ToHandle(file));
+		::SetLastError(ERROR_INVALID_PARAMETER);
+		return InvalidFile;
+	}
+	if (!SetFileSize(file, 0))
+	{
+		const DWORD error = ::GetLastError();
+		::CloseHandle(ToHandle(file));
+		::SetLastError(error);
+		return InvalidFile;
+	}
+	return file;
 }
 
 bool quellon::Platform::SetFileSize(const tFile i_file, const std::uint64_t i_size)
@@ -154,6 +175,7 @@ bool quellon::Platform::GetPathStatus(const char* const i_path, sPathStatus& o_s
 	o_status.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 	// A link to a folder carries the folder attribute itself
 	o_status.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+	o_status.isSpecialFile = (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
 	if (!o_status.isLink && ((attributes & FILE_ATTRIBUTE_READONLY) != 0))
 	{
 		o_status.writeError = ERROR_ACCESS_DENIED;
