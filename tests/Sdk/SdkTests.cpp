@@ -455,7 +455,7 @@ namespace
 
 		const std::string game = m_work + "/MyGame";
 		const std::string lists = ReadWholeText(game + "/CMakeLists.txt");
-		const std::string fileLine = "quellon_add_data(MyGame data/Meshes/model.mesh)";
+		const std::string fileLine = "quellon_add_data(MyGame ${meshes})";
 		ASSERT_NE(lists.find(fileLine), std::string::npos) << lists;
 		std::string folderLists = lists;
 		folderLists.replace(folderLists.find(fileLine), fileLine.size(), "quellon_add_data(MyGame data/Meshes)");
