@@ -41,6 +41,13 @@ namespace
 		return false;
 	}
 
+	// WGL's own lookup, through the type that any function pointer may be cast to and from
+	template <typename tFunction>
+	tFunction LookUp(const char* const i_name)
+	{
+		return reinterpret_cast<tFunction>(reinterpret_cast<quellon::Platform::tGlFunction>(::wglGetProcAddress(i_name)));
+	}
+
 	// The plain format that a legacy context needs; not for drawing to a window
 	PIXELFORMATDESCRIPTOR MakeLegacyDescriptor(const std::uint8_t i_colorBits)
 	{
@@ -211,11 +218,11 @@ quellon::Platform::eSwapIntervalResult quellon::Platform::SetSwapInterval(const 
 {
 	// Either query of the extension string will do; both are extensions themselves
 	const char* extensions = nullptr;
-	if (const auto getExtensionsArb = reinterpret_cast<PFNWGLGETEXTENSIONSSTRINGARBPROC>(::wglGetProcAddress("wglGetExtensionsStringARB")))
+	if (const auto getExtensionsArb = LookUp<PFNWGLGETEXTENSIONSSTRINGARBPROC>("wglGetExtensionsStringARB"))
 	{
 		extensions = getExtensionsArb(ToHandle(i_deviceContext));
 	}
-	else if (const auto getExtensionsExt = reinterpret_cast<PFNWGLGETEXTENSIONSSTRINGEXTPROC>(::wglGetProcAddress("wglGetExtensionsStringEXT")))
+	else if (const auto getExtensionsExt = LookUp<PFNWGLGETEXTENSIONSSTRINGEXTPROC>("wglGetExtensionsStringEXT"))
 	{
 		extensions = getExtensionsExt();
 	}
@@ -223,7 +230,7 @@ quellon::Platform::eSwapIntervalResult quellon::Platform::SetSwapInterval(const 
 	{
 		return eSwapIntervalResult::NotOffered;
 	}
-	const auto swapInterval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(::wglGetProcAddress("wglSwapIntervalEXT"));
+	const auto swapInterval = LookUp<PFNWGLSWAPINTERVALEXTPROC>("wglSwapIntervalEXT");
 	if (!swapInterval)
 	{
 		return eSwapIntervalResult::NotOffered;
