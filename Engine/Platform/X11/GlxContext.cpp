@@ -511,7 +511,9 @@ namespace quellon::Platform
 		{
 			return 0;
 		}
-		void* const library = ::dlopen("libXrandr.so.2", RTLD_LAZY | RTLD_LOCAL);
+		// Never closed: the library keeps its record of the extension on the display, which the
+		// display's close releases through the library's own code
+		static void* const library = ::dlopen("libXrandr.so.2", RTLD_LAZY | RTLD_LOCAL);
 		if (!library)
 		{
 			return 0;
@@ -535,7 +537,6 @@ namespace quellon::Platform
 				rate = 0;
 			}
 		}
-		::dlclose(library);
 		return rate;
 	}
 }
