@@ -38,7 +38,12 @@ namespace quellon::Graphics
 		}
 		else if (swap == Platform::eSwapIntervalResult::Set)
 		{
-			s_timerFramesPerSecond = 0;
+			// A driver may take the interval and still not wait (Wine's WGL on a host without swap
+			// control, for one): a timer a quarter faster than the display never holds up frames that
+			// the swap paces, and caps those that it doesn't
+			const std::uint32_t knownRate = Platform::GetDisplayRefreshRate(renderingContext.window);
+			const std::uint32_t refreshRate = (knownRate != 0) ? knownRate : s_assumedRefreshRate;
+			s_timerFramesPerSecond = refreshRate + (refreshRate / 4);
 		}
 		else
 		{
