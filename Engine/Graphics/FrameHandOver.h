@@ -11,8 +11,8 @@ namespace quellon::Graphics
 	void ReleaseAllRenderData();
 
 	// Main thread, once the context is current: a negative rate follows the display (its vertical
-	// blank, or a timer at its refresh rate where the driver can't wait for it), 0 draws as fast as
-	// the machine can, any other rate is kept by the timer
+	// blank with a backstop timer, or a timer at its refresh rate where the driver can't wait for
+	// it), 0 draws as fast as the machine can, any other rate is kept by the timer
 	void ChooseFramePacing(std::int32_t i_framesPerSecond);
 	// Back to no timer, as before any start-up
 	void ResetFramePacing();

@@ -37,8 +37,8 @@ namespace quellon::Graphics
 	// to the loop thread, so that the next frame is filled from input read after this one was shown.
 	// False when no frame came (see TakeSubmittedFrame).
 	bool RenderFrame();
-	// The rate that the application loop thread's timer keeps, 0 for none (unpaced, or the swap
-	// waits for the display); set by Initialize
+	// The rate that the application loop thread's timer keeps, 0 for none (unpaced); where the swap
+	// waits for the display, a backstop above its rate. Set by Initialize.
 	std::uint32_t GetTimerFrameRate();
 
 	// Application loop thread, in the order of one frame: the wait comes first, so that everything
