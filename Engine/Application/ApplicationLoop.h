@@ -8,6 +8,8 @@ namespace quellon::Application
 {
 	// Each slice of the wait for a submit slot; an exit request is seen between slices
 	inline constexpr std::uint32_t SubmitSlotWaitMilliseconds = 250;
+	// The longest slice of the wait for a paced frame's time; an exit request is seen between slices
+	inline constexpr std::uint64_t PacingSliceMilliseconds = 10;
 	// The most steps that one iteration runs
 	inline constexpr unsigned int MaxSimulationStepsPerIteration = 5;
 

@@ -48,6 +48,7 @@ quellon::cResultCode quellon::Application::iApplication::InitializeAll(const sSt
 	// Each setting that can't be read only means that its default stays
 	std::uint16_t width = 0, height = 0;
 	GetDefaultResolution(width, height);
+	std::int32_t framesPerSecond = -1;
 	{
 		std::uint16_t setting = 0;
 		if (Settings::ReadResolutionWidth(setting).IsSuccess())
@@ -57,6 +58,10 @@ quellon::cResultCode quellon::Application::iApplication::InitializeAll(const sSt
 		if (Settings::ReadResolutionHeight(setting).IsSuccess())
 		{
 			height = setting;
+		}
+		if (Settings::ReadFrameRate(setting).IsSuccess())
+		{
+			framesPerSecond = setting;
 		}
 	}
 	if (const auto result = MainWindow::Create(instance, GetWindowTitle(), mainWindowClass, width, height, *this, mainWindow); result.IsFailure())
@@ -72,10 +77,13 @@ quellon::cResultCode quellon::Application::iApplication::InitializeAll(const sSt
 		Graphics::sInitializationParameters parameters;
 		parameters.mainWindow = mainWindow;
 		parameters.instance = instance;
+		parameters.framesPerSecond = framesPerSecond;
 		if (const auto result = Graphics::Initialize(parameters); result.IsFailure())
 		{
 			return result;
 		}
+		const std::uint32_t timerRate = Graphics::GetTimerFrameRate();
+		framePeriodTicks = (timerRate != 0) ? ((static_cast<std::uint64_t>(Time::ticksPerSecond) + (timerRate / 2)) / timerRate) : 0;
 	}
 	if (const auto result = Initialize(); result.IsFailure())
 	{

@@ -57,6 +57,12 @@ namespace
 
 std::int32_t quellon::Application::Run(iApplication& io_application, const sStartupArguments& i_arguments)
 {
+	return Run(io_application, i_arguments, nullptr, nullptr);
+}
+
+std::int32_t quellon::Application::Run(iApplication& io_application, const sStartupArguments& i_arguments, const tFramePresentedHook i_afterEachFrame,
+	void* const io_context)
+{
 	// Before any thread starts, so the request signals reach only the thread that waits for them.
 	// Without it the signals keep their default, which is no reason not to run.
 	if (!Platform::WatchEndRequests(&SayWhatEndsTheRun, &EndAtOnce))
@@ -72,7 +78,8 @@ std::int32_t quellon::Application::Run(iApplication& io_application, const sStar
 	if (io_application.InitializeAll(i_arguments).IsSuccess())
 	{
 		Log::Message("The application was successfully initialized");
-		// Never blocks in the queue: the pace is set by the renderer's wait for a frame
+		// Never blocks in the queue: the pace is set by the renderer's wait for a frame (the loop
+		// thread keeps the frame rate's timer; the swap waits where the display paces it)
 		Platform::sMessage message;
 		while (true)
 		{
@@ -86,9 +93,9 @@ std::int32_t quellon::Application::Run(iApplication& io_application, const sStar
 					break;
 				}
 			}
-			else
+			else if (Graphics::RenderFrame() && i_afterEachFrame)
 			{
-				Graphics::RenderFrame();
+				i_afterEachFrame(io_context);
 			}
 		}
 		io_application.CleanUpAll();

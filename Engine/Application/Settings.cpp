@@ -19,6 +19,8 @@ namespace quellon::Settings
 	std::uint16_t width = 0;
 	cResultCode heightResult = ResultCodes::Failure;
 	std::uint16_t height = 0;
+	cResultCode frameRateResult = ResultCodes::Unset;
+	std::uint16_t frameRate = 0;
 
 	namespace
 	{
@@ -270,6 +272,59 @@ namespace quellon::Settings
 			lua_pop(L, 1);
 		}
 
+		// An optional global: leaving it out is no mistake, so it says nothing then
+		void ReadFrameRateValue()
+		{
+			lua_State* const L = luaState;
+			constexpr const char* key = "frameRate";
+			lua_pushstring(L, key);
+			lua_gettable(L, -2);
+			if (lua_isnil(L, -1))
+			{
+				frameRateResult = ResultCodes::Unset;
+			}
+			else if (!lua_isinteger(L, -1))
+			{
+				frameRateResult = ResultCodes::InvalidFile;
+				Log::Message("The user settings file %s specifies a %s for %s instead of an integer", fileName, luaL_typename(L, -1), key);
+			}
+			else
+			{
+				const auto value = static_cast<std::int64_t>(lua_tointeger(L, -1));
+				if (value < 0)
+				{
+					frameRateResult = ResultCodes::InvalidFile;
+					Log::Message("The user settings file %s specifies a negative frame rate (%" PRIi64 ")", fileName, value);
+				}
+				else if ((value != 0) && (value < MinimumFrameRate))
+				{
+					frameRateResult = ResultCodes::InvalidFile;
+					Log::Message("The user settings file %s specifies a frame rate (%" PRIi64 ") that is smaller than the minimum (%u) and isn't 0", fileName,
+						value, static_cast<unsigned int>(MinimumFrameRate));
+				}
+				else if (value > MaximumFrameRate)
+				{
+					frameRateResult = ResultCodes::InvalidFile;
+					Log::Message("The user settings file %s specifies a frame rate (%" PRIi64 ") that is bigger than the maximum (%u)", fileName, value,
+						static_cast<unsigned int>(MaximumFrameRate));
+				}
+				else
+				{
+					frameRate = static_cast<std::uint16_t>(value);
+					frameRateResult = ResultCodes::Success;
+					if (frameRate == 0)
+					{
+						Log::Message("User settings defined a frame rate of 0: frames are drawn as fast as the machine can");
+					}
+					else
+					{
+						Log::Message("User settings defined a frame rate of %u", static_cast<unsigned int>(frameRate));
+					}
+				}
+			}
+			lua_pop(L, 1);
+		}
+
 		// With the environment table on top of the stack
 		cResultCode ReadValues()
 		{
@@ -280,6 +335,7 @@ namespace quellon::Settings
 			}
 			ReadValue(true, widthResult, width);
 			ReadValue(false, heightResult, height);
+			ReadFrameRateValue();
 			// A rejected value only means that its dimension keeps the default
 			return ResultCodes::Success;
 		}
@@ -323,6 +379,8 @@ namespace quellon::Settings
 		width = 0;
 		heightResult = ResultCodes::Failure;
 		height = 0;
+		frameRateResult = ResultCodes::Unset;
+		frameRate = 0;
 		cResultCode result;
 		memory = sMemory{};
 		luaState = lua_newstate(Allocate, &memory);
@@ -381,6 +439,20 @@ namespace quellon::Settings
 			o_height = height;
 		}
 		return heightResult;
+	}
+
+	cResultCode ReadFrameRate(std::uint16_t& o_framesPerSecond)
+	{
+		const cResultCode result = Load();
+		if (result.IsFailure())
+		{
+			return result;
+		}
+		if (frameRateResult.IsSuccess())
+		{
+			o_framesPerSecond = frameRate;
+		}
+		return frameRateResult;
 	}
 
 	int Panic(lua_State* const io_luaState)

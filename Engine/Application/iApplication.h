@@ -97,6 +97,9 @@ namespace quellon::Application
 
 	private:
 		void RunApplicationLoop();
+		// Waits for the frame's time and then for a free render record; false when the loop must end
+		// (an exit request, or a failed wait, which is logged)
+		bool WaitForTheNextFrame(std::uint64_t& io_nextFrameTicks);
 		cResultCode CleanUpMainWindow();
 		// Sets exitRequested and waits up to 5000 milliseconds for the loop thread, answering what it
 		// sends to this thread meanwhile
@@ -113,6 +116,9 @@ namespace quellon::Application
 		std::uint64_t simulationTicks = 0;
 		Sync::cThread applicationLoopThread;
 		float timeScale = 1.0f;
+		// The pace that the loop thread keeps between frames, in ticks of the counter; 0 for none.
+		// Set by InitializeAll before the loop starts.
+		std::uint64_t framePeriodTicks = 0;
 		// Set once by either thread, never cleared
 		std::atomic<bool> exitRequested = false;
 		// Written by the window procedure on the main thread, read by Exit on the loop thread

@@ -1,5 +1,6 @@
 // The two render data records and the two events that hand one frame at a time from the
-// application loop thread to the main thread
+// application loop thread to the main thread. No frame is in flight: the loop thread fills the
+// next record only after the main thread has presented the previous one.
 
 #include "Engine/Graphics/FrameHandOver.h"
 
@@ -55,7 +56,7 @@ namespace quellon::Graphics
 		return s_canSubmitEvent.Create(Sync::eResetType::Automatic, Sync::eInitialState::Signaled);
 	}
 
-	sRenderData* TakeSubmittedFrame()
+	sRenderData* TakeSubmittedFrameToDraw()
 	{
 		const auto waitResult = s_frameSubmittedEvent.WaitWhileHandlingSentMessages(Sync::NoTimeOut);
 		if (waitResult == ResultCodes::TimedOut)
@@ -72,14 +73,25 @@ namespace quellon::Graphics
 			return nullptr;
 		}
 		std::swap(s_dataBeingFilled, s_dataBeingRendered);
+		return s_dataBeingRendered;
+	}
+
+	bool HandBackSubmitSlot()
+	{
 		if (s_canSubmitEvent.Signal().IsFailure())
 		{
 			Log::Error("Failed to signal that new render data can be submitted");
 			UserMessage::Show("The renderer failed to signal to the application that new graphics data can be submitted."
 				" The application is probably in a bad state and should be exited");
-			return nullptr;
+			return false;
 		}
-		return s_dataBeingRendered;
+		return true;
+	}
+
+	sRenderData* TakeSubmittedFrame()
+	{
+		sRenderData* const renderData = TakeSubmittedFrameToDraw();
+		return (renderData && HandBackSubmitSlot()) ? renderData : nullptr;
 	}
 
 	void ReleaseAllRenderData()

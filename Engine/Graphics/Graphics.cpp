@@ -47,6 +47,7 @@ namespace quellon::Graphics
 		{
 			return result;
 		}
+		ChooseFramePacing(i_parameters.framesPerSecond);
 		if (const auto result = InitializeAndBind(frameConstantBuffer); result.IsFailure())
 		{
 			return result;
@@ -62,18 +63,19 @@ namespace quellon::Graphics
 	{
 		auto result = ResultCodes::Success;
 		ReleaseAllRenderData();
+		ResetFramePacing();
 		ResultCodes::KeepFirstFailure(result, drawConstantBuffer.CleanUp());
 		ResultCodes::KeepFirstFailure(result, frameConstantBuffer.CleanUp());
 		ResultCodes::KeepFirstFailure(result, renderingContext.CleanUp());
 		return result;
 	}
 
-	void RenderFrame()
+	bool RenderFrame()
 	{
-		sRenderData* const renderData = TakeSubmittedFrame();
+		sRenderData* const renderData = TakeSubmittedFrameToDraw();
 		if (!renderData)
 		{
-			return;
+			return false;
 		}
 
 		glClearColor(renderData->clearColor.red, renderData->clearColor.green, renderData->clearColor.blue, 1.0f);
@@ -94,5 +96,6 @@ namespace quellon::Graphics
 
 		Platform::SwapBuffers(renderingContext.deviceContext);
 		renderData->ReleaseDrawCalls();
+		return HandBackSubmitSlot();
 	}
 }

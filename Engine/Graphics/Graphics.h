@@ -26,15 +26,23 @@ namespace quellon::Graphics
 	{
 		Platform::tWindow mainWindow = nullptr;
 		Platform::tInstance instance = nullptr;
+		// Negative: paced to the display; 0: as fast as the machine draws; otherwise this many a second
+		std::int32_t framesPerSecond = -1;
 	};
 
 	// Main thread
 	cResultCode Initialize(const sInitializationParameters& i_parameters);
 	cResultCode CleanUp();
-	// Waits for a submitted frame, hands the other record back to the loop thread, draws and presents
-	void RenderFrame();
+	// Waits for a submitted frame, draws and presents it, and only then hands the other record back
+	// to the loop thread, so that the next frame is filled from input read after this one was shown.
+	// False when no frame came (see TakeSubmittedFrame).
+	bool RenderFrame();
+	// The rate that the application loop thread's timer keeps, 0 for none (unpaced); where the swap
+	// waits for the display, a backstop above its rate. Set by Initialize.
+	std::uint32_t GetTimerFrameRate();
 
-	// Application loop thread, in the order of one frame
+	// Application loop thread, in the order of one frame: the wait comes first, so that everything
+	// after it (input, steps, the frame's data) is as fresh as it can be when the frame is drawn
 	cResultCode WaitForSubmitSlot(std::uint32_t i_timeoutMilliseconds);
 	void SetClearColor(float i_red, float i_green, float i_blue);
 	void SetCamera(const Math::cMatrix4x4& i_worldToCamera, const Math::cMatrix4x4& i_cameraToProjected);
@@ -45,7 +53,8 @@ namespace quellon::Graphics
 	// The hand-over without the drawing, for programs and tests that have no rendering context:
 	// creates the two events (Initialize does this too) ...
 	cResultCode InitializeFrameHandOver();
-	// ... and takes the next submitted frame the way RenderFrame does (wait, exchange, signal).
+	// ... and takes the next submitted frame (wait, exchange, and at once the signal that RenderFrame
+	// gives after its present).
 	// Returns the record to draw, or null when the wait or the signal failed, or when a message sent
 	// by another thread ended the program while waiting.
 	sRenderData* TakeSubmittedFrame();

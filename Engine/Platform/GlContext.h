@@ -83,4 +83,16 @@ namespace quellon::Platform
 		const sContextAttributes& i_attributes);
 
 	bool SwapBuffers(tDeviceContext i_deviceContext);
+
+	enum class eSwapIntervalResult : std::uint8_t
+	{
+		Set,
+		NotOffered,    // the driver has no swap control extension; the last error is left alone
+		Failed,        // offered but refused: the last error is set
+	};
+	// On the thread whose context is current on the device context: 1 makes each swap wait for the
+	// display's vertical blank, 0 swaps at once
+	eSwapIntervalResult SetSwapInterval(tDeviceContext i_deviceContext, std::int32_t i_interval);
+	// Frames per second of the display that shows the window; 0 when the system doesn't say
+	std::uint32_t GetDisplayRefreshRate(tWindow i_window);
 }

@@ -42,6 +42,8 @@ int main()
 	Graphics::sInitializationParameters parameters;
 	parameters.mainWindow = window;
 	parameters.instance = windowClass.instance;
+	// Unpaced, as the real program runs beside it (frameRate = 0)
+	parameters.framesPerSecond = 0;
 	if (Graphics::Initialize(parameters).IsFailure())
 	{
 		return 1;

@@ -453,7 +453,7 @@ namespace
 		std::filesystem::create_directories(directory);
 		std::filesystem::create_directory_symlink(std::filesystem::path(QUELLON_SOURCE_DIR) / "data", directory / "data");
 		std::filesystem::current_path(directory);
-		std::ofstream("settings.ini") << "resolutionWidth = 1280\nresolutionHeight = 960\n";
+		std::ofstream("settings.ini") << "resolutionWidth = 1280\nresolutionHeight = 960\nframeRate = 0\n";
 		// As the program does: with a terminal for standard output the log's lines go there too
 		if (Log::EchoToTerminal().IsFailure() || Log::Initialize().IsFailure())
 		{
@@ -491,6 +491,8 @@ namespace
 		Graphics::sInitializationParameters parameters;
 		parameters.mainWindow = bench.window;
 		parameters.instance = windowClass.instance;
+		// Frames as fast as the machine draws, as in the bare loop it is compared with
+		parameters.framesPerSecond = 0;
 		stepStart = std::chrono::steady_clock::now();
 		const bool isRendererUp = Graphics::Initialize(parameters).IsSuccess();
 		s_startUpContext = MillisecondsSince(stepStart);

@@ -68,7 +68,7 @@ namespace
 		{
 			return run;
 		}
-		std::ofstream(directory.GetPath() + "/settings.ini") << "resolutionWidth = 1280\nresolutionHeight = 960\n";
+		std::ofstream(directory.GetPath() + "/settings.ini") << "resolutionWidth = 1280\nresolutionHeight = 960\nframeRate = 0\n";
 		cX11Session x11;
 		cChildProcess program;
 		const auto start = tClock::now();

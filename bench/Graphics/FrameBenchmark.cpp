@@ -146,6 +146,8 @@ namespace
 
 		Graphics::sInitializationParameters parameters;
 		parameters.mainWindow = s_scene.window;
+		// Unpaced, as the plain OpenGL calls it is compared with
+		parameters.framesPerSecond = 0;
 		if (Graphics::Initialize(parameters).IsFailure() || Graphics::cMesh::Load("cube.mesh", s_scene.mesh).IsFailure()
 			|| Graphics::cEffect::Load("data/Shaders/Fragment/standard.shader", s_scene.effect).IsFailure())
 		{

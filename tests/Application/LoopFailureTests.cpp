@@ -69,9 +69,8 @@ namespace
 		EXPECT_EQ(application.GetMainWindow(), nullptr);
 		ASSERT_EQ(loopThread.WaitForExit(5000), ResultCodes::Success);
 
-		const auto iterations = application.GetIterations();
-		ASSERT_EQ(iterations.size(), 1u);
-		EXPECT_EQ(iterations[0].calls, "TI") << "nothing submitted";
+		// The wait comes before anything of the frame is read, so nothing ran and nothing was submitted
+		EXPECT_TRUE(application.GetIterations().empty());
 		const auto boxes = Platform::Test::GetMessageBoxes();
 		ASSERT_EQ(boxes.size(), 1u);
 		EXPECT_EQ(boxes[0].text, "Something unexpected went wrong and rendering can't continue (the application will now exit)");

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -185,26 +186,111 @@ namespace
 		EXPECT_FLOAT_EQ(frame->frameConstants.simulationSecondsElapsed, 0.1f);
 	}
 
-	TEST_F(LoopTest, ExitRequestedDuringTheWaitForASubmitSlotEndsTheLoopWithoutSubmitting)
+	TEST_F(LoopTest, AnIterationWaitsForASubmitSlotBeforeItReadsAnythingAndAnExitRequestedMeanwhileEndsTheLoop)
 	{
 		StartLoop();
-		// The first frame goes out without any wait; the second iteration runs its updates and
-		// then waits, because the main thread has not taken the first frame
-		m_application.WaitForIteration(2);
+		// The first frame goes out without any wait; the second iteration waits for the main thread
+		// to take it before it reads the time or the input, so that what it reads is fresh when drawn
+		m_application.WaitForIteration(1);
 		std::this_thread::sleep_for(std::chrono::milliseconds(300));
 		m_application.RequestExit();
 
 		// Slices of 250 ms: an unsliced wait would never see the request
 		ASSERT_EQ(m_loopThread.WaitForExit(2000), ResultCodes::Success);
 		const auto iterations = m_application.GetIterations();
-		ASSERT_EQ(iterations.size(), 2u);
+		ASSERT_EQ(iterations.size(), 1u);
 		EXPECT_EQ(iterations[0].calls, "TIR");
-		EXPECT_EQ(iterations[1].calls, "TI");
 		EXPECT_TRUE(Platform::Test::GetMessageBoxes().empty());
 		Log::CleanUp();
 		EXPECT_FALSE(Tests::HasLineStartingWith(Tests::ReadLogLines(), "Failed to wait for graphics data"));
 		// The first frame is still there for the main thread
 		EXPECT_NE(Graphics::TakeSubmittedFrame(), nullptr);
+	}
+
+	// The pace between frames, on the test backend's counter, which moves only when the test moves
+	// it: no frame starts before its time, however the threads are scheduled
+	struct sPaceCase
+	{
+		const char* name;
+		std::uint64_t periodTicks;
+	};
+
+	class LoopPaceTest : public LoopTest, public ::testing::WithParamInterface<sPaceCase> {};
+
+	TEST_P(LoopPaceTest, APacedLoopStartsNoFrameBeforeItsTimeAndAnUnpacedOneNeverWaitsForTheClock)
+	{
+		const std::uint64_t period = GetParam().periodTicks;
+		m_application.SetFramePeriodTicks(period);
+		Platform::Test::SetPerformanceCounter(1000000);
+		StartLoop();
+
+		// A main thread that takes the frames as fast as they come
+		std::atomic<unsigned int> frames = 0;
+		std::atomic<bool> isStopping = false;
+		std::thread mainSide([&] {
+			while (!isStopping && (Graphics::TakeSubmittedFrame() != nullptr))
+			{
+				++frames;
+			}
+		});
+		if (period == 0)
+		{
+			// With the clock standing still, frames still come
+			const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+			while ((frames < 100) && (std::chrono::steady_clock::now() < giveUpAt))
+			{
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
+			EXPECT_GE(frames.load(), 100u);
+		}
+		else
+		{
+			// A clock that moves a millisecond at a time through a fifth of a second, ten periods
+			for (int millisecond = 0; millisecond < 200; ++millisecond)
+			{
+				Platform::Test::AdvancePerformanceCounter(1000);
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
+		}
+		isStopping = true;
+		m_application.RequestExit();
+		ASSERT_EQ(m_loopThread.WaitForExit(5000), ResultCodes::Success);
+		// A frame for a main side that still waits for one; TearDown takes what is left
+		if (Graphics::WaitForSubmitSlot(0) == ResultCodes::Success)
+		{
+			Graphics::SignalFrameSubmitted();
+		}
+		mainSide.join();
+
+		if (period != 0)
+		{
+			// The first frame at once, then one per period at most: 11 in 200 ms
+			const auto starts = m_application.GetIterationStartTicks();
+			ASSERT_GE(starts.size(), 2u);
+			EXPECT_LE(starts.size(), 11u);
+			for (std::size_t i = 0; i < starts.size(); ++i)
+			{
+				EXPECT_GE(starts[i], 1000000 + i * period) << "frame " << (i + 1);
+			}
+		}
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Pace, LoopPaceTest,
+		::testing::Values(sPaceCase{ "Paced50PerSecond", 20000 }, sPaceCase{ "Unpaced", 0 }),
+		[](const ::testing::TestParamInfo<sPaceCase>& i_info) { return std::string(i_info.param.name); });
+
+	TEST_F(LoopTest, AnExitRequestedDuringTheWaitForAFramesTimeEndsTheLoopAtOnce)
+	{
+		// A frame a thousand seconds away on a clock that stands still
+		m_application.SetFramePeriodTicks(1000 * s_ticksPerSecond);
+		StartLoop();
+		ASSERT_NE(Graphics::TakeSubmittedFrame(), nullptr);
+		// The second iteration now waits for its time; nothing moves the clock
+		m_application.WaitForIteration(1);
+		m_application.RequestExit();
+		ASSERT_EQ(m_loopThread.WaitForExit(2000), ResultCodes::Success);
+		EXPECT_EQ(m_application.GetIterations().size(), 1u);
+		EXPECT_TRUE(Platform::Test::GetMessageBoxes().empty());
 	}
 
 	// Exit from the loop thread sends Close synchronously while the main thread may be waiting

@@ -18,6 +18,12 @@ unsigned int quellon::Tests::cTestApplication::GetStepPeriodQueryCount() const
 	return m_stepPeriodQueryCount;
 }
 
+std::vector<std::uint64_t> quellon::Tests::cTestApplication::GetIterationStartTicks() const
+{
+	std::lock_guard lock(m_mutex);
+	return m_iterationStartTicks;
+}
+
 void quellon::Tests::cTestApplication::WaitForIteration(const unsigned int i_iteration) const
 {
 	std::unique_lock lock(m_mutex);
@@ -81,6 +87,7 @@ void quellon::Tests::cTestApplication::UpdateFromTime(const float i_secondCountT
 	std::lock_guard lock(m_mutex);
 	// UpdateFromTime starts every iteration
 	m_iterations.emplace_back();
+	m_iterationStartTicks.push_back(ticksAtIterationStart);
 	CurrentIteration().calls += 'T';
 	CurrentIteration().secondsFromTime = i_secondCountToIntegrate;
 }

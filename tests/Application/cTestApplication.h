@@ -64,6 +64,9 @@ namespace quellon::Tests
 		void SetTimeScale(const float i_timeScale) { timeScale = i_timeScale; }
 		std::uint64_t GetSimulationTicks() const { return simulationTicks; }
 		std::uint64_t GetTicksAtIterationStart() const { return ticksAtIterationStart; }
+		void SetFramePeriodTicks(const std::uint64_t i_ticks) { framePeriodTicks = i_ticks; }
+		// The counter at the start of each iteration, as the loop saw it; safe to read once the loop has ended
+		std::vector<std::uint64_t> GetIterationStartTicks() const;
 		std::int32_t GetExitCode() const { return exitCode; }
 		Platform::tAtom GetMainWindowClass() const { return mainWindowClass; }
 		// The window and its class as InitializeAll makes them, without the rest of the start-up
@@ -95,6 +98,7 @@ namespace quellon::Tests
 		mutable std::mutex m_mutex;
 		mutable std::condition_variable m_changed;
 		std::vector<sIteration> m_iterations;
+		std::vector<std::uint64_t> m_iterationStartTicks;
 		unsigned int m_inputIteration = 0;
 		mutable unsigned int m_stepPeriodQueryCount = 0;
 		bool m_isBlockingThreadReleased = false;

@@ -118,14 +118,15 @@ namespace
 			return !error;
 		}
 
-		// Plays the session in a fresh folder with the window's client size; ends when the program does
+		// Plays the session in a fresh folder with the window's client size, unpaced so that the frame
+		// rates of two replays compare; ends when the program does
 		static sReplay Replay(const std::string& i_session, const unsigned i_width, const unsigned i_height)
 		{
 			sReplay replay;
 			cTemporaryDirectory folder;
 			EXPECT_TRUE(LinkDataDirectory(folder.GetPath()));
 			EXPECT_TRUE(WriteTextFile(folder.GetPath() + "/settings.ini",
-				"resolutionWidth = " + std::to_string(i_width) + "\nresolutionHeight = " + std::to_string(i_height) + "\n"));
+				"resolutionWidth = " + std::to_string(i_width) + "\nresolutionHeight = " + std::to_string(i_height) + "\nframeRate = 0\n"));
 			EXPECT_TRUE(WriteTextFile(folder.GetPath() + "/recorded session.txt", i_session));
 
 			cChildProcess program;

@@ -161,12 +161,14 @@ namespace
 				Exact(badValue + "nil for resolutionHeight instead of an integer") } },
 	};
 
-	// What the child saw: each read twice, in the order width, height, width, height
+	// What the child saw: each read twice, in the order width, height, width, height, frame rate,
+	// frame rate
 	struct sReads
 	{
-		std::uint32_t results[4] = {};
-		unsigned int values[4] = {};
+		std::uint32_t results[6] = {};
+		unsigned int values[6] = {};
 	};
+	constexpr std::uint16_t unreadFrameRate = 12345;
 
 	long GetPeakResidentKiB()
 	{
@@ -210,6 +212,9 @@ namespace
 			reads.values[2 * round] = width;
 			reads.results[2 * round + 1] = Settings::ReadResolutionHeight(height).GetValue();
 			reads.values[2 * round + 1] = height;
+			std::uint16_t frameRate = unreadFrameRate;
+			reads.results[4 + round] = Settings::ReadFrameRate(frameRate).GetValue();
+			reads.values[4 + round] = frameRate;
 		}
 		const long peakAfter = GetPeakResidentKiB();
 		Log::CleanUp();
@@ -218,7 +223,7 @@ namespace
 		{
 			std::_Exit(2);
 		}
-		for (int index = 0; index < 4; ++index)
+		for (int index = 0; index < 6; ++index)
 		{
 			std::fprintf(file, "%u %u\n", static_cast<unsigned int>(reads.results[index]), reads.values[index]);
 		}
@@ -245,9 +250,12 @@ namespace
 	};
 }
 
-TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
+// Runs the case's child and checks its reads and its whole log; the frame rate's reads only where
+// the case expects something of them
+void CheckCase(const TestSupport::cTemporaryDirectory& i_directory, const sCase& testCase, const cResultCode* const i_frameRateResult,
+	const std::uint16_t i_frameRate)
 {
-	const sCase& testCase = GetParam();
+	const TestSupport::cTemporaryDirectory& m_directory = i_directory;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 	if (testCase.limitsMemory)
 	{
@@ -297,7 +305,7 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 
 	// Both reads of each dimension give the same answer; a failed read leaves the default in place
 	const auto reads = ReadLines(m_directory.GetFolder() / "reads.txt");
-	ASSERT_EQ(reads.size(), 5u);
+	ASSERT_EQ(reads.size(), 7u);
 	for (int round = 0; round < 2; ++round)
 	{
 		SCOPED_TRACE(round == 0 ? "first reads" : "second reads");
@@ -308,7 +316,7 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 		EXPECT_EQ(reads[2 * round + 1], expectedHeight.str()) << "height (result, value)";
 	}
 	// No script makes the process grow by more than its memory limit and Lua's own needs
-	const long peakGrowth = std::stol(reads[4]);
+	const long peakGrowth = std::stol(reads[6]);
 	ASSERT_GE(peakGrowth, 0) << "the peak resident memory couldn't be read";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 	const bool isPeakTheScripts = !testCase.churnsMemory;
@@ -320,6 +328,14 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 		EXPECT_LT(peakGrowth, maximumPeakGrowthKiB) << "KiB more at the peak while the settings were read";
 	}
 	std::printf("peak resident memory grew by %ld KiB\n", peakGrowth);
+
+	if (i_frameRateResult)
+	{
+		std::ostringstream expectedFrameRate;
+		expectedFrameRate << i_frameRateResult->GetValue() << ' ' << i_frameRate;
+		EXPECT_EQ(reads[4], expectedFrameRate.str()) << "frame rate (result, value), first read";
+		EXPECT_EQ(reads[5], expectedFrameRate.str()) << "frame rate (result, value), second read";
+	}
 
 	// The whole log: every line once, so the script ran once for all four reads
 	const auto log = ReadLines(m_directory.GetFolder() / "quellon.log");
@@ -341,5 +357,97 @@ TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
 	EXPECT_EQ(log.back(), "Closing log file");
 }
 
+TEST_P(SettingsFile, GivesTheResultsValuesAndLogLines)
+{
+	CheckCase(m_directory, GetParam(), nullptr, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, ::testing::ValuesIn(cases),
 	[](const ::testing::TestParamInfo<sCase>& i_info) { return std::string(i_info.param.name); });
+
+// frameRate: optional, so a file without it says nothing of it; 0 or 10 to 1000, and a bad value
+// keeps the display's pace with the sentence that the resolution's checks use
+namespace
+{
+	struct sFrameRateCase
+	{
+		sCase settings;
+		cResultCode result;
+		std::uint16_t value;
+	};
+
+	const std::string frameRateBadValue = badValue + "frame rate ";
+	const sFrameRateCase frameRateCases[] =
+	{
+		{ { "Absent", "resolutionWidth = 800\nresolutionHeight = 600\n", false, ResultCodes::Success, 800, ResultCodes::Success, 600,
+			{ Exact("User settings defined resolution width of 800"), Exact("User settings defined resolution height of 600") } },
+			ResultCodes::Unset, unreadFrameRate },
+		{ { "Sixty", "resolutionWidth = 800\nresolutionHeight = 600\nframeRate = 60\n", false, ResultCodes::Success, 800, ResultCodes::Success, 600,
+			{ Exact("User settings defined resolution width of 800"), Exact("User settings defined resolution height of 600"),
+				Exact("User settings defined a frame rate of 60") } },
+			ResultCodes::Success, 60 },
+		{ { "ZeroIsUnpaced", "frameRate = 0\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"), Exact(badValue + "nil for resolutionHeight instead of an integer"),
+				Exact("User settings defined a frame rate of 0: frames are drawn as fast as the machine can") } },
+			ResultCodes::Success, 0 },
+		{ { "Smallest", "frameRate = 10\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"), Exact(badValue + "nil for resolutionHeight instead of an integer"),
+				Exact("User settings defined a frame rate of 10") } },
+			ResultCodes::Success, 10 },
+		{ { "Largest", "frameRate = 1000\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"), Exact(badValue + "nil for resolutionHeight instead of an integer"),
+				Exact("User settings defined a frame rate of 1000") } },
+			ResultCodes::Success, 1000 },
+		{ { "BelowTheMinimum", "frameRate = 9\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"), Exact(badValue + "nil for resolutionHeight instead of an integer"),
+				Exact(frameRateBadValue + "(9) that is smaller than the minimum (10) and isn't 0") } },
+			ResultCodes::InvalidFile, unreadFrameRate },
+		{ { "AboveTheMaximum", "frameRate = 1001\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"), Exact(badValue + "nil for resolutionHeight instead of an integer"),
+				Exact(frameRateBadValue + "(1001) that is bigger than the maximum (1000)") } },
+			ResultCodes::InvalidFile, unreadFrameRate },
+		{ { "SixtyFourBits", "frameRate = 1 << 40\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"), Exact(badValue + "nil for resolutionHeight instead of an integer"),
+				Exact(frameRateBadValue + "(1099511627776) that is bigger than the maximum (1000)") } },
+			ResultCodes::InvalidFile, unreadFrameRate },
+		{ { "Negative", "frameRate = -60\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"), Exact(badValue + "nil for resolutionHeight instead of an integer"),
+				Exact(badValue + "negative frame rate (-60)") } },
+			ResultCodes::InvalidFile, unreadFrameRate },
+		{ { "Float", "frameRate = 59.94\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"), Exact(badValue + "nil for resolutionHeight instead of an integer"),
+				Exact(badValue + "number for frameRate instead of an integer") } },
+			ResultCodes::InvalidFile, unreadFrameRate },
+		{ { "String", "frameRate = \"60\"\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"), Exact(badValue + "nil for resolutionHeight instead of an integer"),
+				Exact(badValue + "string for frameRate instead of an integer") } },
+			ResultCodes::InvalidFile, unreadFrameRate },
+		{ { "Boolean", "frameRate = true\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact(badValue + "nil for resolutionWidth instead of an integer"), Exact(badValue + "nil for resolutionHeight instead of an integer"),
+				Exact(badValue + "boolean for frameRate instead of an integer") } },
+			ResultCodes::InvalidFile, unreadFrameRate },
+		// A file that fails as a whole says nothing of the frame rate, which keeps the display's pace
+		{ { "FileWithAnError", "frameRate = 60\nerror(\"stop\")\n", false, ResultCodes::InvalidFile, defaultWidth, ResultCodes::InvalidFile, defaultHeight,
+			{ Exact("Error in the user settings file \"settings.ini\": settings.ini:2: attempt to call a nil value (global 'error')") } },
+			ResultCodes::InvalidFile, unreadFrameRate },
+		{ { "NoFile", nullptr, false, ResultCodes::FileMissing, defaultWidth, ResultCodes::FileMissing, defaultHeight,
+			{ Exact("The user settings file \"settings.ini\" doesn't exist. Using default settings instead.") } },
+			ResultCodes::FileMissing, unreadFrameRate },
+	};
+
+	class FrameRateSetting : public ::testing::TestWithParam<sFrameRateCase>
+	{
+	protected:
+		TestSupport::cTemporaryDirectory m_directory;
+	};
+}
+
+TEST_P(FrameRateSetting, GivesTheResultValueAndLogLines)
+{
+	ASSERT_FALSE(m_directory.GetPath().empty());
+	const sFrameRateCase& testCase = GetParam();
+	CheckCase(m_directory, testCase.settings, &testCase.result, testCase.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameRateSetting, ::testing::ValuesIn(frameRateCases),
+	[](const ::testing::TestParamInfo<sFrameRateCase>& i_info) { return std::string(i_info.param.settings.name); });

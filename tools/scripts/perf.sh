@@ -4,7 +4,8 @@
 #   1. quellon_game_bench: the game's frames against the bare loop (frame rates and ratio), the start-up
 #      steps one by one, and the heap allocations over a session of presses;
 #   2. quellon_latency_bench: key down to the first presented frame that shows the press, on the real
-#      game's two threads with keys pressed through XTEST;
+#      game's Run with keys pressed through XTEST, at 60 frames a second and unpaced, beside a bare
+#      one-thread program;
 #   3. quellon_startup_bench: start-up to the first presented frame and Escape to exit, against the
 #      bare program;
 #   4. quellon_replay_all_bench: replay-all over a folder of generated ten-minute sessions, a million

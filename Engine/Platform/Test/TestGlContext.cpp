@@ -41,4 +41,6 @@ namespace quellon::Platform
 	bool SetPixelFormat(tDeviceContext, std::int32_t) { return NoDisplay(false); }
 	tGlContext CreateContextWithAttributes(tGlFunction, tDeviceContext, tGlContext, const sContextAttributes&) { return NoDisplay<tGlContext>(nullptr); }
 	bool SwapBuffers(tDeviceContext) { return NoDisplay(false); }
+	eSwapIntervalResult SetSwapInterval(tDeviceContext, std::int32_t) { return NoDisplay(eSwapIntervalResult::Failed); }
+	std::uint32_t GetDisplayRefreshRate(tWindow) { return 0; }
 }

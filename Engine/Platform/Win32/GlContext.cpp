@@ -8,6 +8,7 @@
 #include <GL/wglext.h>
 
 #include <array>
+#include <cstring>
 
 namespace
 {
@@ -22,6 +23,29 @@ namespace
 	quellon::Platform::tGlContext ToGlContext(const HGLRC i_glContext)
 	{
 		return reinterpret_cast<quellon::Platform::tGlContext>(i_glContext);
+	}
+
+	// Whether the space-separated list holds the name as a whole word
+	bool HasExtension(const char* const i_extensions, const char* const i_name)
+	{
+		const std::size_t length = std::strlen(i_name);
+		for (const char* at = i_extensions; at && (at = std::strstr(at, i_name)); at += length)
+		{
+			const bool startsWord = (at == i_extensions) || (at[-1] == ' ');
+			const bool endsWord = (at[length] == ' ') || (at[length] == '\0');
+			if (startsWord && endsWord)
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+
+	// WGL's own lookup, through the type that any function pointer may be cast to and from
+	template <typename tFunction>
+	tFunction LookUp(const char* const i_name)
+	{
+		return reinterpret_cast<tFunction>(reinterpret_cast<quellon::Platform::tGlFunction>(::wglGetProcAddress(i_name)));
 	}
 
 	// The plain format that a legacy context needs; not for drawing to a window
@@ -188,4 +212,42 @@ quellon::Platform::tGlContext quellon::Platform::CreateContextWithAttributes(con
 bool quellon::Platform::SwapBuffers(const tDeviceContext i_deviceContext)
 {
 	return ::SwapBuffers(ToHandle(i_deviceContext)) != FALSE;
+}
+
+quellon::Platform::eSwapIntervalResult quellon::Platform::SetSwapInterval(const tDeviceContext i_deviceContext, const std::int32_t i_interval)
+{
+	// Either query of the extension string will do; both are extensions themselves
+	const char* extensions = nullptr;
+	if (const auto getExtensionsArb = LookUp<PFNWGLGETEXTENSIONSSTRINGARBPROC>("wglGetExtensionsStringARB"))
+	{
+		extensions = getExtensionsArb(ToHandle(i_deviceContext));
+	}
+	else if (const auto getExtensionsExt = LookUp<PFNWGLGETEXTENSIONSSTRINGEXTPROC>("wglGetExtensionsStringEXT"))
+	{
+		extensions = getExtensionsExt();
+	}
+	if (!HasExtension(extensions, "WGL_EXT_swap_control"))
+	{
+		return eSwapIntervalResult::NotOffered;
+	}
+	const auto swapInterval = LookUp<PFNWGLSWAPINTERVALEXTPROC>("wglSwapIntervalEXT");
+	if (!swapInterval)
+	{
+		return eSwapIntervalResult::NotOffered;
+	}
+	return (swapInterval(i_interval) != FALSE) ? eSwapIntervalResult::Set : eSwapIntervalResult::Failed;
+}
+
+std::uint32_t quellon::Platform::GetDisplayRefreshRate(const tWindow i_window)
+{
+	const HWND window = Win32::ToHandle(i_window);
+	const HDC deviceContext = ::GetDC(window);
+	if (!deviceContext)
+	{
+		return 0;
+	}
+	const int rate = ::GetDeviceCaps(deviceContext, VREFRESH);
+	::ReleaseDC(window, deviceContext);
+	// 0 and 1 stand for the hardware's default, which the system doesn't name
+	return (rate > 1) ? static_cast<std::uint32_t>(rate) : 0;
 }

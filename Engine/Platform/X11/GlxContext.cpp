@@ -7,7 +7,10 @@
 #include <GL/glxext.h>
 #include <X11/Xutil.h>
 
+#include <dlfcn.h>
+
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace quellon::Platform
@@ -101,6 +104,29 @@ namespace
 		}
 		return found;
 	}
+
+	// Whether the space-separated list holds the name as a whole word
+	bool HasExtension(const char* const i_extensions, const char* const i_name)
+	{
+		const std::size_t length = std::strlen(i_name);
+		for (const char* at = i_extensions; at && (at = std::strstr(at, i_name)); at += length)
+		{
+			const bool startsWord = (at == i_extensions) || (at[-1] == ' ');
+			const bool endsWord = (at[length] == ' ') || (at[length] == '\0');
+			if (startsWord && endsWord)
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+
+	// XRandR's screen configuration calls, looked up at run time so that the program runs (with an
+	// unknown refresh rate) where the library isn't installed
+	struct sScreenConfiguration;
+	using tGetScreenInfo = sScreenConfiguration* (*)(Display*, ::Window);
+	using tConfigCurrentRate = short (*)(sScreenConfiguration*);
+	using tFreeScreenConfigInfo = void (*)(sScreenConfiguration*);
 }
 
 namespace quellon::Platform
@@ -435,5 +461,82 @@ namespace quellon::Platform
 		}
 		glXSwapBuffers(i_deviceContext->display, i_deviceContext->window);
 		return true;
+	}
+
+	eSwapIntervalResult SetSwapInterval(const tDeviceContext i_deviceContext, const std::int32_t i_interval)
+	{
+		if (!i_deviceContext)
+		{
+			SetLastError(ErrorCodes::InvalidWindowHandle);
+			return eSwapIntervalResult::Failed;
+		}
+		Display* const display = i_deviceContext->display;
+		const char* const extensions = glXQueryExtensionsString(display, GetScreen(*i_deviceContext));
+		const auto getAddress = [](const char* const i_name) { return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(i_name)); };
+		if (HasExtension(extensions, "GLX_EXT_swap_control"))
+		{
+			if (const auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALEXTPROC>(getAddress("glXSwapIntervalEXT")))
+			{
+				X11::cErrorTrap trap(display);
+				swapInterval(display, i_deviceContext->window, i_interval);
+				if (trap.Finish() != Success)
+				{
+					SetLastError(ErrorCodes::XRequestFailed);
+					return eSwapIntervalResult::Failed;
+				}
+				return eSwapIntervalResult::Set;
+			}
+		}
+		if (HasExtension(extensions, "GLX_MESA_swap_control"))
+		{
+			if (const auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALMESAPROC>(getAddress("glXSwapIntervalMESA")))
+			{
+				// Its own answer is a GLX error code (GLX_BAD_VALUE, GLX_BAD_CONTEXT), not an X error
+				if (swapInterval(static_cast<unsigned int>(i_interval)) != 0)
+				{
+					SetLastError(ErrorCodes::XRequestFailed);
+					return eSwapIntervalResult::Failed;
+				}
+				return eSwapIntervalResult::Set;
+			}
+		}
+		return eSwapIntervalResult::NotOffered;
+	}
+
+	std::uint32_t GetDisplayRefreshRate(const tWindow i_window)
+	{
+		Display* const display = X11::GetMainDisplay();
+		const ::Window window = X11::GetNativeWindow(i_window);
+		if (!display || (window == 0))
+		{
+			return 0;
+		}
+		// Never closed: the library keeps its record of the extension on the display, which the
+		// display's close releases through the library's own code
+		static void* const library = ::dlopen("libXrandr.so.2", RTLD_LAZY | RTLD_LOCAL);
+		if (!library)
+		{
+			return 0;
+		}
+		std::uint32_t rate = 0;
+		const auto getScreenInfo = reinterpret_cast<tGetScreenInfo>(::dlsym(library, "XRRGetScreenInfo"));
+		const auto currentRate = reinterpret_cast<tConfigCurrentRate>(::dlsym(library, "XRRConfigCurrentRate"));
+		const auto freeInfo = reinterpret_cast<tFreeScreenConfigInfo>(::dlsym(library, "XRRFreeScreenConfigInfo"));
+		int eventBase = 0, errorBase = 0, opcode = 0;
+		if (getScreenInfo && currentRate && freeInfo && XQueryExtension(display, "RANDR", &opcode, &eventBase, &errorBase))
+		{
+			X11::cErrorTrap trap(display);
+			if (sScreenConfiguration* const configuration = getScreenInfo(display, window))
+			{
+				const short current = currentRate(configuration);
+				rate = (current > 0) ? static_cast<std::uint32_t>(current) : 0;
+				freeInfo(configuration);
+			}
+			if (trap.Finish() != Success)
+			{
+				rate = 0;
+			}
+		}
+		return rate;
 	}
 }
