@@ -2,6 +2,7 @@
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/Text.h"
+#include "Game/Rules/HistoryEffects.h"
 #include "Game/Rules/cInputBuffer.h"
 
 #include <algorithm>
@@ -56,26 +57,19 @@ namespace quellon::SessionReader
 		// session may ask for
 		bool CountHistory(const eControlKey i_key, const std::uint64_t i_longestName, std::uint64_t& io_presses, std::uint64_t& io_text)
 		{
-			switch (i_key)
+			switch (GetHistoryEffect(i_key).effect)
 			{
-			case eControlKey::LightAttack:
-			case eControlKey::HeavyAttack:
-			case eControlKey::Dodge:
-			case eControlKey::Jump:
+			case eHistoryEffect::AddsAPress:
 				++io_presses;
 				break;
-			case eControlKey::Free:
-			case eControlKey::Attacking:
-			case eControlKey::InTheAir:
-			case eControlKey::Clear:
-			case eControlKey::RunMode:
+			case eHistoryEffect::Empties:
 				io_presses = 0;
 				break;
-			case eControlKey::EndOrCut:
+			case eHistoryEffect::Writes:
 				// The pressed history, and the output history that is never longer
 				io_text += 2 * io_presses * (i_longestName + 2);
 				break;
-			case eControlKey::Expiry:
+			case eHistoryEffect::None:
 				break;
 			}
 			return io_text <= SessionFormat::MostHistoryText;

@@ -3,6 +3,7 @@
 #include "Game/Rules/cRules.h"
 
 #include "Engine/Foundation/Log.h"
+#include "Game/Rules/HistoryEffects.h"
 #include "Game/Rules/InputTableSource.h"
 
 #include <algorithm>
@@ -16,6 +17,34 @@ namespace quellon
 	namespace
 	{
 		constexpr std::size_t HistoryReservation = 64;
+
+		// What the press fates say emptied the buffer when the key's operation emptied it
+		constexpr const char* EmptiedBy(const eControlKey i_key)
+		{
+			return GetHistoryEffect(i_key).cause;
+		}
+		constexpr bool IsEmptying(const eControlKey i_key)
+		{
+			return (GetHistoryEffect(i_key).effect == eHistoryEffect::Empties) && (EmptiedBy(i_key) != nullptr);
+		}
+		// The operations of these keys empty the histories, and the session reader counts on it
+		static_assert(IsEmptying(eControlKey::Free) && IsEmptying(eControlKey::Attacking) && IsEmptying(eControlKey::InTheAir)
+				&& IsEmptying(eControlKey::Clear) && IsEmptying(eControlKey::RunMode),
+			"a key whose operation empties the histories has the effect Empties and a cause");
+
+		constexpr eControlKey KeyOfMode(const cRules::eMode i_mode)
+		{
+			switch (i_mode)
+			{
+			case cRules::eMode::Free:
+				return eControlKey::Free;
+			case cRules::eMode::Attacking:
+				return eControlKey::Attacking;
+			case cRules::eMode::InTheAir:
+				return eControlKey::InTheAir;
+			}
+			return eControlKey::Free;
+		}
 	}
 
 	cResultCode cRules::LoadInputTable(const char* i_path)
@@ -341,7 +370,7 @@ namespace quellon
 
 	void cRules::SetMode(const eMode i_mode)
 	{
-		ResetHistories("a mode change");
+		ResetHistories(EmptiedBy(KeyOfMode(i_mode)));
 		mode = i_mode;
 		NotifyStatusChanged();
 		switch (i_mode)
@@ -360,7 +389,7 @@ namespace quellon
 
 	void cRules::Clear()
 	{
-		ResetHistories("Backspace");
+		ResetHistories(EmptiedBy(eControlKey::Clear));
 		WriteRuleLine(RuleLineFormats::Cleared);
 	}
 
@@ -375,7 +404,7 @@ namespace quellon
 	{
 		isLiveRunMode = !isLiveRunMode;
 		isExpiryOn = isLiveRunMode;
-		ResetHistories("a run-mode change");
+		ResetHistories(EmptiedBy(eControlKey::RunMode));
 		NotifyStatusChanged();
 		if (listener != nullptr)
 		{

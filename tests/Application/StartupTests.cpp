@@ -224,8 +224,8 @@ namespace
 		EXPECT_EQ(window.title, Tests::TestWindowTitle);
 		EXPECT_EQ(window.className, Tests::TestWindowClassName);
 		EXPECT_EQ(window.instance, arguments.instance);
-		EXPECT_EQ(window.largeIcon, &s_largeIcon);
-		EXPECT_EQ(window.smallIcon, &s_smallIcon);
+		EXPECT_EQ(window.largeIcon, s_largeIcon);
+		EXPECT_EQ(window.smallIcon, s_smallIcon);
 		EXPECT_EQ(application.GetResolutionWidth(), 1280);
 		EXPECT_EQ(application.GetResolutionHeight(), 960);
 

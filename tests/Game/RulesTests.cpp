@@ -1,5 +1,6 @@
 // The buffering rules as scripted sessions: operations and simulation steps against the log they write
 
+#include "Game/Rules/HistoryEffects.h"
 #include "Game/Rules/RuleLines.h"
 #include "Game/Rules/cRules.h"
 #include "tests/Game/GameTestSupport.h"
@@ -527,6 +528,26 @@ namespace quellon::GameTests
 			ElementsAre("Run mode is now LIVE (each action ends by itself and then one press comes out of the buffer; expiry is on)",
 				"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
 				"HeavyAttack waits for the attack to end (buffered: HeavyAttack)", "Output: HeavyAttack (the previous action ended)"));
+	}
+
+	// The session reader bounds a session's history text by the same table, so the two must agree
+	TEST_F(RulesByKey, AKeyEmptiesTheHistoriesExactlyWhenItsHistoryEffectSaysSo)
+	{
+		for (const sControlKeyText& key : ControlKeys)
+		{
+			SCOPED_TRACE(key.name);
+			Keys({ eControlKey::Attacking, eControlKey::LightAttack });
+			ASSERT_FALSE(rules.GetPressedHistory().empty());
+			rules.Act(key.key);
+			const bool empties = GetHistoryEffect(key.key).effect == eHistoryEffect::Empties;
+			EXPECT_EQ(rules.GetPressedHistory().empty(), empties);
+			if (empties)
+			{
+				EXPECT_TRUE(rules.GetOutputHistory().empty());
+				EXPECT_EQ(rules.GetInputBuffer().GetBufferedPressCount(), 0u);
+			}
+		}
+		TakeLogLines();
 	}
 
 	TEST_F(RulesByKey, TheStepCountCountsEveryStepWhateverItsLengthAndNothingResetsIt)

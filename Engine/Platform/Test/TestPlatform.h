@@ -5,6 +5,7 @@
 #include "Engine/Platform/Types.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,8 @@ namespace quellon::Platform::Test
 		bool isShown = false;
 		std::int32_t showCommand = 0;
 		tInstance instance = nullptr;
-		const std::uint16_t* largeIcon = nullptr;
-		const std::uint16_t* smallIcon = nullptr;
+		// The class's icon resource identifiers
+		std::optional<std::uint16_t> largeIcon, smallIcon;
 	};
 	bool GetWindowState(tWindow i_window, sWindowState& o_state);
 

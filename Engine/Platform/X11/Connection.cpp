@@ -3,7 +3,6 @@
 // GLX calls). X protocol errors are recorded for the thread that caused them instead of ending the
 // process.
 #include "Engine/Platform/EndRequests.h"
-#include "Engine/Platform/X11/WindowRegistry.h"
 #include "Engine/Platform/X11/X11Internal.h"
 
 #include <X11/Xatom.h>

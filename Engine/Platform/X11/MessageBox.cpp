@@ -5,7 +5,6 @@
 #include "Engine/Platform/MessageBox.h"
 #include "Engine/Platform/Terminal.h"
 #include "Engine/Platform/Threads.h"
-#include "Engine/Platform/X11/WindowRegistry.h"
 #include "Engine/Platform/X11/X11Internal.h"
 
 #include <X11/Xatom.h>

@@ -1,8 +1,7 @@
-// Finding a window by class and setting its title from any thread, on that thread's own connection.
-// The title goes straight to the X server, so a busy window thread never delays it; the time-out
-// only bounds the wait for the server's confirmation.
-#include "Engine/Platform/Messages.h"
-#include "Engine/Platform/X11/WindowRegistry.h"
+// The X11 hooks of finding a window by class and setting its title from any thread, on that
+// thread's own connection. The title goes straight to the X server, so a busy window thread never
+// delays it; the time-out only bounds the wait for the server's confirmation.
+#include "Engine/Platform/Hooks.h"
 #include "Engine/Platform/X11/X11Internal.h"
 
 #include <X11/Xatom.h>
@@ -32,13 +31,13 @@ namespace quellon::Platform::X11
 		struct sFoundWindows
 		{
 			Display* display = nullptr;
-			std::vector<std::pair<std::uintptr_t, sFoundWindow>> windows;
+			std::vector<std::pair<tWindow, sFoundWindow>> windows;
 
-			sFoundWindow* Find(const std::uintptr_t i_number)
+			sFoundWindow* Find(const tWindow i_handle)
 			{
-				for (auto& [number, window] : windows)
+				for (auto& [handle, window] : windows)
 				{
-					if (number == i_number)
+					if (handle == i_handle)
 					{
 						return &window;
 					}
@@ -143,15 +142,10 @@ namespace quellon::Platform::X11
 	}
 }
 
-namespace quellon::Platform
+namespace quellon::Platform::Hooks
 {
 	tWindow FindWindowByClass(const char* const i_className)
 	{
-		if (!i_className)
-		{
-			SetLastError(EINVAL);
-			return nullptr;
-		}
 		Display* const display = X11::GetThreadDisplay();
 		if (!display)
 		{
@@ -171,16 +165,16 @@ namespace quellon::Platform
 		}
 		// One handle per window and thread, so that repeated searches don't pile up handles
 		X11::sFoundWindows& found = X11::GetFoundWindows(display);
-		for (const auto& [number, window] : found.windows)
+		for (const auto& [handle, window] : found.windows)
 		{
 			if (window.native == native)
 			{
-				return X11::HandleFromNumber(number);
+				return handle;
 			}
 		}
-		const std::uintptr_t number = X11::NewHandleNumber();
-		found.windows.emplace_back(number, X11::sFoundWindow{ native, false });
-		return X11::HandleFromNumber(number);
+		const tWindow handle = Front::NewHandle();
+		found.windows.emplace_back(handle, X11::sFoundWindow{ native, false });
+		return handle;
 	}
 
 	void ForgetFoundWindow(const tWindow i_window)
@@ -191,8 +185,7 @@ namespace quellon::Platform
 			return;
 		}
 		X11::sFoundWindows& found = X11::GetFoundWindows(display);
-		const std::uintptr_t number = X11::NumberFromHandle(i_window);
-		const auto entry = std::find_if(found.windows.begin(), found.windows.end(), [number](const auto& i_entry) { return i_entry.first == number; });
+		const auto entry = std::find_if(found.windows.begin(), found.windows.end(), [i_window](const auto& i_entry) { return i_entry.first == i_window; });
 		if (entry == found.windows.end())
 		{
 			return;
@@ -217,32 +210,29 @@ namespace quellon::Platform
 		X11::sFoundWindows& found = X11::GetFoundWindows(display);
 		X11::sFoundWindow* target = nullptr;
 		::Window native = 0;
-		if (X11::sFoundWindow* const entry = found.Find(X11::NumberFromHandle(i_window)))
+		if (X11::sFoundWindow* const entry = found.Find(i_window))
 		{
 			target = entry;
 			native = entry->native;
 		}
 		else
 		{
-			X11::sWindowInfo info;
-			if (!X11::FindWindow(i_window, info))
+			Front::sWindowRecord record;
+			if (!Front::FindWindow(i_window, record))
 			{
 				return false;
 			}
-			native = info.native;
+			native = X11::ToNative(record);
 		}
 
 		// On a connection whose events belong to windows, a plain round trip confirms the change
 		if (!target || X11::ThreadDisplayHasWindows())
 		{
-			X11::cErrorTrap trap(display);
-			X11::SetTitleProperties(display, native, i_text);
-			if (trap.Finish() != Success)
-			{
-				SetLastError(ErrorCodes::XRequestFailed);
-				return false;
-			}
-			return true;
+			return X11::RunRequests([&](Display* const i_display)
+				{
+					X11::SetTitleProperties(i_display, native, i_text);
+					return true;
+				});
 		}
 
 		// Elsewhere the server's PropertyNotify confirms it, and the wait for it has a time-out

@@ -1,10 +1,11 @@
 #pragma once
 
-// Shared inside the X11 backend only (windows and the GLX context); nothing above the platform
-// layer includes this.
-#include "Engine/Platform/Types.h"
+// Shared inside the X11 backend only (windows, messages, message boxes and the GLX context); nothing
+// above the platform layer includes this.
+#include "Engine/Platform/WindowRecords.h"
 
 #include <X11/Xlib.h>
+
 
 namespace quellon::Platform::X11
 {
@@ -17,6 +18,48 @@ namespace quellon::Platform::X11
 	// The calling thread's own connection, opened on its first use (Xlib is set up for threads before
 	// that). Null, with the last error NoDisplay, when no display can be opened.
 	Display* GetThreadDisplay();
+
+	// Connections (Connection.cpp): a connection on which windows were made stays open until the
+	// process ends, and the first one becomes the main display
+	void KeepThreadDisplayOpen(Display* i_display);
+	// The calling thread's connection if it has opened one (never opens one)
+	Display* GetThreadDisplayIfOpen();
+	// Whether windows were made on the calling thread's connection (then its events are theirs)
+	bool ThreadDisplayHasWindows();
+	// A connection of its own (Xlib set up for threads first), for the caller to close; null
+	// without a display (no last error set)
+	Display* OpenDisplay();
+	// Drops what was cached about a connection that is about to close
+	void ForgetDisplay(Display* i_display);
+
+	// Window properties shared by windows and message boxes
+	Atom GetAtom(Display* i_display, const char* i_name);
+	void SetTitleProperties(Display* i_display, ::Window i_window, const char* i_utf8Title);
+
+	// The X window and the connection behind a front record, and back
+	inline ::Window ToNative(const Front::sWindowRecord& i_window)
+	{
+		return static_cast<::Window>(i_window.native.id);
+	}
+	inline Front::sNativeWindow FromNative(Display* const i_display, const ::Window i_window)
+	{
+		return Front::sNativeWindow{ static_cast<std::uintptr_t>(i_window), i_display };
+	}
+
+	// Icons (WindowIcons.cpp): _NET_WM_ICON from the class's icon resources; nothing without them
+	void SetIcons(Display* i_display, ::Window i_window, const Front::sClassRecord& i_class);
+
+	// What a window manager does to a window (WindowManager.cpp)
+	struct sFrameExtents
+	{
+		long left = 0, right = 0, top = 0, bottom = 0;
+	};
+	// What a window manager adds around the client area; nothing without one
+	sFrameExtents GetFrameExtents(Display* i_display, ::Window i_window);
+	// Waits until the server (and a window manager) reports the window's size or its map state,
+	// up to a time-out; false when it didn't
+	bool WaitForSize(Display* i_display, ::Window i_window, unsigned int i_width, unsigned int i_height);
+	bool WaitForMapState(Display* i_display, ::Window i_window, int i_mapState);
 
 	// Records the X protocol errors that the calling thread's requests cause instead of ending the
 	// process (the backend's error handler is installed with the first connection). Construct,
@@ -42,4 +85,25 @@ namespace quellon::Platform::X11
 		int m_outerDepth = 0;
 		bool m_finished = false;
 	};
+
+	// Requests on the calling thread's connection with their X errors trapped: i_requests(display)
+	// returns whether it got its replies. False, with the last error NoDisplay or XRequestFailed,
+	// when there is no display, a request caused an error or a reply was missing.
+	template <typename tRequests>
+	bool RunRequests(tRequests&& i_requests)
+	{
+		Display* const display = GetThreadDisplay();
+		if (!display)
+		{
+			return false;
+		}
+		cErrorTrap trap(display);
+		const bool gotReplies = i_requests(display);
+		if ((trap.Finish() != Success) || !gotReplies)
+		{
+			SetLastError(ErrorCodes::XRequestFailed);
+			return false;
+		}
+		return true;
+	}
 }
