@@ -38,7 +38,8 @@ namespace quellon::PlatformTests
 		}
 	}
 
-	// A reading serves the thread's following polls until it reads again; other threads still ask the server
+	// A reading serves the thread's following polls of the states until it reads again; other threads
+	// still ask the server. Bit 0 (the key events') is left out.
 	TEST_F(X11KeyboardTests, AReadingAnswersTheThreadsPollsUntilTheNextReading)
 	{
 		ASSERT_TRUE(m_x11.IsOpen());
@@ -61,10 +62,10 @@ namespace quellon::PlatformTests
 			whileRead[3] = GetAsyncKeyState(VirtualKeys::Space);
 		});
 		pollingThread.join();
-		EXPECT_EQ(whileRead[0], 0x8000);
-		EXPECT_EQ(whileRead[1], 0);
-		EXPECT_EQ(elsewhere, 0x8000);
-		EXPECT_EQ(whileRead[2], 0);
-		EXPECT_EQ(whileRead[3], 0x8000);
+		EXPECT_EQ(whileRead[0] & 0x8000, 0x8000);
+		EXPECT_EQ(whileRead[1] & 0x8000, 0);
+		EXPECT_EQ(elsewhere & 0x8000, 0x8000);
+		EXPECT_EQ(whileRead[2] & 0x8000, 0);
+		EXPECT_EQ(whileRead[3] & 0x8000, 0x8000);
 	}
 }
