@@ -10,6 +10,7 @@
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Messages.h"
 
+#include <cinttypes>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -102,7 +103,7 @@ namespace quellon
 			isMoreWaiting = (count == std::size(transitions));
 			if (droppedCount > 0)
 			{
-				Log::Error("%zu key transition(s) were lost because the queue of key transitions was full", droppedCount);
+				Log::Error("%" PRIu64 " key transition(s) were lost because the queue of key transitions was full", static_cast<std::uint64_t>(droppedCount));
 			}
 			for (std::size_t i = 0; i < count; ++i)
 			{
