@@ -13,7 +13,7 @@ esac
 packages=(
   cmake g++ make pkg-config
   liblua5.4-dev
-  libx11-dev libxtst-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  libx11-dev libxtst-dev libxi-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb x11-utils xauth
   # A real window manager for the end-to-end cases where a desktop matters (tests/Desktop)
   openbox
