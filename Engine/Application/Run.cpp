@@ -6,6 +6,7 @@
 #include "Engine/Foundation/UserMessage.h"
 #include "Engine/Graphics/Graphics.h"
 #include "Engine/Platform/EndRequests.h"
+#include "Engine/Platform/MainLoop.h"
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Window.h"
@@ -51,6 +52,31 @@ namespace
 		cProcessEnd& operator=(const cProcessEnd&) = delete;
 	};
 	cProcessEnd s_processEnd __attribute__((init_priority(QUELLON_EXIT_ORDER_PROCESS_END)));
+
+	// The main thread's messages until none waits, then a frame; false at Quit. Never blocks in
+	// the queue: the pace is set by the renderer's wait for a frame. On the web this is the
+	// callback of each browser frame (Platform::RunMainLoop).
+	bool RunMainLoopIteration(void*, std::int32_t& o_exitCode)
+	{
+		quellon::Platform::sMessage message;
+		while (quellon::Platform::PeekMessage(message))
+		{
+			quellon::Platform::TranslateMessage(message);
+			quellon::Platform::DispatchMessage(message);
+			if (message.message == quellon::Platform::Messages::Quit)
+			{
+				o_exitCode = static_cast<std::int32_t>(static_cast<std::intptr_t>(message.wParam));
+				return false;
+			}
+		}
+		quellon::Graphics::RenderFrame();
+		return true;
+	}
+
+	void EndMainLoop(void* const io_application)
+	{
+		static_cast<quellon::Application::iApplication*>(io_application)->CleanUpAll();
+	}
 }
 
 std::int32_t quellon::Application::Run(iApplication& io_application, const sStartupArguments& i_arguments)
@@ -70,26 +96,7 @@ std::int32_t quellon::Application::Run(iApplication& io_application, const sStar
 	if (io_application.InitializeAll(i_arguments).IsSuccess())
 	{
 		Log::Message("The application was successfully initialized");
-		// Never blocks in the queue: the pace is set by the renderer's wait for a frame
-		Platform::sMessage message;
-		while (true)
-		{
-			if (Platform::PeekMessage(message))
-			{
-				Platform::TranslateMessage(message);
-				Platform::DispatchMessage(message);
-				if (message.message == Platform::Messages::Quit)
-				{
-					exitCode = static_cast<std::int32_t>(static_cast<std::intptr_t>(message.wParam));
-					break;
-				}
-			}
-			else
-			{
-				Graphics::RenderFrame();
-			}
-		}
-		io_application.CleanUpAll();
+		exitCode = Platform::RunMainLoop(&RunMainLoopIteration, &EndMainLoop, &io_application);
 	}
 	else
 	{

@@ -1,0 +1,40 @@
+// What the web page's bench calls (web/page/quellon-page.js): a table's text form applied to the
+// running program. The text becomes the table file that F5 reads, and F5 goes into the key queue as
+// if pressed on the board, so the table passes through the same loader, the same checks and the
+// same log lines as a reload on the desktop. Called on the browser's main thread.
+#include "Engine/Foundation/FileReplacement.h"
+#include "Engine/Foundation/Log.h"
+#include "Engine/Platform/InputTransitions.h"
+#include "Engine/Platform/Keyboard.h"
+#include "Engine/Platform/Time.h"
+#include "Game/Rules/InputTableSource.h"
+#include "Game/Rules/cInputBuffer.h"
+
+#include <string>
+
+extern "C" __attribute__((used, visibility("default"))) void quellon_ApplyTableText(const char* const i_text)
+{
+	using namespace quellon;
+	InputTableSource::sSource source;
+	std::string why;
+	if (!InputTableSource::ParseSource((i_text != nullptr) ? i_text : "", source, why))
+	{
+		Log::Error("The input table from the page wasn't applied: %s; the running table stays", why.c_str());
+		return;
+	}
+	const auto bytes = InputTableSource::BuildFile(source);
+	std::string errorMessage;
+	if (Files::ReplaceWholeFile(cInputBuffer::DefaultPath, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &errorMessage).IsFailure())
+	{
+		Log::Error("The input table from the page couldn't be written to %s: %s; the running table stays", cInputBuffer::DefaultPath, errorMessage.c_str());
+		return;
+	}
+	for (const bool isDown : { true, false })
+	{
+		Platform::sInputTransition transition;
+		Platform::QueryPerformanceCounter(transition.ticks);
+		transition.code = Platform::VirtualKeys::F5;
+		transition.isDown = isDown;
+		Platform::PushInputTransition(transition);
+	}
+}

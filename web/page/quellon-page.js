@@ -1,0 +1,133 @@
+// The page around the program: the status line, the log beside the board, the input table's text
+// form, the downloads, message boxes and the end of the run. The program calls back through
+// Module.quellonPage (Engine/Platform/Web).
+'use strict';
+
+const TablePath = '/data/InputBuffers/combat.inputbuffer.txt';
+const SessionPath = '/session.qsession';
+const LogPath = '/quellon.log';
+
+const page = {
+  lines: [],
+  running: false,
+  ended: false,
+  firstFrameMilliseconds: null,
+};
+window.quellonPage = page;
+
+function element(id) { return document.getElementById(id); }
+
+// The terminal echo's rule for bytes below 0x20 and 0x7F, for any that reach the page unescaped
+function escapeControlBytes(text) {
+  return text.replace(/[\x00-\x1f\x7f]/g, (c) => '\\x' + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0'));
+}
+
+function addLogLine(text) {
+  const line = escapeControlBytes(text);
+  page.lines.push(line);
+  const log = element('log');
+  const atBottom = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
+  log.append(line + '\n');
+  if (atBottom) log.scrollTop = log.scrollHeight;
+}
+
+function download(name, bytes, type) {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+function readProgramFile(path) {
+  try {
+    return Module.FS.readFile(path);
+  } catch (error) {
+    return null;
+  }
+}
+
+function endOfRun(text) {
+  page.running = false;
+  page.ended = true;
+  const ended = element('ended');
+  ended.textContent = text;
+  ended.hidden = false;
+  for (const id of ['apply-table']) element(id).disabled = true;
+}
+
+var Module = {
+  canvas: null,
+  arguments: ['--record', SessionPath],
+  print: addLogLine,
+  // The runtime's own notes go to the console; the program's lines to the log
+  printErr(text) {
+    if (text.startsWith('Blocking on the main thread is very dangerous')) console.warn(text);
+    else addLogLine(text);
+  },
+  quellonPage: {
+    onStatusLine(text) {
+      element('status').textContent = text;
+      document.title = text ? 'quellon: ' + text : 'quellon';
+    },
+    onMessageBox(caption, text) {
+      element('message-caption').textContent = caption;
+      element('message-text').textContent = text;
+      const box = element('message-box');
+      if (!box.open) box.showModal();
+    },
+    onWindowGone() {},
+    onEnding() { page.endingMilliseconds = performance.now(); },
+    onEnded(code) { page.exitCode = code; Module.onExit(code); },
+  },
+  onRuntimeInitialized() {
+    page.running = true;
+    const table = readProgramFile(TablePath);
+    if (table) element('table').value = new TextDecoder().decode(table);
+    element('canvas').focus();
+    const started = performance.now();
+    const firstFrame = () => {
+      if (page.frameCount() > 0) page.firstFrameMilliseconds = performance.now();
+      else if (page.running) requestAnimationFrame(firstFrame);
+    };
+    requestAnimationFrame(firstFrame);
+    page.startedMilliseconds = started;
+  },
+  onExit(code) {
+    endOfRun(code === 0 ? 'The run has ended (exit code 0). Reload the page to play again.'
+      : `The run has ended with exit code ${code}: the reason is in the log.`);
+  },
+  onAbort(what) {
+    endOfRun(`The program stopped: ${what}`);
+  },
+};
+Module.canvas = document.getElementById('canvas');
+
+page.frameCount = () => (page.running && Module._quellon_GetFrameCount) ? Module._quellon_GetFrameCount() : 0;
+
+element('download-log').addEventListener('click', () => {
+  const bytes = readProgramFile(LogPath);
+  download('quellon.log', bytes ? bytes : page.lines.join('\n') + '\n', 'text/plain');
+});
+element('download-session').addEventListener('click', () => {
+  const bytes = readProgramFile(SessionPath);
+  if (bytes) download('quellon.qsession', bytes, 'application/octet-stream');
+  else addLogLine('(the page) There is no session recorded yet');
+});
+element('download-table').addEventListener('click', () => {
+  download('combat.inputbuffer.txt', element('table').value, 'text/plain');
+});
+element('apply-table').addEventListener('click', () => {
+  if (!page.running) return;
+  // The keys count while the board has the focus: the reload is the board's F5
+  element('canvas').focus();
+  const text = element('table').value;
+  const size = Module.lengthBytesUTF8(text) + 1;
+  const copy = Module._malloc(size);
+  Module.stringToUTF8(text, copy, size);
+  Module._quellon_ApplyTableText(copy);
+  Module._free(copy);
+});
