@@ -8,6 +8,7 @@
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Time.h"
 #include "Game/Rules/InputTableSource.h"
+#include "Game/Rules/RuleLines.h"
 #include "Game/Rules/cInputBuffer.h"
 
 #include <string>
@@ -37,4 +38,10 @@ extern "C" __attribute__((used, visibility("default"))) void quellon_ApplyTableT
 		transition.isDown = isDown;
 		Platform::PushInputTransition(transition);
 	}
+}
+
+// Whether a line of the log is one the rules write: the page's tests compare those with a replay
+extern "C" __attribute__((used, visibility("default"))) int quellon_IsRuleLine(const char* const i_line)
+{
+	return ((i_line != nullptr) && quellon::IsRuleLine(i_line)) ? 1 : 0;
 }

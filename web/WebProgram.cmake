@@ -9,7 +9,7 @@ target_link_options(quellon PRIVATE
   # the browser
   -sPTHREAD_POOL_SIZE=8
   -sINITIAL_MEMORY=134217728
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quellon_ApplyTableText,_quellon_GetFrameCount
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quellon_ApplyTableText,_quellon_GetFrameCount,_quellon_IsRuleLine
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8,ccall
   -sENVIRONMENT=web,worker
   --preload-file ${PROJECT_SOURCE_DIR}/data@/data

@@ -106,6 +106,15 @@ var Module = {
 };
 Module.canvas = document.getElementById('canvas');
 
+page.isRuleLine = (line) => {
+  const size = Module.lengthBytesUTF8(line) + 1;
+  const copy = Module._malloc(size);
+  Module.stringToUTF8(line, copy, size);
+  const isRule = Module._quellon_IsRuleLine(copy) !== 0;
+  Module._free(copy);
+  return isRule;
+};
+page.ruleLines = () => page.lines.filter(page.isRuleLine);
 page.frameCount = () => (page.running && Module._quellon_GetFrameCount) ? Module._quellon_GetFrameCount() : 0;
 
 element('download-log').addEventListener('click', () => {
