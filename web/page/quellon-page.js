@@ -6,6 +6,11 @@
 const TablePath = '/data/InputBuffers/combat.inputbuffer.txt';
 const SessionPath = '/session.qsession';
 const LogPath = '/quellon.log';
+const ReplayPath = '/replay.qsession';
+// A session to replay waits in the tab's storage across the reload that starts the replaying run
+const ReplayKey = 'quellon-replay';
+// The storage holds about 5 MB of text; base64 takes 4 bytes for 3
+const LargestReplay = 3 * 1024 * 1024;
 
 const page = {
   lines: [],
@@ -59,9 +64,28 @@ function endOfRun(text) {
   for (const id of ['apply-table']) element(id).disabled = true;
 }
 
+function takeReplay() {
+  if (new URLSearchParams(location.search).get('replay') === null) return null;
+  const stored = sessionStorage.getItem(ReplayKey);
+  sessionStorage.removeItem(ReplayKey);
+  if (!stored) return null;
+  const { name, data } = JSON.parse(stored);
+  return { name, bytes: Uint8Array.from(atob(data), (c) => c.charCodeAt(0)) };
+}
+const replay = takeReplay();
+
 var Module = {
   canvas: null,
-  arguments: ['--record', SessionPath],
+  // Every run records its session, unless it replays one
+  arguments: replay ? ['--replay', ReplayPath] : ['--record', SessionPath],
+  preRun: [() => {
+    if (replay) {
+      Module.FS.writeFile(ReplayPath, replay.bytes);
+      const banner = element('replaying');
+      banner.textContent = `Replaying the session ${replay.name}: the keys of the board don't act; it ends by itself after its last step.`;
+      banner.hidden = false;
+    }
+  }],
   print: addLogLine,
   // The runtime's own notes go to the console; the program's lines to the log
   printErr(text) {
@@ -139,4 +163,17 @@ element('apply-table').addEventListener('click', () => {
   Module.stringToUTF8(text, copy, size);
   Module._quellon_ApplyTableText(copy);
   Module._free(copy);
+});
+element('open-session').addEventListener('change', async (event) => {
+  const file = event.target.files[0];
+  if (!file) return;
+  if (file.size > LargestReplay) {
+    addLogLine(`(the page) The session ${file.name} is ${file.size} bytes: the page replays sessions of at most ${LargestReplay} bytes; quellon-inputbuffer replays it on the desktop`);
+    return;
+  }
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  sessionStorage.setItem(ReplayKey, JSON.stringify({ name: file.name, data: btoa(text) }));
+  location.search = '?replay';
 });

@@ -101,6 +101,25 @@ const cases = [
     const transcript = replay(await sessionFile(page, 'two-j-k-l.qsession'));
     check(JSON.stringify(transcript) === JSON.stringify(lines), `the replay differs:\n  page:   ${lines.join(' / ')}\n  replay: ${transcript.join(' / ')}`);
   }],
+  ['a recorded session, opened in a fresh page, replays to the same rule lines and ends by itself', async ({ page }) => {
+    await pressKeys(page, ['2', 'j', 'k', 'l']);
+    await waitForLine(page, 'return line.startsWith("Output: Dodge");');
+    await endWithEscape(page);
+    const recorded = await ruleLines(page);
+    const session = await sessionFile(page, 'to-replay.qsession');
+    const replaying = await openPage(page.context().browser());
+    try {
+      await replaying.page.setInputFiles('#open-session', session);
+      await replaying.page.waitForFunction(() => window.quellonPage && quellonPage.ended, null, { timeout: Deadline });
+      check(await replaying.page.isVisible('#replaying'), 'the page doesn\'t say it replays');
+      const replayed = await ruleLines(replaying.page);
+      check(JSON.stringify(replayed) === JSON.stringify(recorded), `the replay differs:\n  recorded: ${recorded.join(' / ')}\n  replayed: ${replayed.join(' / ')}`);
+      check((await replaying.page.textContent('#ended')).startsWith('The run has ended (exit code 0)'), 'the replay didn\'t end with 0');
+      check(replaying.problems.length === 0, replaying.problems.join('; '));
+    } finally {
+      await replaying.page.close();
+    }
+  }],
   ['40 taps held about 1 ms each are 40 presses', async ({ page }) => {
     for (let i = 0; i < 40; ++i) {
       await page.keyboard.down('j');
