@@ -10,6 +10,10 @@
 #include "Game/Rules/InputTableSource.h"
 #include "Game/Rules/RuleLines.h"
 #include "Game/Rules/cInputBuffer.h"
+#include "tools/inputbuffer/ToolCommandTable.h"
+#include "tools/inputbuffer/ToolText.h"
+
+#include <span>
 
 #include <string>
 
@@ -44,4 +48,19 @@ extern "C" __attribute__((used, visibility("default"))) void quellon_ApplyTableT
 extern "C" __attribute__((used, visibility("default"))) int quellon_IsRuleLine(const char* const i_line)
 {
 	return ((i_line != nullptr) && quellon::IsRuleLine(i_line)) ? 1 : 0;
+}
+
+// The session's timeline as the designer's tool draws it (quellon-inputbuffer timeline SESSION
+// OUT.svg), with the tool's own command: 0 when the picture was written
+extern "C" __attribute__((used, visibility("default"))) int quellon_DrawTimeline(const char* const i_sessionPath, const char* const i_picturePath)
+{
+	const quellon::sToolCommand* const command = quellon::FindToolCommand("timeline");
+	if ((command == nullptr) || (i_sessionPath == nullptr) || (i_picturePath == nullptr))
+	{
+		return 2;
+	}
+	std::string session = i_sessionPath, picture = i_picturePath;
+	char* arguments[] = { session.data(), picture.data() };
+	const int exitCode = command->handler(*command, std::span<char* const>(arguments));
+	return quellon::ToolText::FinishOutput() ? exitCode : 1;
 }

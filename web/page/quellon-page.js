@@ -7,6 +7,7 @@ const TablePath = '/data/InputBuffers/combat.inputbuffer.txt';
 const SessionPath = '/session.qsession';
 const LogPath = '/quellon.log';
 const ReplayPath = '/replay.qsession';
+const TimelinePath = '/timeline.svg';
 // A session to replay waits in the tab's storage across the reload that starts the replaying run
 const ReplayKey = 'quellon-replay';
 // The storage holds about 5 MB of text; base64 takes 4 bytes for 3
@@ -55,13 +56,36 @@ function readProgramFile(path) {
   }
 }
 
+// The designer's tool's picture of the run's session (quellon-inputbuffer timeline), under the board
+function drawTimeline() {
+  const session = replay ? ReplayPath : SessionPath;
+  if (!readProgramFile(session) || !Module._quellon_DrawTimeline) return;
+  const text = (value) => {
+    const size = Module.lengthBytesUTF8(value) + 1;
+    const copy = Module._malloc(size);
+    Module.stringToUTF8(value, copy, size);
+    return copy;
+  };
+  const sessionText = text(session), pictureText = text(TimelinePath);
+  const exitCode = Module._quellon_DrawTimeline(sessionText, pictureText);
+  Module._free(sessionText);
+  Module._free(pictureText);
+  const picture = exitCode === 0 ? readProgramFile(TimelinePath) : null;
+  if (!picture) return;
+  page.timeline = new TextDecoder().decode(picture);
+  element('timeline-picture').src = URL.createObjectURL(new Blob([picture], { type: 'image/svg+xml' }));
+  element('timeline').hidden = false;
+}
+
 function endOfRun(text) {
+  const wasRunning = page.running;
   page.running = false;
-  page.ended = true;
   const ended = element('ended');
   ended.textContent = text;
   ended.hidden = false;
   for (const id of ['apply-table']) element(id).disabled = true;
+  if (wasRunning) drawTimeline();
+  page.ended = true;
 }
 
 function takeReplay() {
@@ -176,4 +200,7 @@ element('open-session').addEventListener('change', async (event) => {
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   sessionStorage.setItem(ReplayKey, JSON.stringify({ name: file.name, data: btoa(text) }));
   location.search = '?replay';
+});
+element('download-timeline').addEventListener('click', () => {
+  if (page.timeline) download('quellon-timeline.svg', page.timeline, 'image/svg+xml');
 });

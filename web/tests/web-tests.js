@@ -120,6 +120,19 @@ const cases = [
       await replaying.page.close();
     }
   }],
+  ['the ended run\'s timeline under the board is the tool\'s picture of its session, byte for byte', async ({ page }) => {
+    await pressKeys(page, ['2', 'j', 'k', 'Enter', 'l']);
+    await waitForLine(page, 'return line.startsWith("Output: Dodge");');
+    await endWithEscape(page);
+    check(await page.isVisible('#timeline-picture'), 'no timeline under the board');
+    const shown = await page.evaluate(() => quellonPage.timeline);
+    // Under the page's name of the session, which the picture's title gives
+    const picture = path.join(outputFolder, 'timeline.svg');
+    execFileSync(tool, ['timeline', await sessionFile(page, 'session.qsession'), picture]);
+    check(shown === fs.readFileSync(picture, 'utf8'), `the page's picture (${shown.length} bytes) isn't the tool's (${fs.statSync(picture).size} bytes)`);
+    const width = await page.evaluate(() => document.getElementById('timeline-picture').naturalWidth);
+    check(width > 0, 'the browser didn\'t draw the picture');
+  }],
   ['40 taps held about 1 ms each are 40 presses', async ({ page }) => {
     for (let i = 0; i < 40; ++i) {
       await page.keyboard.down('j');
