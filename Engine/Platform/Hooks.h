@@ -3,9 +3,10 @@
 // What a windowing backend provides to the front (Engine/Platform/Window.cpp, Messages.cpp). The
 // front checks the arguments, turns a null, made-up or stale handle into InvalidWindowHandle, keeps
 // the classes and the windows' records (Engine/Platform/WindowRecords.h) and calls the procedure;
-// a hook is called only with a live window's record and does what only its system can. Each hook
+// a window's hook gets the live window's record and does what only its system can. Each hook
 // runs on the thread that called the interface, never with the front's lock held, and on failure
 // returns its failed value with the last error set. Engine/Platform/Template/ is a backend to copy.
+#include "Engine/Platform/FailableCalls.h"
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/WindowRecords.h"
 
@@ -17,14 +18,9 @@ namespace quellon::Platform::Hooks
 	// The calls that tests can make fail on demand, before the front looks at their arguments
 	enum class eFailableCall : std::uint8_t
 	{
-		RegisterWindowClass,
-		UnregisterWindowClass,
-		CreateWindow,
-		DestroyWindow,
-		SetWindowUserData,
-		GetWindowRect,
-		GetClientRect,
-		MoveWindow,
+#define QUELLON_FAILABLE_CALL_ENUMERATOR(i_call) i_call,
+		QUELLON_FAILABLE_CALLS(QUELLON_FAILABLE_CALL_ENUMERATOR)
+#undef QUELLON_FAILABLE_CALL_ENUMERATOR
 		Count,
 	};
 	inline constexpr std::size_t FailableCallCount = static_cast<std::size_t>(eFailableCall::Count);

@@ -2,6 +2,7 @@
 
 // Control of the test backend: a platform without a display whose answers a test steers. Test
 // programs link quellon_platform_test instead of the X11 backend; the product never sees this.
+#include "Engine/Platform/FailableCalls.h"
 #include "Engine/Platform/Types.h"
 
 #include <cstddef>
@@ -17,16 +18,12 @@ namespace quellon::Platform::Test
 	void Reset();
 
 	// Failures on demand, so that every caller's error path can be reached
+	// The front's failable calls first, at the same values, then the test backend's own
 	enum class eOperation : std::uint8_t
 	{
-		RegisterWindowClass,
-		UnregisterWindowClass,
-		CreateWindow,
-		DestroyWindow,
-		SetWindowUserData,
-		GetWindowRect,
-		GetClientRect,
-		MoveWindow,
+#define QUELLON_TEST_OPERATION_ENUMERATOR(i_call) i_call,
+		QUELLON_FAILABLE_CALLS(QUELLON_TEST_OPERATION_ENUMERATOR)
+#undef QUELLON_TEST_OPERATION_ENUMERATOR
 		QueryPerformanceFrequency,
 	};
 	// The next call of the operation (on any thread) fails and leaves i_errorCode as the last error

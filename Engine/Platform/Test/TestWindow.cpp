@@ -4,7 +4,6 @@
 #include "Engine/Platform/Test/TestState.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 
 namespace
@@ -15,18 +14,11 @@ namespace
 	constexpr std::int32_t s_initialX = 64, s_initialY = 48;
 	constexpr sRect s_defaultFrame{ 2, 24, 2, 2 };
 
-	// The operation that FailNextCall arms for each call that can fail on demand
-	constexpr std::array<Test::eOperation, Hooks::FailableCallCount> s_operations = {
-		Test::eOperation::RegisterWindowClass,
-		Test::eOperation::UnregisterWindowClass,
-		Test::eOperation::CreateWindow,
-		Test::eOperation::DestroyWindow,
-		Test::eOperation::SetWindowUserData,
-		Test::eOperation::GetWindowRect,
-		Test::eOperation::GetClientRect,
-		Test::eOperation::MoveWindow,
-	};
-	static_assert(s_operations.size() == static_cast<std::size_t>(Hooks::eFailableCall::MoveWindow) + 1, "an operation for every failable call");
+	// FailNextCall's operation of each call that can fail on demand has the call's value
+#define QUELLON_CHECK_TEST_OPERATION(i_call) \
+	static_assert(static_cast<std::size_t>(Test::eOperation::i_call) == static_cast<std::size_t>(Hooks::eFailableCall::i_call));
+	QUELLON_FAILABLE_CALLS(QUELLON_CHECK_TEST_OPERATION)
+#undef QUELLON_CHECK_TEST_OPERATION
 
 	// The simulated system's windows, by their native number
 	std::map<std::uintptr_t, Test::sSimulatedWindow> s_simulated;
@@ -38,6 +30,22 @@ namespace
 		io_window.clientWidth = std::max((io_window.outer.right - io_window.outer.left) - s_frame.left - s_frame.right, 0);
 		io_window.clientHeight = std::max((io_window.outer.bottom - io_window.outer.top) - s_frame.top - s_frame.bottom, 0);
 	}
+
+	// i_use(simulated window) under the lock; false with InvalidWindowHandle when the window went
+	// between the front's check and here
+	template <typename tUse>
+	bool UseSimulatedWindow(const Front::sWindowRecord& i_window, tUse&& i_use)
+	{
+		std::lock_guard lock(Test::GetLock());
+		Test::sSimulatedWindow* const window = Test::FindSimulatedWindow(i_window);
+		if (window == nullptr)
+		{
+			SetLastError(ErrorCodes::InvalidWindowHandle);
+			return false;
+		}
+		i_use(*window);
+		return true;
+	}
 }
 
 quellon::Platform::Test::sSimulatedWindow* quellon::Platform::Test::FindSimulatedWindow(const Front::sWindowRecord& i_window)
@@ -48,7 +56,7 @@ quellon::Platform::Test::sSimulatedWindow* quellon::Platform::Test::FindSimulate
 
 bool quellon::Platform::Hooks::FailOnDemand(const eFailableCall i_call)
 {
-	return Test::TakeArmedFailure(s_operations[static_cast<std::size_t>(i_call)]);
+	return Test::TakeArmedFailure(static_cast<Test::eOperation>(i_call));
 }
 
 bool quellon::Platform::Hooks::CreateNativeWindow(const Front::sClassRecord&, const char* const i_title, const eWindowStyle, Front::sNativeWindow& o_native)
@@ -72,53 +80,31 @@ void quellon::Platform::Hooks::DestroyNativeWindow(const Front::sWindowRecord& i
 
 bool quellon::Platform::Hooks::GetWindowRect(const Front::sWindowRecord& i_window, sRect& o_rect)
 {
-	std::lock_guard lock(Test::GetLock());
-	const Test::sSimulatedWindow* const window = Test::FindSimulatedWindow(i_window);
-	if (window == nullptr)
-	{
-		SetLastError(ErrorCodes::InvalidWindowHandle);
-		return false;
-	}
-	o_rect = window->outer;
-	return true;
+	return UseSimulatedWindow(i_window, [&o_rect](const Test::sSimulatedWindow& i_simulated) { o_rect = i_simulated.outer; });
 }
 
 bool quellon::Platform::Hooks::GetClientRect(const Front::sWindowRecord& i_window, sRect& o_rect)
 {
-	std::lock_guard lock(Test::GetLock());
-	const Test::sSimulatedWindow* const window = Test::FindSimulatedWindow(i_window);
-	if (window == nullptr)
-	{
-		SetLastError(ErrorCodes::InvalidWindowHandle);
-		return false;
-	}
-	o_rect = { 0, 0, window->clientWidth, window->clientHeight };
-	return true;
+	return UseSimulatedWindow(i_window,
+		[&o_rect](const Test::sSimulatedWindow& i_simulated) { o_rect = { 0, 0, i_simulated.clientWidth, i_simulated.clientHeight }; });
 }
 
 bool quellon::Platform::Hooks::MoveWindow(const Front::sWindowRecord& i_window, const std::int32_t i_x, const std::int32_t i_y, const std::int32_t i_width,
 	const std::int32_t i_height, const bool)
 {
-	std::lock_guard lock(Test::GetLock());
-	Test::sSimulatedWindow* const window = Test::FindSimulatedWindow(i_window);
-	if (window == nullptr)
-	{
-		SetLastError(ErrorCodes::InvalidWindowHandle);
-		return false;
-	}
-	window->outer = { i_x, i_y, i_x + i_width, i_y + i_height };
-	SetClientSizeFromOuter(*window);
-	return true;
+	return UseSimulatedWindow(i_window, [&](Test::sSimulatedWindow& io_simulated) {
+		io_simulated.outer = { i_x, i_y, i_x + i_width, i_y + i_height };
+		SetClientSizeFromOuter(io_simulated);
+	});
 }
 
 void quellon::Platform::Hooks::ShowWindow(const Front::sWindowRecord& i_window, const std::int32_t i_showCommand)
 {
-	std::lock_guard lock(Test::GetLock());
-	if (Test::sSimulatedWindow* const window = Test::FindSimulatedWindow(i_window))
-	{
-		window->isShown = true;
-		window->showCommand = i_showCommand;
-	}
+	// A window that went between the front's check and here stays gone
+	static_cast<void>(UseSimulatedWindow(i_window, [i_showCommand](Test::sSimulatedWindow& io_simulated) {
+		io_simulated.isShown = true;
+		io_simulated.showCommand = i_showCommand;
+	}));
 }
 
 bool quellon::Platform::Hooks::SetWindowText(const Front::sWindowRecord&, const char*)

@@ -1,7 +1,10 @@
-// Window classes and windows. Every class registered here gets one window procedure of the
-// backend, which passes the messages on to the platform-layer procedure of the window's class.
+// Window classes and windows. The system keeps both, so these calls pass straight to it, with only
+// the argument check that every backend shares (Engine/Platform/WindowArguments.h) in front. Every
+// class registered here gets one window procedure of the backend, which passes the messages on to
+// the platform-layer procedure of the window's class.
 #include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/Window.h"
+#include "Engine/Platform/WindowArguments.h"
 #include "Engine/Platform/Win32/Win32Internal.h"
 #include "Engine/Platform/cNeverDestroyed.h"
 
@@ -69,7 +72,7 @@ namespace
 quellon::Platform::tAtom quellon::Platform::RegisterWindowClass(const sWindowClass& i_class)
 {
 	QUELLON_INJECT_FAULT("RegisterWindowClass", ERROR_NOT_ENOUGH_MEMORY, 0);
-	if (!i_class.className || (i_class.className[0] == '\0') || !i_class.procedure)
+	if (!IsUsableWindowClass(i_class))
 	{
 		::SetLastError(ERROR_INVALID_PARAMETER);
 		return 0;

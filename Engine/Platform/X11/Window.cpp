@@ -9,7 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <cerrno>
 #include <optional>
 #include <unistd.h>
@@ -33,7 +33,7 @@ namespace quellon::Platform::X11
 			const char* operation = nullptr;    // null: never failed on demand
 			std::uint32_t errorCode = 0;
 		};
-		constexpr std::array<sFault, Hooks::FailableCallCount> Faults = { {
+		constexpr sFault Faults[] = {
 			{ "RegisterWindowClass", ENOMEM },
 			{ nullptr, 0 },    // UnregisterWindowClass
 			{ "CreateWindow", ErrorCodes::XRequestFailed },
@@ -42,8 +42,8 @@ namespace quellon::Platform::X11
 			{ "GetWindowRect", ErrorCodes::XRequestFailed },
 			{ "GetClientRect", ErrorCodes::XRequestFailed },
 			{ "MoveWindow", ErrorCodes::XRequestFailed },
-		} };
-		static_assert(Faults.size() == static_cast<std::size_t>(Hooks::eFailableCall::MoveWindow) + 1, "a row for every failable call");
+		};
+		static_assert(std::size(Faults) == Hooks::FailableCallCount, "a row for every failable call, in its order");
 
 		struct sPosition
 		{

@@ -6,7 +6,6 @@
 
 #include <X11/Xlib.h>
 
-
 namespace quellon::Platform::X11
 {
 	// The main thread's display connection, on which windows are created (null before the first window).
