@@ -1,12 +1,16 @@
-// The keys, once per loop iteration, and the status line in the main window's title bar
+// The keys, once per loop iteration, and the status line in the main window's title bar. Every key
+// going down since the previous iteration is a press, in the order the keys went down: a tap that
+// went down and up between two iterations counts, and two taps are two presses.
 
 #include "Game/cPelkoGame.h"
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Foundation/Text.h"
+#include "Engine/Platform/InputTransitions.h"
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Messages.h"
 
+#include <cinttypes>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -58,44 +62,83 @@ namespace quellon
 		}
 	}
 
-	bool cPelkoGame::IsKeyPressed(const std::int32_t i_virtualKey)
+	const eControlKey* cPelkoGame::FindControlKey(const std::int32_t i_virtualKey)
 	{
-		const bool isDown = IsKeyDown(i_virtualKey);
-		bool& wasDown = wasKeyDown[static_cast<std::uint8_t>(i_virtualKey)];
-		const bool isPressed = isDown && !wasDown;
-		wasDown = isDown;
-		return isPressed;
+		for (const auto& control : PolledKeys)
+		{
+			if (control.virtualKey == i_virtualKey)
+			{
+				return &control.key;
+			}
+		}
+		return nullptr;
 	}
 
 	void cPelkoGame::UpdateFromInput()
 	{
+		if (!hasStartedKeyTransitions)
+		{
+			hasStartedKeyTransitions = true;
+			if (const char* why = nullptr; !Platform::StartKeyTransitions(&why))
+			{
+				Log::Error("Keys are only polled once a frame, so a key that goes down and up between two frames is lost: %s", why);
+			}
+		}
 		// One reading of the whole keyboard serves every key of this poll
 		Platform::ReadKeyboardState();
 
 		// Escape acts on every poll while it is held, and the rest of the poll still runs
+		bool hasExited = false;
 		if (IsKeyDown(Platform::VirtualKeys::Escape))
 		{
 			Exit(0);
+			hasExited = true;
+		}
+		// Every transition waiting, in batches: a long stall leaves many
+		bool isMoreWaiting = true;
+		while (isMoreWaiting)
+		{
+			std::size_t droppedCount = 0;
+			const std::size_t count = Platform::TakeInputTransitions(transitions, std::size(transitions), droppedCount);
+			isMoreWaiting = (count == std::size(transitions));
+			if (droppedCount > 0)
+			{
+				Log::Error("%" PRIu64 " key transition(s) were lost because the queue of key transitions was full", static_cast<std::uint64_t>(droppedCount));
+			}
+			for (std::size_t i = 0; i < count; ++i)
+			{
+				const Platform::sInputTransition& transition = transitions[i];
+				if ((transition.device != Platform::eInputDevice::Keyboard) || !transition.isDown)
+				{
+					continue;
+				}
+				if (transition.code == Platform::VirtualKeys::Escape)
+				{
+					// A tap of Escape between two polls ends the program too
+					if (!hasExited)
+					{
+						Exit(0);
+						hasExited = true;
+					}
+				}
+				else if (isReplaying)
+				{
+					// The session's keys instead of the keyboard's
+				}
+				else if (transition.code == Platform::VirtualKeys::F5)
+				{
+					ReloadInputTable();
+				}
+				else if (const eControlKey* const key = FindControlKey(transition.code))
+				{
+					ActOnKey(*key);
+				}
+			}
 		}
 		if (isReplaying)
 		{
-			// The session's keys instead of the keyboard's
 			++replayFrameCount;
 			PlayDueEvents();
-		}
-		else
-		{
-			for (const auto& control : PolledKeys)
-			{
-				if (IsKeyPressed(control.virtualKey))
-				{
-					ActOnKey(control.key);
-				}
-			}
-			if (IsKeyPressed(Platform::VirtualKeys::F5))
-			{
-				ReloadInputTable();
-			}
 		}
 
 		if (doesStatusNeedSending)

@@ -2,6 +2,7 @@
 
 #include "Engine/Application/iApplication.h"
 #include "Engine/Foundation/ResultCodes.h"
+#include "Engine/Platform/InputTransitions.h"
 #include "Game/Board/cBoard.h"
 #include "Game/ProgramOptions.h"
 #include "Game/Rules/cRules.h"
@@ -83,8 +84,8 @@ namespace quellon
 		// What the status line shows after a key of its own ("on" for expiry), or null for nothing
 		const char* GetKeyStateText(eControlKey i_key) const;
 		void SendStatusText();
-		// An edge: down now and not at the previous poll. Every poll overwrites the previous state.
-		bool IsKeyPressed(std::int32_t i_virtualKey);
+		// The key of the controls that a virtual key stands for, or null
+		static const eControlKey* FindControlKey(std::int32_t i_virtualKey);
 
 		// A key of the controls acts on the rules, and is recorded when a recording runs
 		void ActOnKey(eControlKey i_key);
@@ -111,7 +112,9 @@ namespace quellon
 		std::uint64_t replayFrameCount = 0;
 
 		// Controls and status line
-		bool wasKeyDown[256] = {};
+		bool hasStartedKeyTransitions = false;
+		// One poll's batch of the queue of transitions, here so that a poll allocates nothing
+		Platform::sInputTransition transitions[256] = {};
 		// The replay's file name as the status line shows it: shortened in the middle when long, so
 		// the status after it always fits
 		std::string shownReplayPath;

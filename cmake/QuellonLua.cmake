@@ -1,6 +1,7 @@
-# Lua 5.4 as the target quellon_lua: Debian's package on Linux; for Windows, Lua's C library built
-# with the cross compiler from Debian's source package of Lua 5.4 (fetched by the install script).
-if(WIN32)
+# Lua 5.4 as the target quellon_lua: Debian's package on Linux; for Windows and the web, Lua's C
+# library built with the cross compiler from Debian's source package of Lua 5.4 (fetched by the
+# install script).
+if(WIN32 OR EMSCRIPTEN)
   set(QUELLON_LUA_SOURCE_DIR "" CACHE PATH "Unpacked source of Debian's lua5.4 package (found in build-lua-source/ when empty)")
   set(lua_source_dir ${QUELLON_LUA_SOURCE_DIR})
   if(NOT lua_source_dir)
@@ -10,7 +11,7 @@ if(WIN32)
     list(POP_BACK lua_source_dirs lua_source_dir)
   endif()
   if(NOT lua_source_dir OR NOT EXISTS ${lua_source_dir}/src/lua.h)
-    message(FATAL_ERROR "The Windows build needs Debian's source package of Lua 5.4 in build-lua-source/: "
+    message(FATAL_ERROR "The Windows and web builds need Debian's source package of Lua 5.4 in build-lua-source/: "
       "run tools/scripts/install-dependencies.sh (or tools/scripts/fetch-lua-source.sh build-lua-source), "
       "or set QUELLON_LUA_SOURCE_DIR to an unpacked lua5.4 source tree")
   endif()
@@ -24,6 +25,13 @@ if(WIN32)
   # Lua's own code, compiled as C the way its makefile does; our warning flags are not for it
   target_compile_definitions(quellon_lua PRIVATE LUA_COMPAT_5_3)
   target_compile_options(quellon_lua PRIVATE -w)
+  if(EMSCRIPTEN)
+    # Debian's luaconf.h names the architecture's folder of C modules from a header of the Debian
+    # build; the browser loads no C modules, so any name serves
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lua-multiarch/lua5.4-deb-multiarch.h
+      "#define DEB_HOST_MULTIARCH \"wasm32-emscripten\"\n")
+    target_include_directories(quellon_lua SYSTEM PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/lua-multiarch>)
+  endif()
 else()
   find_package(PkgConfig REQUIRED)
   # The installed SDK's package makes the same imported target (packaging/sdk/quellonConfig.cmake.in)

@@ -145,7 +145,7 @@ libdir=\${prefix}/lib
 Name: quellon
 Description: The quellon real-time 3D framework's SDK (static libraries)
 Version: ${PROJECT_VERSION}
-Requires: lua5.4 x11 gl glx glu
+Requires: lua5.4 x11 xi gl glx glu
 Cflags: -std=c++20 -ffp-contract=off -I\${includedir}
 Libs: \${libdir}/quellon-sdk/objects-$<CONFIG>/quellon_platform_entry/X11/Main.cpp.o -L\${libdir} -lquellon_application -lquellon_graphics -lquellon_foundation -lquellon_math -lquellon_platform_x11 -lquellon_platform_posix -pthread -ldl
 ")

@@ -6,6 +6,7 @@
 #include "Engine/Foundation/UserMessage.h"
 #include "Engine/Graphics/Graphics.h"
 #include "Engine/Platform/EndRequests.h"
+#include "Engine/Platform/MainLoop.h"
 #include "Engine/Platform/Messages.h"
 #include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Window.h"
@@ -53,6 +54,43 @@ namespace
 		cProcessEnd& operator=(const cProcessEnd&) = delete;
 	};
 	cProcessEnd s_processEnd __attribute__((init_priority(QUELLON_EXIT_ORDER_PROCESS_END)));
+
+	struct sMainLoopState
+	{
+		quellon::Application::iApplication* application;
+		quellon::Application::tFramePresentedHook afterEachFrame;
+		void* context;
+	};
+
+	// The main thread's messages until none waits, then a frame; false at Quit. Never blocks in
+	// the queue: the pace is set by the renderer's wait for a frame (the loop thread keeps the
+	// frame rate's timer; the swap waits where the display paces it). On the web this is the
+	// callback of each browser frame (Platform::RunMainLoop).
+	bool RunMainLoopIteration(void* const io_state, std::int32_t& o_exitCode)
+	{
+		const auto& state = *static_cast<const sMainLoopState*>(io_state);
+		quellon::Platform::sMessage message;
+		while (quellon::Platform::PeekMessage(message))
+		{
+			quellon::Platform::TranslateMessage(message);
+			quellon::Platform::DispatchMessage(message);
+			if (message.message == quellon::Platform::Messages::Quit)
+			{
+				o_exitCode = static_cast<std::int32_t>(static_cast<std::intptr_t>(message.wParam));
+				return false;
+			}
+		}
+		if (quellon::Graphics::RenderFrame() && state.afterEachFrame)
+		{
+			state.afterEachFrame(state.context);
+		}
+		return true;
+	}
+
+	void EndMainLoop(void* const io_state)
+	{
+		static_cast<const sMainLoopState*>(io_state)->application->CleanUpAll();
+	}
 }
 
 std::int32_t quellon::Application::Run(iApplication& io_application, const sStartupArguments& i_arguments)
@@ -78,27 +116,8 @@ std::int32_t quellon::Application::Run(iApplication& io_application, const sStar
 	if (io_application.InitializeAll(i_arguments).IsSuccess())
 	{
 		Log::Message("The application was successfully initialized");
-		// Never blocks in the queue: the pace is set by the renderer's wait for a frame (the loop
-		// thread keeps the frame rate's timer; the swap waits where the display paces it)
-		Platform::sMessage message;
-		while (true)
-		{
-			if (Platform::PeekMessage(message))
-			{
-				Platform::TranslateMessage(message);
-				Platform::DispatchMessage(message);
-				if (message.message == Platform::Messages::Quit)
-				{
-					exitCode = static_cast<std::int32_t>(static_cast<std::intptr_t>(message.wParam));
-					break;
-				}
-			}
-			else if (Graphics::RenderFrame() && i_afterEachFrame)
-			{
-				i_afterEachFrame(io_context);
-			}
-		}
-		io_application.CleanUpAll();
+		sMainLoopState state{ &io_application, i_afterEachFrame, io_context };
+		exitCode = Platform::RunMainLoop(&RunMainLoopIteration, &EndMainLoop, &state);
 	}
 	else
 	{

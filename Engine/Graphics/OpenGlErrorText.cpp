@@ -10,8 +10,21 @@ namespace quellon::Graphics
 {
 	const char* GetOpenGlErrorText(const GLenum i_error)
 	{
+#ifdef __EMSCRIPTEN__
+		// The browser has no GLU: its texts for the errors WebGL 2 reports
+		switch (i_error)
+		{
+		case GL_INVALID_ENUM: return "invalid enumerant";
+		case GL_INVALID_VALUE: return "invalid value";
+		case GL_INVALID_OPERATION: return "invalid operation";
+		case GL_OUT_OF_MEMORY: return "out of memory";
+		case GL_INVALID_FRAMEBUFFER_OPERATION: return "invalid framebuffer operation";
+		default: return "Unknown OpenGL error";
+		}
+#else
 		const GLubyte* const text = gluErrorString(i_error);
 		return text ? reinterpret_cast<const char*>(text) : "Unknown OpenGL error";
+#endif
 	}
 
 	bool LogOpenGlError(const char* const i_format, ...)

@@ -4,6 +4,7 @@
 #include "Engine/Graphics/OpenGlErrorText.h"
 #include "Engine/Graphics/OpenGlFunctions.h"
 #include "Engine/Graphics/OpenGlInfoLog.h"
+#include "Engine/Graphics/UniformBlockBindings.h"
 #include "Engine/Graphics/cShader.h"
 
 #include <new>
@@ -144,7 +145,11 @@ namespace quellon::Graphics
 			return ResultCodes::Failure;
 		}
 		// Warnings of a successful link are not logged
-		return ResultCodes::Success;
+		if (const auto result = BindUniformBlocks(program, vertexShader->GetBlockBindings()); result.IsFailure())
+		{
+			return result;
+		}
+		return BindUniformBlocks(program, fragmentShader->GetBlockBindings());
 	}
 
 	cResultCode cEffect::CleanUp()

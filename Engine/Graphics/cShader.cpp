@@ -6,9 +6,12 @@
 #include "Engine/Graphics/OpenGlFunctions.h"
 #include "Engine/Graphics/OpenGlInfoLog.h"
 #include "Engine/Graphics/ShaderRegistry.h"
+#include "Engine/Platform/ShadingLanguage.h"
 
 #include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace quellon::Graphics
 {
@@ -101,8 +104,20 @@ namespace quellon::Graphics
 		};
 
 		// The bytes go in unchanged, with their exact length: no terminating zero is needed
-		const auto* const sourceText = static_cast<const GLchar*>(static_cast<const void*>(i_source.data));
-		const auto sourceLength = static_cast<GLint>(i_source.size);
+		const auto* sourceText = static_cast<const GLchar*>(static_cast<const void*>(i_source.data));
+		auto sourceLength = static_cast<GLint>(i_source.size);
+		sGlslEsSource esSource;
+		if constexpr (Platform::AreShadersGlslEs)
+		{
+			std::string reason;
+			if (!RewriteAsGlslEs(std::string_view(sourceText, i_source.size), static_cast<eType>(type) == eType::Vertex, esSource, reason))
+			{
+				Log::Error("Failed to rewrite the shader %s as GLSL ES 3.00: %s", i_path, reason.c_str());
+				return fail(ResultCodes::Failure);
+			}
+			sourceText = esSource.text.c_str();
+			sourceLength = static_cast<GLint>(esSource.text.size());
+		}
 		glShaderSource(newShader, 1, &sourceText, &sourceLength);
 		if (LogOpenGlError("OpenGL failed to set the shader source code from %s", i_path))
 		{
@@ -137,6 +152,7 @@ namespace quellon::Graphics
 		}
 		// Warnings of a successful compile are not logged
 		shaderId = newShader;
+		blockBindings = std::move(esSource.blockBindings);
 		return ResultCodes::Success;
 	}
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Engine/Foundation/ResultCodes.h"
+#include "Engine/Graphics/GlslEs.h"
 #include "Engine/Graphics/cReferenceCounted.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace quellon
 {
@@ -30,6 +32,9 @@ namespace quellon::Graphics
 
 		std::uint32_t GetShaderId() const noexcept { return shaderId; }
 		eType GetType() const noexcept { return static_cast<eType>(type); }
+		// The binding points of its uniform blocks that a program linked with it must set itself
+		// (only where shaders are GLSL ES); empty where the source gives them
+		const std::vector<sUniformBlockBinding>& GetBlockBindings() const noexcept { return blockBindings; }
 
 	private:
 		friend class cReferenceCounted<cShader>;
@@ -40,6 +45,7 @@ namespace quellon::Graphics
 
 		cResultCode Initialize(const char* i_path, const sDataBuffer& i_source);
 
+		std::vector<sUniformBlockBinding> blockBindings;
 		std::uint32_t shaderId = 0;
 		std::uint8_t type = 0;
 	};

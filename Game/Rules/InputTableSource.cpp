@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -302,11 +303,26 @@ namespace quellon::InputTableSource
 		return text;
 	}
 
+	// The shortest text that reads back as the same float
 	void AppendSeconds(std::string& io_text, const float i_seconds)
 	{
 		char digits[32];
+#if defined(__cpp_lib_to_chars) && (__cpp_lib_to_chars >= 201611L)
 		const auto written = std::to_chars(digits, digits + sizeof(digits), i_seconds);
 		io_text.append(digits, written.ptr);
+#else
+		// The web build's C++ library has no floating-point to_chars: the fewest significant digits
+		// that read back the same
+		for (int precision = 1; precision <= 9; ++precision)
+		{
+			const int length = std::snprintf(digits, sizeof(digits), "%.*g", precision, static_cast<double>(i_seconds));
+			if ((length > 0) && ((precision == 9) || (std::strtof(digits, nullptr) == i_seconds)))
+			{
+				io_text.append(digits, static_cast<std::size_t>(length));
+				return;
+			}
+		}
+#endif
 	}
 
 	sSource GetSource(const cInputBuffer& i_table)

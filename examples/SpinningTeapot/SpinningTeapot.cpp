@@ -61,7 +61,8 @@ namespace
 			return ResultCodes::Success;
 		}
 
-		// Loop thread, once per iteration: keys are polled, so a press is a change from the last poll
+		// Loop thread, once per iteration: each time Space went down since the last iteration, taps
+		// between two frames too, while this window has the focus; Escape while it is held
 		void UpdateFromInput() override
 		{
 			Platform::ReadKeyboardState();
@@ -69,13 +70,12 @@ namespace
 			{
 				Exit(0);
 			}
-			const bool isSpaceDown = (Platform::GetAsyncKeyState(Platform::VirtualKeys::Space) & KeyDownMask) != 0;
-			if (isSpaceDown && !m_wasSpaceDown)
+			m_keys.Read(GetMainWindow());
+			for (std::uint32_t press = 0; press < m_keys.GetDownCount(Platform::VirtualKeys::Space); ++press)
 			{
 				m_teapot.angularSpeed = -m_teapot.angularSpeed;
 				Log::Message("The teapot now spins %s", (m_teapot.angularSpeed > 0.0f) ? "anticlockwise" : "clockwise");
 			}
-			m_wasSpaceDown = isSpaceDown;
 		}
 		// Loop thread, once per fixed simulation step (1/15 s unless GetSimulationStepPeriod says otherwise)
 		void UpdateSimulationFromTime(const float i_stepSeconds) override
@@ -100,7 +100,7 @@ namespace
 		Graphics::cEffect* m_effect = nullptr;
 		Motion::sBodyState m_teapot;
 		Motion::sBodyState m_camera;
-		bool m_wasSpaceDown = false;
+		Platform::cKeyChanges m_keys;
 	};
 }
 

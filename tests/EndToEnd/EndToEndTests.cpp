@@ -240,7 +240,8 @@ namespace
 		sImage later;
 		EXPECT_TRUE(WaitUntil([&] { return m_x11.ReadPixels(m_window, later) && isDrawnWithTheTeapot(later) && (later.rgb != first.rgb); }, 5000));
 
-		ASSERT_TRUE(m_x11.FocusForKeys(m_window));
+		// The example reads Space only while its window has the focus, on Linux too
+		ASSERT_TRUE(WaitUntil([&] { return m_x11.SetInputFocus(m_window); }, StartTimeoutMilliseconds));
 		// Held until the program says that it turned the teapot
 		ASSERT_TRUE(m_x11.PressKey(0x20));
 		const std::string turned = "The teapot now spins clockwise";

@@ -1,5 +1,6 @@
 // The controls: keys polled through the test backend's keyboard, the status line in the title bar, Escape
 
+#include "Engine/Platform/InputTransitions.h"
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Test/TestPlatform.h"
 #include "Engine/Platform/Window.h"
@@ -8,6 +9,8 @@
 #include "tests/Game/StatusLine.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 namespace quellon::GameTests
 {
@@ -100,13 +103,21 @@ namespace quellon::GameTests
 				return window;
 			}
 
-			// One poll with exactly these keys down
+			// One poll with exactly these keys down: the others go up first, then these go down in
+			// the order given (a key down already stays down)
 			void PollWith(std::initializer_list<std::int32_t> i_keys)
 			{
-				Platform::Test::SetKeyDown(Escape, false);
+				const auto isListed = [&](const std::int32_t i_key) { return std::find(i_keys.begin(), i_keys.end(), i_key) != i_keys.end(); };
+				for (const std::int32_t key : { Escape, Platform::VirtualKeys::F5 })
+				{
+					Platform::Test::SetKeyDown(key, isListed(key));
+				}
 				for (const auto& key : TableKeys)
 				{
-					Platform::Test::SetKeyDown(key.virtualKey, false);
+					if (!isListed(key.virtualKey))
+					{
+						Platform::Test::SetKeyDown(key.virtualKey, false);
+					}
 				}
 				for (const auto key : i_keys)
 				{
@@ -150,9 +161,9 @@ namespace quellon::GameTests
 		EXPECT_THAT(game.GetRules().GetPressedHistory(), ElementsAre(game.GetRules().GetInput(cRules::eRole::LightAttack)));
 	}
 
-	TEST_F(Controls, KeysThatGoDownTogetherActInTheirFixedOrder)
+	TEST_F(Controls, KeysThatGoDownBetweenTwoPollsActInTheOrderTheyWentDown)
 	{
-		PollWith({ KeyT, KeyE, Backspace, Enter, Space, KeyL, KeyK, KeyJ, Key3, Key2, Key1 });
+		PollWith({ Key1, Key2, Key3, KeyJ, KeyK, KeyL, Space, Enter, Backspace, KeyE, KeyT });
 		EXPECT_THAT(TakeLogLines(),
 			ElementsAre("Mode: Free. Every press is used right away",
 				"Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
@@ -171,9 +182,13 @@ namespace quellon::GameTests
 		PollWith({ Key2, KeyJ });
 		EXPECT_THAT(TakeLogLines(), ElementsAre("Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
 			"LightAttack waits for the attack to end (buffered: LightAttack)"));
+		// J and then 1 in one poll: J still meets Attacking, then the mode changes
+		PollWith({});
+		PollWith({ KeyJ, Key1 });
+		EXPECT_THAT(TakeLogLines(), ElementsAre("LightAttack waits for the attack to end (buffered: LightAttack)", "Mode: Free. Every press is used right away"));
 
 		// Each poll read the whole keyboard once (a reading is a round trip to a display server), not once per key
-		EXPECT_EQ(Platform::Test::GetKeyboardReadCount(), 3u);
+		EXPECT_EQ(Platform::Test::GetKeyboardReadCount(), 5u);
 	}
 
 	// Each key of the table, tapped with a light attack waiting in Attacking, does what its row's
@@ -319,5 +334,68 @@ namespace quellon::GameTests
 		PollWith({});
 		EXPECT_EQ(s_closeMessageCount, 3);
 		EXPECT_TRUE(game.IsExitRequested());
+	}
+
+	// What the keys do between two polls, and how many presses of J the next poll finds
+	TEST_F(Controls, EveryKeyGoingDownSinceThePreviousPollIsAPress)
+	{
+		const struct
+		{
+			const char* name;
+			void (*betweenPolls)();
+			std::size_t pressCount;
+		} cases[] = {
+			{ "a tap between two polls", [] { Platform::Test::TapKey(KeyJ); }, 1 },
+			{ "two taps", [] { Platform::Test::TapKey(KeyJ); Platform::Test::TapKey(KeyJ); }, 2 },
+			{ "down, up and down again, then held", [] { Platform::Test::TapKey(KeyJ); Platform::Test::SetKeyDown(KeyJ, true); }, 2 },
+			{ "held from before (it went down at the previous poll)", [] {}, 0 },
+			{ "let go", [] { Platform::Test::SetKeyDown(KeyJ, false); }, 0 },
+			{ "another key's tap", [] { Platform::Test::TapKey(0x51); }, 0 },
+		};
+		for (const auto& each : cases)
+		{
+			SCOPED_TRACE(each.name);
+			each.betweenPolls();
+			game.UpdateFromInput();
+			const std::vector<std::string> lines = TakeLogLines();
+			EXPECT_EQ(lines, std::vector<std::string>(each.pressCount, "Output: LightAttack (the player is free)"));
+		}
+		// The rules saw each press, and nothing else
+		EXPECT_EQ(game.GetRules().GetPressedHistory().size(), 5u);
+	}
+
+	TEST_F(Controls, EscapeTappedBetweenTwoPollsExits)
+	{
+		const Platform::tWindow window = CreateMainWindow();
+		game.AttachMainWindow(window);
+		game.SetExitCode(7);
+		Platform::Test::TapKey(KeyJ);
+		Platform::Test::TapKey(Escape);
+		game.UpdateFromInput();
+		EXPECT_EQ(s_closeMessageCount, 1);
+		EXPECT_EQ(game.GetExitCode(), 0);
+		// The press before it still acted
+		EXPECT_THAT(TakeLogLines(), ElementsAre("Output: LightAttack (the player is free)"));
+	}
+
+	// A loop that stalled long enough for the queue to fill says how many transitions it lost, and
+	// still acts on those that were kept, in their order
+	TEST_F(Controls, TransitionsLostToAFullQueueAreLogged)
+	{
+		Platform::Test::TapKey(KeyJ);
+		Platform::sInputTransition other;
+		other.code = 0x51;
+		for (std::size_t i = 0; i < Platform::InputTransitionCapacity + 1; ++i)
+		{
+			other.isDown = (i % 2) == 0;
+			Platform::PushInputTransition(other);
+		}
+		game.UpdateFromInput();
+		EXPECT_THAT(TakeLogLines(), ElementsAre("3 key transition(s) were lost because the queue of key transitions was full",
+			"Output: LightAttack (the player is free)"));
+		// Said once: the next poll has nothing to say
+		Platform::Test::TapKey(KeyJ);
+		game.UpdateFromInput();
+		EXPECT_THAT(TakeLogLines(), ElementsAre("Output: LightAttack (the player is free)"));
 	}
 }

@@ -8,7 +8,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
 
 namespace
 {
@@ -93,5 +97,76 @@ TEST_F(GameEndToEnd, KeysDriveTheRulesTheTitleFollowsAndEscapeEndsTheProgram)
 	{
 		EXPECT_THAT(line, testing::Not(testing::StartsWith("There is no input named"))) << line;
 		EXPECT_THAT(line, testing::Not(testing::StartsWith("The input buffer file"))) << line;
+	}
+}
+
+namespace
+{
+	// Frames paced at 60 a second (settings.ini's frameRate), as on a display with vertical sync:
+	// every tap between two frames must still be a press
+	class GameEndToEndTaps : public cEndToEndTest
+	{
+	protected:
+		GameEndToEndTaps() : cEndToEndTest({ .hasTerminal = true }) {}
+
+		void SetUp() override
+		{
+			ASSERT_NO_FATAL_FAILURE(cEndToEndTest::SetUp());
+			ASSERT_TRUE(WriteTextFile(GetDirectory() + "/settings.ini", "frameRate = 60\n"));
+			ASSERT_TRUE(StartProgram());
+			ASSERT_TRUE(WaitForWindow());
+			ASSERT_TRUE(m_x11.FocusForKeys(m_window, StartTimeoutMilliseconds));
+			// The loop runs once the status line is in the title
+			ASSERT_TRUE(WaitUntil([&] { return m_x11.GetTitle(m_window).value_or("") == Status("Free", "-", "off", "step"); }, StartTimeoutMilliseconds))
+				<< m_x11.GetTitle(m_window).value_or("(none)");
+		}
+
+		// Down and up within about a millisecond, far shorter than a frame
+		void TapQuickly(const std::int32_t i_key)
+		{
+			ASSERT_TRUE(m_x11.PressKey(i_key));
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			ASSERT_TRUE(m_x11.ReleaseKey(i_key));
+		}
+	};
+}
+
+TEST_F(GameEndToEndTaps, EveryTapIsAPressAtAnyMomentOfTheFrame)
+{
+	constexpr std::size_t tapCount = 40;
+	const std::string pressLine = "Output: LightAttack (the player is free)";
+	// At random moments: a gap of 5 to 45 ms after each tap falls anywhere in the next frames
+	const unsigned seed = std::random_device{}();
+	SCOPED_TRACE("seed " + std::to_string(seed));
+	std::mt19937 random(seed);
+	std::uniform_int_distribution<int> gapMilliseconds(5, 45);
+	for (std::size_t tap = 0; tap < tapCount; ++tap)
+	{
+		ASSERT_NO_FATAL_FAILURE(TapQuickly('J'));
+		std::this_thread::sleep_for(std::chrono::milliseconds(gapMilliseconds(random)));
+	}
+	EXPECT_TRUE(WaitUntil([&] { return CountInLogSoFar(pressLine) >= tapCount; }, KeySeenTimeoutMilliseconds)) << CountInLogSoFar(pressLine);
+
+	// In Attacking, J and K within one frame: both wait, J's first
+	EXPECT_TRUE(HoldKeyUntil('2', [&] { return m_x11.GetTitle(m_window).value_or("") == Status("Attacking", "attack ends", "off", "step"); }, s_changeTimeout));
+	ASSERT_TRUE(m_x11.PressKey('J'));
+	ASSERT_TRUE(m_x11.PressKey('K'));
+	ASSERT_TRUE(m_x11.ReleaseKey('J'));
+	ASSERT_TRUE(m_x11.ReleaseKey('K'));
+	const std::string heavyWaits = "HeavyAttack waits for the attack to end (buffered: LightAttack, HeavyAttack)";
+	EXPECT_TRUE(WaitUntil([&] { return CountInLogSoFar(heavyWaits) > 0; }, KeySeenTimeoutMilliseconds));
+
+	ASSERT_TRUE(EndWithEscape());
+	ASSERT_TRUE(m_program->WaitForExit(s_changeTimeout));
+	EXPECT_EQ(m_program->GetExitCode(), 0);
+
+	const auto log = ReadLog();
+	EXPECT_EQ(static_cast<std::size_t>(std::count(log.begin(), log.end(), pressLine)), tapCount);
+	ExpectLinesInOrder(log, { "Mode: Attacking. Only Dodge cuts in; everything else waits until the attack ends (Enter)",
+		"LightAttack waits for the attack to end (buffered: LightAttack)", heavyWaits });
+	for (const auto& line : log)
+	{
+		EXPECT_THAT(line, testing::Not(testing::HasSubstr("were lost"))) << line;
+		EXPECT_THAT(line, testing::Not(testing::StartsWith("Keys are only polled"))) << line;
 	}
 }

@@ -39,10 +39,10 @@ namespace
 			EXPECT_NE(listed[i].address, nullptr) << listed[i].name;
 			EXPECT_TRUE(distinctNames.insert(listed[i].name).second) << listed[i].name << " is listed twice";
 		}
-		EXPECT_EQ(Graphics::OpenGlFunctionCount, 42u);
+		EXPECT_EQ(Graphics::OpenGlFunctionCount, 43u);
 		// The platform's context functions come last, under the names that this platform gives them
-		EXPECT_STREQ(Graphics::openGlFunctions[40].name, "glXChooseFBConfig");
-		EXPECT_STREQ(Graphics::openGlFunctions[41].name, "glXCreateContextAttribsARB");
+		EXPECT_STREQ(Graphics::openGlFunctions[41].name, "glXChooseFBConfig");
+		EXPECT_STREQ(Graphics::openGlFunctions[42].name, "glXCreateContextAttribsARB");
 	}
 
 	TEST_F(tRendererTest, TheContextIsCurrentAndAtLeast42Core)

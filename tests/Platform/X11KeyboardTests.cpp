@@ -1,7 +1,10 @@
-// The X11 backend's keyboard: refused codes, and readings of the whole keyboard that serve a thread's polls
+// The X11 backend's keyboard: refused codes, readings of the whole keyboard that serve a thread's
+// polls, and which window has the keyboard focus
 #include "tests/Platform/Contract/BackendTest.h"
 
 #include "Engine/Platform/Keyboard.h"
+#include "Engine/Platform/Window.h"
+#include "Engine/Platform/X11/X11Internal.h"
 #include "tests/Support/EndToEnd.h"
 
 #include <cerrno>
@@ -38,7 +41,8 @@ namespace quellon::PlatformTests
 		}
 	}
 
-	// A reading serves the thread's following polls until it reads again; other threads still ask the server
+	// A reading serves the thread's following polls of the states until it reads again; other threads
+	// still ask the server. Bit 0 (the key events') is left out.
 	TEST_F(X11KeyboardTests, AReadingAnswersTheThreadsPollsUntilTheNextReading)
 	{
 		ASSERT_TRUE(m_x11.IsOpen());
@@ -61,10 +65,48 @@ namespace quellon::PlatformTests
 			whileRead[3] = GetAsyncKeyState(VirtualKeys::Space);
 		});
 		pollingThread.join();
-		EXPECT_EQ(whileRead[0], 0x8000);
-		EXPECT_EQ(whileRead[1], 0);
-		EXPECT_EQ(elsewhere, 0x8000);
-		EXPECT_EQ(whileRead[2], 0);
-		EXPECT_EQ(whileRead[3], 0x8000);
+		EXPECT_EQ(whileRead[0] & 0x8000, 0x8000);
+		EXPECT_EQ(whileRead[1] & 0x8000, 0);
+		EXPECT_EQ(elsewhere & 0x8000, 0x8000);
+		EXPECT_EQ(whileRead[2] & 0x8000, 0);
+		EXPECT_EQ(whileRead[3] & 0x8000, 0x8000);
+	}
+
+	// The window itself has the focus, or a window inside it; elsewhere, none, or the focus that
+	// follows the pointer is not its
+	TEST_F(X11KeyboardTests, AWindowHasTheKeyboardFocusOnlyWhileTheServerGivesItTheFocus)
+	{
+		ASSERT_TRUE(m_x11.IsOpen());
+		sRecorder& recorder = NewRecorder();
+		const tWindow window = CreateTestWindow(recorder);
+		ASSERT_NE(window, nullptr);
+		ShowWindow(window, ShowNormal);
+		const ::Window native = X11::GetNativeWindow(window);
+		EXPECT_FALSE(HasKeyboardFocus(nullptr));
+
+		ASSERT_TRUE(m_x11.SetInputFocus(native));
+		EXPECT_TRUE(HasKeyboardFocus(window));
+		// A child of it that has the focus counts for it
+		Display* const display = XOpenDisplay(nullptr);
+		ASSERT_NE(display, nullptr);
+		const ::Window child = XCreateSimpleWindow(display, native, 0, 0, 10, 10, 0, 0, 0);
+		XMapWindow(display, child);
+		XSync(display, False);
+		ASSERT_TRUE(m_x11.SetInputFocus(child));
+		EXPECT_TRUE(HasKeyboardFocus(window));
+
+		XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+		XSync(display, False);
+		EXPECT_FALSE(HasKeyboardFocus(window));
+		XSetInputFocus(display, None, RevertToNone, CurrentTime);
+		XSync(display, False);
+		EXPECT_FALSE(HasKeyboardFocus(window));
+		ASSERT_TRUE(m_x11.SetInputFocus(native));
+		ASSERT_TRUE(DestroyWindow(window));
+		EXPECT_FALSE(HasKeyboardFocus(window));
+		// The focus back to how the server starts, for the tests after this one
+		XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+		XDestroyWindow(display, child);
+		XCloseDisplay(display);
 	}
 }

@@ -122,8 +122,18 @@ namespace quellon::TestSupport
 			{
 				return static_cast<KeySym>(XK_F1 + (i_virtualKey - 0x70));
 			}
+			if ((i_virtualKey >= 0x60) && (i_virtualKey <= 0x69))
+			{
+				return static_cast<KeySym>(XK_KP_0 + (i_virtualKey - 0x60));
+			}
 			switch (i_virtualKey)
 			{
+			case 0x21: return XK_Prior;
+			case 0x22: return XK_Next;
+			case 0x23: return XK_End;
+			case 0x24: return XK_Home;
+			case 0x2D: return XK_Insert;
+			case 0x2E: return XK_Delete;
 			case 0x08: return XK_BackSpace;
 			case 0x09: return XK_Tab;
 			case 0x0D: return XK_Return;

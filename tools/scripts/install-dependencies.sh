@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
+# With --web, also what the program in a web page needs: Debian's emscripten, which builds it, and
+# chromium, in which its tests run (headless, WebGL 2 on its software renderer), and the pinned
+# playwright-core (web/tests/package-lock.json) that drives it.
 set -euo pipefail
+web=false
+case ${1:-} in
+  "") ;;
+  --web) web=true ;;
+  *) echo "usage: install-dependencies.sh [--web]" >&2; exit 2 ;;
+esac
 packages=(
   cmake g++ make pkg-config
   liblua5.4-dev
-  libx11-dev libxtst-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  libx11-dev libxtst-dev libxi-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb x11-utils xauth
   # A real window manager for the end-to-end cases where a desktop matters (tests/Desktop)
   openbox
@@ -32,6 +41,14 @@ packages=(
   # The input buffer tool's timeline pictures are checked by parsing and rendering them, with a font for their text
   librsvg2-bin fonts-dejavu-core python3
 )
+if $web; then
+  # npm installs playwright-core from the lock file; Playwright's own browsers are never downloaded
+  packages+=(emscripten chromium)
+  # Debian's npm where no Node.js with its own npm is installed
+  if ! command -v npm >/dev/null; then
+    packages+=(npm)
+  fi
+fi
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -71,3 +88,9 @@ fi
 # The Windows builds compile Lua's C library from Debian's source package: fetched here, once, so
 # that configuring a build never changes the system
 "$(dirname "$0")/fetch-lua-source.sh" "$(cd "$(dirname "$0")/../.." && pwd)/build-lua-source" >/dev/null
+if $web; then
+  tests=$(cd "$(dirname "$0")/../.." && pwd)/web/tests
+  if [[ ! -d $tests/node_modules/playwright-core ]] || [[ $tests/package-lock.json -nt $tests/node_modules ]]; then
+    (cd "$tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi

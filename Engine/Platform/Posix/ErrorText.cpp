@@ -7,6 +7,29 @@
 #include <cstring>
 #include <string_view>
 
+namespace
+{
+	// glibc's GNU variant returns the text, which is either in the buffer or a static string
+	[[maybe_unused]] const char* TextOfStrerror(const char* const i_text, const char*)
+	{
+		return i_text;
+	}
+	// The POSIX variant (musl's, the web build's C library) fills the buffer and returns 0, or an
+	// error code (or -1 with errno set)
+	[[maybe_unused]] const char* TextOfStrerror(const int i_result, const char* const i_buffer)
+	{
+		if (i_result != 0)
+		{
+			if (i_result > 0)
+			{
+				errno = i_result;
+			}
+			return nullptr;
+		}
+		return i_buffer;
+	}
+}
+
 bool quellon::Platform::GetSystemErrorText(const std::uint32_t i_code, std::string& o_text, std::uint32_t& o_formatError)
 {
 	if (i_code > static_cast<std::uint32_t>(INT_MAX))
@@ -15,15 +38,14 @@ bool quellon::Platform::GetSystemErrorText(const std::uint32_t i_code, std::stri
 	}
 	char buffer[256];
 	errno = 0;
-	// The GNU variant: returns the text, which is either in the buffer or a static string
-	const char* const text = ::strerror_r(static_cast<int>(i_code), buffer, sizeof(buffer));
+	const char* const text = TextOfStrerror(::strerror_r(static_cast<int>(i_code), buffer, sizeof(buffer)), buffer);
 	if (!text)
 	{
 		o_formatError = (errno != 0) ? static_cast<std::uint32_t>(errno) : static_cast<std::uint32_t>(EINVAL);
 		return false;
 	}
-	// glibc's answer for a code it has no text for
-	if (std::string_view(text).starts_with("Unknown error "))
+	// glibc's and musl's answers for a code they have no text for
+	if (std::string_view(text).starts_with("Unknown error ") || (std::string_view(text) == "No error information"))
 	{
 		return false;
 	}

@@ -12,7 +12,8 @@
 
 namespace quellon::Platform::Test
 {
-	// Back to a fresh state: no classes, no windows, no queued messages, no keys down, no titles,
+	// Back to a fresh state: no classes, no windows, no queued messages, no keys down or queued key
+	// transitions, no focused window, no titles,
 	// no failures armed, counter at 0 with 1 MHz, the default window frame
 	void Reset();
 
@@ -28,8 +29,13 @@ namespace quellon::Platform::Test
 	// The next call of the operation (on any thread) fails and leaves i_errorCode as the last error
 	void FailNextCall(eOperation i_operation, std::uint32_t i_errorCode);
 
-	// Keyboard
+	// Keyboard. A change of a key's state is also queued as a transition (InputTransitions.h), as
+	// the real backends' readers queue it, and a key set down sets bit 0 of GetAsyncKeyState.
 	void SetKeyDown(std::int32_t i_virtualKey, bool i_isDown);
+	// Down and up again at once: a tap that no poll of the states sees
+	void TapKey(std::int32_t i_virtualKey);
+	// The window that HasKeyboardFocus says has the focus (none after Reset)
+	void SetFocusedWindow(tWindow i_window);
 	// How often ReadKeyboardState was called since the last Reset, on any thread
 	std::size_t GetKeyboardReadCount();
 

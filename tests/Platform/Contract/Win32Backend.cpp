@@ -70,3 +70,30 @@ namespace quellon::PlatformTests::Backend
 		std::this_thread::sleep_for(std::chrono::milliseconds(i_milliseconds));
 	}
 }
+
+namespace quellon::PlatformTests::Backend
+{
+	namespace
+	{
+		bool SendKey(const std::int32_t i_virtualKey, const bool i_isDown)
+		{
+			INPUT input{};
+			input.type = INPUT_KEYBOARD;
+			input.ki.wVk = static_cast<WORD>(i_virtualKey);
+			input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(static_cast<UINT>(i_virtualKey), MAPVK_VK_TO_VSC));
+			input.ki.dwFlags = i_isDown ? 0 : KEYEVENTF_KEYUP;
+			return ::SendInput(1, &input, sizeof(input)) == 1;
+		}
+	}
+
+	// As a keyboard would: through the system's input, which every program's raw input sees
+	bool PressKey(const std::int32_t i_virtualKey)
+	{
+		return SendKey(i_virtualKey, true);
+	}
+
+	bool ReleaseKey(const std::int32_t i_virtualKey)
+	{
+		return SendKey(i_virtualKey, false);
+	}
+}
