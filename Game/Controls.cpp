@@ -76,14 +76,6 @@ namespace quellon
 
 	void cPelkoGame::UpdateFromInput()
 	{
-		if (!hasStartedKeyTransitions)
-		{
-			hasStartedKeyTransitions = true;
-			if (const char* why = nullptr; !Platform::StartKeyTransitions(&why))
-			{
-				Log::Error("Keys are only polled once a frame, so a key that goes down and up between two frames is lost: %s", why);
-			}
-		}
 		// One reading of the whole keyboard serves every key of this poll
 		Platform::ReadKeyboardState();
 

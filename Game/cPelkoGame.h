@@ -112,7 +112,6 @@ namespace quellon
 		std::uint64_t replayFrameCount = 0;
 
 		// Controls and status line
-		bool hasStartedKeyTransitions = false;
 		// One poll's batch of the queue of transitions, here so that a poll allocates nothing
 		Platform::sInputTransition transitions[256] = {};
 		// The replay's file name as the status line shows it: shortened in the middle when long, so

@@ -8,6 +8,7 @@
 #include "Engine/Foundation/UserMessage.h"
 #include "Engine/Graphics/Graphics.h"
 #include "Engine/Platform/EndRequests.h"
+#include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/PlatformName.h"
 #include "Engine/Platform/Threads.h"
 #include "Engine/Platform/Time.h"
@@ -35,6 +36,13 @@ quellon::cResultCode quellon::Application::iApplication::InitializeAll(const sSt
 		return result;
 	}
 	Platform::QueryPerformanceCounter(ticksAtInitialization);
+	// Every key going down or up is queued from now on, by a thread of the platform's own. Started
+	// before the window and the graphics driver: a reader thread started after the driver's threads
+	// made LeakSanitizer's check at the exit crash in about one run in three.
+	if (const char* why = nullptr; !Platform::StartKeyTransitions(&why))
+	{
+		Log::Error("Keys are only polled once a frame, so a key that goes down and up between two frames is lost: %s", why);
+	}
 	instance = i_arguments.instance;
 	{
 		const auto* const smallIcon = GetSmallIconResource();
