@@ -3,7 +3,8 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer, then
 # each fuzz target briefly over its seed corpus (clang's libFuzzer), then the Windows program built
 # with MinGW-w64 for i686 and x86_64, and its zip, then the headless parts built for 32-bit x86 Linux,
-# whose suites and session replays run under qemu-i386. The normal build's suites include the Debian
+# whose suites and session replays run under qemu-i386. The evdev pad reader runs in a qemu guest with
+# a real kernel after the normal suites. The normal build's suites include the Debian
 # package made from it (tests/Install).
 # ./test.sh --quick: the normal build and its suites only, for the edit loop.
 set -euo pipefail
@@ -38,6 +39,16 @@ run_suites build
 if $quick; then
   echo "== --quick: the normal build's suites passed; ./test.sh without it runs everything"
   exit 0
+fi
+
+echo "== pads with a real kernel's virtual pads: the evdev reader's cases in a qemu guest (tools/scripts/pad-guest.sh)"
+guest_status=0
+tools/scripts/pad-guest.sh build build/tests/Platform/quellon_pad_guest_tests || guest_status=$?
+if ((guest_status == 125)); then
+  echo "== SKIPPED: the pad guest can't run on this machine (the reason is above); the rest runs"
+elif ((guest_status != 0)); then
+  echo "== the pad guest's cases failed (exit code $guest_status)" >&2
+  exit 1
 fi
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
