@@ -97,6 +97,7 @@ namespace quellon
 				ReloadInputTable();
 			}
 		}
+		ActOnPads();
 
 		if (doesStatusNeedSending)
 		{

@@ -90,6 +90,9 @@ namespace quellon
 		void ActOnKey(eControlKey i_key);
 		// F5: the table file again; a reload that the loader accepted is recorded
 		void ReloadInputTable();
+		// Pads' presses act as the keys they are bound to (Game/PadControls.cpp)
+		void ActOnPads();
+		void ActOnPressedKey(std::int32_t i_virtualKey);
 
 		// What the board and the status line follow of the rules
 		void OnHistoriesCleared() override;

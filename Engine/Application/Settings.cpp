@@ -1,4 +1,5 @@
 #include "Engine/Application/Settings.h"
+#include "Engine/Application/SettingsStrings.h"
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Platform/EndRequests.h"
@@ -280,6 +281,7 @@ namespace quellon::Settings
 			}
 			ReadValue(true, widthResult, width);
 			ReadValue(false, heightResult, height);
+			KeepStringGlobals(luaState);
 			// A rejected value only means that its dimension keeps the default
 			return ResultCodes::Success;
 		}
@@ -323,6 +325,7 @@ namespace quellon::Settings
 		width = 0;
 		heightResult = ResultCodes::Failure;
 		height = 0;
+		ForgetStringGlobals();
 		cResultCode result;
 		memory = sMemory{};
 		luaState = lua_newstate(Allocate, &memory);
