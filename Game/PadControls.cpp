@@ -19,7 +19,7 @@ namespace quellon
 			count = Platform::TakeInputTransitions(transitions, std::size(transitions), droppedCount);
 			if (droppedCount > 0)
 			{
-				Log::Error("%zu presses and releases of pads were lost: the program fell too far behind", droppedCount);
+				Log::Error("%llu presses and releases of pads were lost: the program fell too far behind", static_cast<unsigned long long>(droppedCount));
 			}
 			for (std::size_t index = 0; index < count; ++index)
 			{
