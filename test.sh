@@ -55,6 +55,10 @@ echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build build-asan -j"$jobs"
 run_suites build-asan -LE no-sanitizer
+# The pad reader's guest cases once more, on the sanitized build (the guest's files are the normal build's)
+if ((guest_status != 125)); then
+  tools/scripts/pad-guest.sh build env LSAN_OPTIONS="$LSAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS" build-asan/tests/Platform/quellon_pad_guest_tests
+fi
 
 echo "== thread tests under ThreadSanitizer"
 cmake --preset tsan >/dev/null
