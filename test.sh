@@ -41,9 +41,9 @@ if $quick; then
   exit 0
 fi
 
-echo "== pads with a real kernel's virtual pads: the evdev reader's cases in a qemu guest (tools/scripts/pad-guest.sh)"
+echo "== pads with a real kernel's virtual pads: the evdev reader's cases and the game's on it, in a qemu guest (tools/scripts/pad-guest.sh)"
 guest_status=0
-tools/scripts/pad-guest.sh build build/tests/Platform/quellon_pad_guest_tests || guest_status=$?
+tools/scripts/pad-guest.sh build sh -c 'build/tests/Platform/quellon_pad_guest_tests && build/tests/Game/quellon_pad_game_guest_tests' || guest_status=$?
 if ((guest_status == 125)); then
   echo "== SKIPPED: the pad guest can't run on this machine (the reason is above); the rest runs"
 elif ((guest_status != 0)); then
@@ -57,7 +57,8 @@ cmake --build build-asan -j"$jobs"
 run_suites build-asan -LE no-sanitizer
 # The pad reader's guest cases once more, on the sanitized build (the guest's files are the normal build's)
 if ((guest_status != 125)); then
-  tools/scripts/pad-guest.sh build env LSAN_OPTIONS="$LSAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS" build-asan/tests/Platform/quellon_pad_guest_tests
+  tools/scripts/pad-guest.sh build env LSAN_OPTIONS="$LSAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS" \
+    sh -c 'build-asan/tests/Platform/quellon_pad_guest_tests && build-asan/tests/Game/quellon_pad_game_guest_tests'
 fi
 
 echo "== thread tests under ThreadSanitizer"
