@@ -7,6 +7,7 @@
 #include "Engine/Platform/Test/TestPlatform.h"
 #include "Engine/Platform/Window.h"
 #include "Game/PadBindings.h"
+#include "Game/Rules/cRules.h"
 #include "Game/cPelkoGame.h"
 #include "tests/Game/GameTestSupport.h"
 
@@ -50,6 +51,17 @@ namespace quellon::GameTests
 		class cPadGame : public cPelkoGame
 		{
 		public:
+			cResultCode StartRecording(const std::string& i_path)
+			{
+				options.recordPath = i_path;
+				return StartSession(true);
+			}
+			cResultCode StartReplay(const std::string& i_path)
+			{
+				options.replayPath = i_path;
+				return StartSession(false);
+			}
+			void EndRecording() { EndSession(); }
 			void AttachMainWindow(const Platform::tWindow i_window) { mainWindow = i_window; }
 			void SetExitCode(const std::int32_t i_exitCode) { exitCode = i_exitCode; }
 			std::int32_t GetExitCode() const { return exitCode; }
@@ -237,5 +249,57 @@ namespace quellon::GameTests
 		TapPad(ePadButton::Select);
 		EXPECT_EQ(s_closeMessageCount, 1);
 		EXPECT_EQ(game.GetExitCode(), 0);
+	}
+
+	// A session recorded on a pad is the session of the same keys on the keyboard, and a replay
+	// plays the session's keys, not the pad's
+	TEST_F(PadControls, SessionsRecordAPadPressAsItsKeyAndAReplayIgnoresThePad)
+	{
+		const auto record = [&](const char* const i_path, const auto& i_press)
+		{
+			cPadGame recording;
+			EXPECT_TRUE(recording.LoadInputTable("controls.inputbuffer").IsSuccess());
+			EXPECT_TRUE(recording.StartRecording(i_path).IsSuccess());
+			for (const auto& [button, key] : { std::pair{ ePadButton::Up, Platform::VirtualKeys::Key2 }, std::pair{ ePadButton::West, Platform::VirtualKeys::KeyJ },
+					 std::pair{ ePadButton::East, Platform::VirtualKeys::KeyL }, std::pair{ ePadButton::Start, Platform::VirtualKeys::Return } })
+			{
+				i_press(recording, button, key);
+				for (int step = 0; step < 3; ++step)
+				{
+					recording.UpdateSimulationFromTime(cRules::StepPeriod);
+				}
+			}
+			recording.EndRecording();
+			return ReadWholeText(directory / i_path);
+		};
+		const std::string byKeys = record("keys.session", [](cPadGame& io_game, ePadButton, const std::int32_t i_key)
+			{
+				Platform::Test::SetKeyDown(i_key, true);
+				io_game.UpdateFromInput();
+				Platform::Test::SetKeyDown(i_key, false);
+				io_game.UpdateFromInput();
+			});
+		const std::string byPad = record("pad.session", [&](cPadGame& io_game, const ePadButton i_button, std::int32_t)
+			{
+				Platform::Test::SetPadButton(pad, i_button, true, ++ticks);
+				Platform::Test::SetPadButton(pad, i_button, false, ++ticks);
+				io_game.UpdateFromInput();
+			});
+		EXPECT_NE(byKeys.find(" key J\n"), std::string::npos) << byKeys;
+		EXPECT_EQ(byPad, byKeys);
+		TakeLogLines();
+
+		// Replayed with the pad pressing other buttons all along: the same lines as the recording's
+		cPadGame replaying;
+		ASSERT_TRUE(replaying.StartReplay("pad.session").IsSuccess());
+		for (int iteration = 0; iteration < 20; ++iteration)
+		{
+			Platform::Test::SetPadButton(pad, ePadButton::South, true, ++ticks);
+			Platform::Test::SetPadButton(pad, ePadButton::South, false, ++ticks);
+			replaying.UpdateFromInput();
+			replaying.UpdateSimulationFromTime(cRules::StepPeriod);
+		}
+		EXPECT_THAT(replaying.GetRules().GetPressedHistory(), ElementsAre(replaying.GetRules().GetInput(cRules::eRole::LightAttack),
+			replaying.GetRules().GetInput(cRules::eRole::Dodge)));
 	}
 }
