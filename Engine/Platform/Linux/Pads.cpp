@@ -7,7 +7,9 @@
 #include "Engine/Platform/Time.h"
 #include "Engine/Platform/Types.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -31,6 +35,9 @@ namespace quellon::Platform
 	{
 		constexpr const char* InputFolder = "/dev/input";
 		constexpr int NoButton = -1;
+		// A node that appears is often closed to the user for a moment, until udev gives it its group
+		// and the seat's access: only a node that still can't be opened after this is named
+		constexpr auto PermissionGrace = std::chrono::seconds(2);
 
 		// The button a key code stands for on a pad, or NoButton
 		int MapKey(const unsigned int i_code)
@@ -82,9 +89,16 @@ namespace quellon::Platform
 			return ((i_bits[i_bit / LongBits] >> (i_bit % LongBits)) & 1u) != 0;
 		}
 
+		// By the node's device number, so any name of the node finds its device
 		std::string ReadSysfsLine(const std::string& i_node, const char* const i_file)
 		{
-			const std::string path = "/sys/class/input/" + i_node + "/device/" + i_file;
+			struct stat status{};
+			if ((stat((std::string(InputFolder) + "/" + i_node).c_str(), &status) != 0) || !S_ISCHR(status.st_mode))
+			{
+				return {};
+			}
+			const std::string path =
+				"/sys/dev/char/" + std::to_string(major(status.st_rdev)) + ":" + std::to_string(minor(status.st_rdev)) + "/device/" + i_file;
 			std::string line;
 			if (FILE* const file = std::fopen(path.c_str(), "re"))
 			{
@@ -228,7 +242,7 @@ namespace quellon::Platform
 						polled.push_back(pollfd{ device.fd, POLLIN, 0 });
 						polledNodes.push_back(node);
 					}
-					if (poll(polled.data(), polled.size(), -1) < 0)
+					if (poll(polled.data(), polled.size(), GetPollTimeout()) < 0)
 					{
 						if (errno == EINTR)
 						{
@@ -251,6 +265,7 @@ namespace quellon::Platform
 					{
 						ReadInotify();
 					}
+					RetryDueNodes();
 				}
 				for (auto& [node, device] : devices)
 				{
@@ -259,6 +274,7 @@ namespace quellon::Platform
 				}
 				devices.clear();
 				failures.clear();
+				retries.clear();
 				if (inotifyFd >= 0)
 				{
 					close(inotifyFd);
@@ -295,7 +311,7 @@ namespace quellon::Platform
 				{
 					if (std::strncmp(entry->d_name, "event", 5) == 0)
 					{
-						TryOpen(entry->d_name);
+						TryOpen(entry->d_name, true);
 					}
 				}
 				closedir(folder);
@@ -335,13 +351,15 @@ namespace quellon::Platform
 						}
 						else if ((event->mask & (IN_CREATE | IN_MOVED_TO | IN_ATTRIB)) != 0)
 						{
-							TryOpen(name);
+							TryOpen(name, false);
 						}
 					}
 				}
 			}
 
-			void TryOpen(const std::string& i_node)
+			// A failure is named at once when i_isNamedAtOnce (what was there at the start), else only if the
+			// node still fails when its grace is over
+			void TryOpen(const std::string& i_node, const bool i_isNamedAtOnce)
 			{
 				if (devices.count(i_node) != 0)
 				{
@@ -355,7 +373,15 @@ namespace quellon::Platform
 					// Only a pad's node is worth a line: most of a desktop's other nodes are closed to users
 					if ((error != ENOENT) && DoesSysfsSayPad(i_node))
 					{
-						ReportFailure(i_node, path, error);
+						if (i_isNamedAtOnce)
+						{
+							retries.erase(i_node);
+							ReportFailure(i_node, path, error);
+						}
+						else if (retries.count(i_node) == 0)
+						{
+							retries.emplace(i_node, std::chrono::steady_clock::now() + PermissionGrace);
+						}
 					}
 					return;
 				}
@@ -391,6 +417,7 @@ namespace quellon::Platform
 					return;
 				}
 				failures.erase(i_node);
+				retries.erase(i_node);
 				devices.emplace(i_node, std::move(device));
 			}
 
@@ -567,9 +594,44 @@ namespace quellon::Platform
 				}
 			}
 
+			// Milliseconds until the next node's grace is over, or -1 for none
+			int GetPollTimeout() const
+			{
+				if (retries.empty())
+				{
+					return -1;
+				}
+				auto next = retries.begin()->second;
+				for (const auto& [node, due] : retries)
+				{
+					next = std::min(next, due);
+				}
+				const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count();
+				return static_cast<int>(std::clamp<long long>(left + 1, 0, 60'000));
+			}
+
+			void RetryDueNodes()
+			{
+				const auto now = std::chrono::steady_clock::now();
+				std::vector<std::string> due;
+				for (const auto& [node, time] : retries)
+				{
+					if (time <= now)
+					{
+						due.push_back(node);
+					}
+				}
+				for (const std::string& node : due)
+				{
+					retries.erase(node);
+					TryOpen(node, true);
+				}
+			}
+
 			void Forget(const std::string& i_node)
 			{
 				failures.erase(i_node);
+				retries.erase(i_node);
 				const auto found = devices.find(i_node);
 				if (found == devices.end())
 				{
@@ -591,6 +653,8 @@ namespace quellon::Platform
 			std::map<std::string, sDevice> devices;
 			// The reason last reported for each node that couldn't be opened
 			std::map<std::string, std::string> failures;
+			// Nodes that couldn't be opened since they appeared, and when their grace is over
+			std::map<std::string, std::chrono::steady_clock::time_point> retries;
 		};
 
 		cReader& GetReader()

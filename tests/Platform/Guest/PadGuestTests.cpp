@@ -277,6 +277,47 @@ namespace quellon::PlatformTests
 		const std::uint8_t lockedIndex = WaitForConnected("Quellon locked pad");
 		EXPECT_NE(lockedIndex, padIndex);
 	}
+	TEST_F(PadGuestTests, ANodeClosedOnlyForAMomentAfterItAppearsIsNotNamedAndOneThatStaysClosedIs)
+	{
+		cVirtualPad pad("Quellon udev pad");
+		const std::string path = pad.GetNodePath();
+		ASSERT_FALSE(path.empty());
+		struct stat status{};
+		ASSERT_EQ(stat(path.c_str(), &status), 0);
+		// Its own node closed, so it is reached only through the nodes made below (and the one that
+		// was there at the start is named at once)
+		ASSERT_EQ(chmod(path.c_str(), 0), 0);
+		ASSERT_TRUE(StartPadReader());
+		sPadNotice notice;
+		ASSERT_TRUE(WaitForNotice(sPadNotice::eKind::CantOpen, "(" + path + ")", notice));
+
+		// A node that appears closed and opens a moment later, as udev sets a new node up
+		const std::string late = "/dev/input/event900", closed = "/dev/input/event901";
+		ASSERT_EQ(mknod(late.c_str(), S_IFCHR, status.st_rdev), 0) << std::strerror(errno);
+		// The reader has tried the closed node once it has found a pad that came after it
+		cVirtualPad marker("Quellon marker pad");
+		WaitForConnected("Quellon marker pad");
+		ASSERT_EQ(chmod(late.c_str(), 0600), 0);
+		const std::uint8_t padIndex = WaitForConnected("Quellon udev pad");
+		for (sPadNotice other; TakePadNotice(other);)
+		{
+			notices.push_back(other);
+		}
+		for (const sPadNotice& other : notices)
+		{
+			EXPECT_EQ(other.name.find(late), std::string::npos) << "named: " << other.name << ": " << other.reason;
+		}
+		pad.Key(BTN_SOUTH, true);
+		ExpectTransitions(TakeTransitions(1), { { ePadButton::South, true } }, padIndex);
+
+		// One that stays closed is named when its grace is over
+		ASSERT_EQ(mknod(closed.c_str(), S_IFCHR, status.st_rdev), 0) << std::strerror(errno);
+		ASSERT_TRUE(WaitForNotice(sPadNotice::eKind::CantOpen, "(" + closed + ")", notice));
+		EXPECT_EQ(notice.reason, "Permission denied");
+		EXPECT_NE(notice.name.find("Quellon udev pad"), std::string::npos) << notice.name;
+		unlink(late.c_str());
+		unlink(closed.c_str());
+	}
 }
 
 int main(int argc, char** argv)
