@@ -71,7 +71,7 @@ namespace quellon::GameTests
 	{
 		ASSERT_TRUE(Platform::StartPadReader());
 		auto pad = std::make_unique<cVirtualPad>("Quellon game pad");
-		EXPECT_THAT(PollUntil("Connected pad"), ElementsAre("Connected pad Quellon game pad"));
+		EXPECT_THAT(PollUntil("Connected pad Quellon game pad"), ElementsAre("Connected pad Quellon game pad"));
 
 		// Taps of a millisecond, all between two polls: each one a press, in its order
 		pad->Key(BTN_WEST, true);
@@ -90,9 +90,9 @@ namespace quellon::GameTests
 		pad->Key(BTN_EAST, true);
 		PollUntil("Output: Dodge");
 		pad->Pull();
-		EXPECT_THAT(PollUntil("Disconnected pad"), ElementsAre("Disconnected pad Quellon game pad"));
+		EXPECT_THAT(PollUntil("Disconnected pad Quellon game pad"), ElementsAre("Disconnected pad Quellon game pad"));
 		pad = std::make_unique<cVirtualPad>("Quellon game pad");
-		PollUntil("Connected pad");
+		PollUntil("Connected pad Quellon game pad");
 		pad->Key(BTN_EAST, true);
 		EXPECT_THAT(PollUntil("Output: Dodge"), ElementsAre("Output: Dodge (a dodge cuts the attack short)"));
 	}
@@ -104,7 +104,7 @@ namespace quellon::GameTests
 		ASSERT_FALSE(path.empty());
 		ASSERT_EQ(chmod(path.c_str(), 0), 0) << std::strerror(errno);
 		ASSERT_TRUE(Platform::StartPadReader());
-		EXPECT_THAT(PollUntil("The pad"), ElementsAre("The pad Quellon locked pad (" + path + ") can't be opened: Permission denied"));
+		EXPECT_THAT(PollUntil("The pad Quellon locked pad"), ElementsAre("The pad Quellon locked pad (" + path + ") can't be opened: Permission denied"));
 
 		Platform::Test::SetKeyDown(Platform::VirtualKeys::KeyJ, true);
 		EXPECT_THAT(PollUntil("Output"), ElementsAre("Output: LightAttack (the player is free)"));
