@@ -3,9 +3,10 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer, then
 # each fuzz target briefly over its seed corpus (clang's libFuzzer), then the Windows program built
 # with MinGW-w64 for i686 and x86_64, and its zip, then the headless parts built for 32-bit x86 Linux,
-# whose suites and session replays run under qemu-i386. The normal build's suites include the Debian
-# package made from it (tests/Install). Last, the program built for the browser and played in its page
-# in headless chromium.
+# whose suites and session replays run under qemu-i386. The evdev pad reader runs in a qemu guest with
+# a real kernel after the normal suites. The normal build's suites include the Debian package made
+# from it (tests/Install). Last, the program built for the browser and played in its page in
+# headless chromium.
 # ./test.sh --quick: the normal build and its suites only, for the edit loop.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -41,10 +42,25 @@ if $quick; then
   exit 0
 fi
 
+echo "== pads with a real kernel's virtual pads: the evdev reader's cases and the game's on it, in a qemu guest (tools/scripts/pad-guest.sh)"
+guest_status=0
+tools/scripts/pad-guest.sh build sh -c 'build/tests/Platform/quellon_pad_guest_tests && build/tests/Game/quellon_pad_game_guest_tests' || guest_status=$?
+if ((guest_status == 125)); then
+  echo "== SKIPPED: the pad guest can't run on this machine (the reason is above); the rest runs"
+elif ((guest_status != 0)); then
+  echo "== the pad guest's cases failed (exit code $guest_status)" >&2
+  exit 1
+fi
+
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build build-asan -j"$jobs"
 run_suites build-asan -LE no-sanitizer
+# The pad reader's guest cases once more, on the sanitized build (the guest's files are the normal build's)
+if ((guest_status != 125)); then
+  tools/scripts/pad-guest.sh build env LSAN_OPTIONS="$LSAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS" \
+    sh -c 'build-asan/tests/Platform/quellon_pad_guest_tests && build-asan/tests/Game/quellon_pad_game_guest_tests'
+fi
 
 echo "== thread tests under ThreadSanitizer"
 cmake --preset tsan >/dev/null

@@ -9,6 +9,8 @@
 #include "Engine/Platform/InputTransitions.h"
 #include "Engine/Platform/Keyboard.h"
 #include "Engine/Platform/Messages.h"
+#include "Engine/Platform/Pads.h"
+#include "Game/PadBindings.h"
 
 #include <cinttypes>
 #include <iterator>
@@ -74,8 +76,35 @@ namespace quellon
 		return nullptr;
 	}
 
+	void cPelkoGame::ActOnKeyGoingDown(const std::int32_t i_virtualKey, bool& io_hasExited)
+	{
+		if (i_virtualKey == Platform::VirtualKeys::Escape)
+		{
+			// A tap of Escape between two polls ends the program too
+			if (!io_hasExited)
+			{
+				Exit(0);
+				io_hasExited = true;
+			}
+		}
+		else if (isReplaying)
+		{
+			// The session's keys instead of the keyboard's and the pads'
+		}
+		else if (i_virtualKey == Platform::VirtualKeys::F5)
+		{
+			ReloadInputTable();
+		}
+		else if (const eControlKey* const key = FindControlKey(i_virtualKey))
+		{
+			ActOnKey(*key);
+		}
+	}
+
 	void cPelkoGame::UpdateFromInput()
 	{
+		// The pads that came and went since the previous poll, before their presses
+		PadBindings::LogPadNotices();
 		// One reading of the whole keyboard serves every key of this poll
 		Platform::ReadKeyboardState();
 
@@ -100,30 +129,23 @@ namespace quellon
 			for (std::size_t i = 0; i < count; ++i)
 			{
 				const Platform::sInputTransition& transition = transitions[i];
-				if ((transition.device != Platform::eInputDevice::Keyboard) || !transition.isDown)
+				if (!transition.isDown)
 				{
 					continue;
 				}
-				if (transition.code == Platform::VirtualKeys::Escape)
+				if (transition.device == Platform::eInputDevice::Keyboard)
 				{
-					// A tap of Escape between two polls ends the program too
-					if (!hasExited)
+					ActOnKeyGoingDown(transition.code, hasExited);
+				}
+				else if (transition.device == Platform::eInputDevice::Pad)
+				{
+					// A pad's button acts as every key bound to it
+					std::int32_t virtualKeys[PadBindings::BindingCount];
+					const std::size_t keyCount = PadBindings::GetBoundKeys(static_cast<Platform::ePadButton>(transition.code), virtualKeys);
+					for (std::size_t key = 0; key < keyCount; ++key)
 					{
-						Exit(0);
-						hasExited = true;
+						ActOnKeyGoingDown(virtualKeys[key], hasExited);
 					}
-				}
-				else if (isReplaying)
-				{
-					// The session's keys instead of the keyboard's
-				}
-				else if (transition.code == Platform::VirtualKeys::F5)
-				{
-					ReloadInputTable();
-				}
-				else if (const eControlKey* const key = FindControlKey(transition.code))
-				{
-					ActOnKey(*key);
 				}
 			}
 		}

@@ -1,7 +1,11 @@
 #include "Game/cPelkoGame.h"
 
 #include "Engine/Foundation/Log.h"
+#include "Engine/Foundation/System.h"
 #include "Engine/Graphics/Graphics.h"
+#include "Engine/Platform/Pads.h"
+#include "Engine/Platform/Types.h"
+#include "Game/PadBindings.h"
 
 namespace quellon
 {
@@ -57,12 +61,20 @@ namespace quellon
 			return result;
 		}
 		rules.ReserveStorage();
+		PadBindings::Load();
+		// Without pads the keyboard still plays
+		if (!Platform::StartPadReader())
+		{
+			Log::Error("Pads can't be read: %s", System::GetLastErrorText(Platform::GetLastError()).c_str());
+		}
 		Log::Message("Pelko's QUELLON Game was initialized. 1 / 2 / 3 picks Free / Attacking / In the air; J K L Space are pressed; Enter ends the attack or lands");
 		return ResultCodes::Success;
 	}
 
 	cResultCode cPelkoGame::CleanUp()
 	{
+		Platform::StopPadReader();
+		PadBindings::LogPadNotices();
 		EndSession();
 		board.CleanUp();
 		Log::Message("Pelko's QUELLON Game was cleaned up");

@@ -91,6 +91,8 @@ namespace quellon
 		void ActOnKey(eControlKey i_key);
 		// F5: the table file again; a reload that the loader accepted is recorded
 		void ReloadInputTable();
+		// A key going down, or a pad's button as a key bound to it
+		void ActOnKeyGoingDown(std::int32_t i_virtualKey, bool& io_hasExited);
 
 		// What the board and the status line follow of the rules
 		void OnHistoriesCleared() override;

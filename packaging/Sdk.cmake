@@ -9,14 +9,15 @@ set(quellon_sdk_cmake_dir lib/cmake/quellon)
 set(quellon_sdk_data_dir share/quellon-sdk)
 
 # What an application includes: the application class and its start, graphics, math, the log,
-# files, result codes, the keyboard, and what those include (the SDK test compiles each one alone)
+# files, result codes, the keyboard and pads, and what those include (the SDK test compiles each one alone)
 set(quellon_public_headers
   Engine/Application/Run.h Engine/Application/iApplication.h
   Engine/Foundation/Files.h Engine/Foundation/Log.h Engine/Foundation/ResultCodes.h Engine/Foundation/iLogLineSink.h
   Engine/Foundation/Sync/cEvent.h Engine/Foundation/Sync/cThread.h
   Engine/Graphics/Graphics.h Engine/Graphics/cEffect.h Engine/Graphics/cMesh.h Engine/Graphics/cReferenceCounted.h
   Engine/Math/FloatEvaluation.h Engine/Math/cMatrix4x4.h Engine/Math/cQuaternion.h Engine/Math/sBodyState.h Engine/Math/sVector3.h
-  Engine/Platform/Keyboard.h Engine/Platform/ProgramEntry.h Engine/Platform/Threads.h Engine/Platform/Types.h)
+  Engine/Platform/InputTransitions.h Engine/Platform/Keyboard.h Engine/Platform/Pads.h Engine/Platform/ProgramEntry.h Engine/Platform/Threads.h
+  Engine/Platform/Types.h)
 foreach(header IN LISTS quellon_public_headers)
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION include/quellon/${folder} COMPONENT Development)

@@ -1,4 +1,5 @@
 #include "Engine/Application/Settings.h"
+#include "Engine/Application/SettingsStrings.h"
 
 #include "Engine/Foundation/Log.h"
 #include "Engine/Platform/EndRequests.h"
@@ -336,6 +337,7 @@ namespace quellon::Settings
 			ReadValue(true, widthResult, width);
 			ReadValue(false, heightResult, height);
 			ReadFrameRateValue();
+			KeepStringGlobals(luaState);
 			// A rejected value only means that its dimension keeps the default
 			return ResultCodes::Success;
 		}
@@ -381,6 +383,7 @@ namespace quellon::Settings
 		height = 0;
 		frameRateResult = ResultCodes::Unset;
 		frameRate = 0;
+		ForgetStringGlobals();
 		cResultCode result;
 		memory = sMemory{};
 		luaState = lua_newstate(Allocate, &memory);

@@ -40,6 +40,9 @@ packages=(
   libassimp-dev glslang-tools
   # The input buffer tool's timeline pictures are checked by parsing and rendering them, with a font for their text
   librsvg2-bin fonts-dejavu-core python3
+  # The pad reader's cases run in a qemu guest on Debian's own kernel, where uinput makes real
+  # virtual pads (tools/scripts/pad-guest.sh); busybox is the guest's initramfs
+  qemu-system-x86 busybox-static
 )
 if $web; then
   # npm installs playwright-core from the lock file; Playwright's own browsers are never downloaded

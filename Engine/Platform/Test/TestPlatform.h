@@ -3,6 +3,7 @@
 // Control of the test backend: a platform without a display whose answers a test steers. Test
 // programs link quellon_platform_test instead of the X11 backend; the product never sees this.
 #include "Engine/Platform/FailableCalls.h"
+#include "Engine/Platform/Pads.h"
 #include "Engine/Platform/Types.h"
 
 #include <cstddef>
@@ -38,6 +39,16 @@ namespace quellon::Platform::Test
 	void SetFocusedWindow(tWindow i_window);
 	// How often ReadKeyboardState was called since the last Reset, on any thread
 	std::size_t GetKeyboardReadCount();
+
+	// Pads: plugged in, pressed and pulled out as a reader would report them. SetPadButton pushes a
+	// transition only when the button's state changes; a pulled pad's held buttons go up.
+	bool ConnectPad(const std::string& i_name, std::uint8_t& o_padIndex);
+	void DisconnectPad(std::uint8_t i_padIndex, std::uint64_t i_ticks);
+	void SetPadButton(std::uint8_t i_padIndex, ePadButton i_button, bool i_isDown, std::uint64_t i_ticks);
+	// A pad that can't be opened, as the reader names it
+	void FailPadOpen(const std::string& i_name, const std::string& i_reason);
+	// Between StartPadReader and StopPadReader
+	bool IsPadReaderRunning();
 
 	// Titles set through SetWindowTextWithTimeout, oldest first
 	std::vector<std::string> GetTitlesSet();

@@ -53,6 +53,7 @@ void quellon::Platform::Test::Reset()
 	ResetWindows();
 	ResetMessages();
 	ResetKeyboard();
+	ResetPads();
 	ResetTime();
 	// The icon table is the platform layer's own (Engine/Platform/Resources.cpp)
 	SetIconResources(nullptr, 0);

@@ -33,6 +33,7 @@ namespace quellon::Platform::Test
 	void ResetWindows();
 	void ResetMessages();
 	void ResetKeyboard();
+	void ResetPads();
 	void ResetTime();
 	// In TestMessageBox.cpp
 	void ResetMessageBoxes();
