@@ -108,8 +108,9 @@ namespace
 		}
 
 		model.baseColour.clear();
-		ASSERT_TRUE(WriteGltf(Path("plain.gltf"), model));
-		ASSERT_TRUE(WriteGltf(Path("coloured.gltf"), ColouredQuad()));
+		// Each with a buffer of its own: one model.bin of the coloured quad would give plain.gltf indices beyond its vertices
+		ASSERT_TRUE(WriteGltf(Path("plain.gltf"), model, "plain.bin"));
+		ASSERT_TRUE(WriteGltf(Path("coloured.gltf"), ColouredQuad(), "coloured.bin"));
 		ASSERT_TRUE(WriteTextFile(Path("plain.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
 		for (const auto& [file, options, colour] : { std::tuple{ "plain.gltf", std::vector<std::string>{}, std::vector<int>{ 255, 255, 255, 255 } },
 				 std::tuple{ "plain.obj", std::vector<std::string>{}, std::vector<int>{ 255, 255, 255, 255 } },

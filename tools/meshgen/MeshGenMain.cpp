@@ -1,4 +1,6 @@
+#include "Engine/Foundation/FileReplacement.h"
 #include "tools/meshgen/BoardMeshes.h"
+#include "tools/meshgen/ModelFileChecks.h"
 #include "tools/meshgen/ModelImport.h"
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -40,28 +41,6 @@ namespace
 		}
 		const unsigned long value = std::strtoul(std::string(i_text).c_str(), nullptr, 16);
 		o_colour = { static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value), 255 };
-		return true;
-	}
-
-	// The whole file or none: written beside OUT, then renamed over it
-	bool WriteMeshFile(const std::string& i_path, const std::vector<std::uint8_t>& i_bytes, std::string& o_errorMessage)
-	{
-		const std::string partial = i_path + ".partial-" + std::to_string(getpid());
-		std::FILE* const file = std::fopen(partial.c_str(), "wb");
-		if (file == nullptr)
-		{
-			o_errorMessage = std::strerror(errno);
-			return false;
-		}
-		const bool isWritten = std::fwrite(i_bytes.data(), 1, i_bytes.size(), file) == i_bytes.size();
-		const int writeError = errno;
-		const bool isClosed = std::fclose(file) == 0;
-		if (!isWritten || !isClosed || (std::rename(partial.c_str(), i_path.c_str()) != 0))
-		{
-			o_errorMessage = std::strerror(isWritten ? errno : writeError);
-			std::remove(partial.c_str());
-			return false;
-		}
 		return true;
 	}
 
@@ -128,15 +107,27 @@ namespace
 		sImportSummary summary;
 		std::string errorMessage;
 		std::vector<std::uint8_t> bytes;
+		// Before the work, so that a refusal comes at once
+		if (!CheckOutputPath(model, output, errorMessage))
+		{
+			std::fprintf(stderr, "%s\n", errorMessage.c_str());
+			return 1;
+		}
 		if (!ImportModel(model, options, mesh, summary, errorMessage) || !mesh.Serialize(bytes, errorMessage))
 		{
 			std::fprintf(stderr, "%s: %s\n", model.c_str(), errorMessage.c_str());
 			return 1;
 		}
-		if (!WriteMeshFile(output, bytes, errorMessage))
+		// The tools' one way to replace a file: whole or not at all, its mode kept, read-only refused
+		if (quellon::Files::ReplaceWholeFile(output.c_str(), bytes.data(), static_cast<std::uint32_t>(bytes.size()), &errorMessage).IsFailure())
 		{
-			std::fprintf(stderr, "%s: can't be written: %s\n", output.c_str(), errorMessage.c_str());
+			std::fprintf(stderr, "%s\n", errorMessage.c_str());
 			return 1;
+		}
+		if (summary.textureCount > 0)
+		{
+			std::fprintf(stderr, "%s: note: %zu texture%s not read (a mesh file holds a colour per vertex)\n", model.c_str(), summary.textureCount,
+				(summary.textureCount == 1) ? " is" : "s are");
 		}
 		std::printf("%s -> %s: %zu vertices, %zu triangles, bounds (%g, %g, %g) to (%g, %g, %g)\n", model.c_str(), output.c_str(), summary.vertexCount,
 			summary.triangleCount, summary.minimum.x, summary.minimum.y, summary.minimum.z, summary.maximum.x, summary.maximum.y, summary.maximum.z);

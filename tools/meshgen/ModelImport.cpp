@@ -1,5 +1,8 @@
 #include "tools/meshgen/ModelImport.h"
 
+#include "tools/meshgen/ModelFileAccess.h"
+#include "tools/meshgen/ModelFileChecks.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -82,36 +85,6 @@ namespace quellon::MeshGen
 			return extension;
 		}
 
-		// An OBJ's material library that isn't there would leave its faces without their colours
-		// (the library reads on without it): false, with the reason, for the first such library
-		bool FindMissingMaterialLibrary(const std::string& i_path, std::string& o_errorMessage)
-		{
-			if (GetExtension(i_path) != ".obj")
-			{
-				return true;
-			}
-			std::ifstream model(i_path);
-			std::string line;
-			while (std::getline(model, line))
-			{
-				std::istringstream words(line);
-				std::string keyword, library;
-				if ((words >> keyword) && (keyword == "mtllib"))
-				{
-					while (words >> library)
-					{
-						std::error_code error;
-						if (!std::filesystem::is_regular_file(std::filesystem::path(i_path).parent_path() / library, error))
-						{
-							o_errorMessage = "the material library \"" + library + "\" that the model names doesn't exist beside it";
-							return false;
-						}
-					}
-				}
-			}
-			return true;
-		}
-
 		std::string Describe(const aiVector3D& i_position)
 		{
 			char text[96];
@@ -129,11 +102,13 @@ namespace quellon::MeshGen
 			o_errorMessage = std::filesystem::exists(i_path, error) ? "not a file" : "the file doesn't exist";
 			return false;
 		}
-		if (!FindMissingMaterialLibrary(i_path, o_errorMessage))
+		sModelFiles files;
+		if (!CheckModelFile(i_path, { .triangleCount = MaximumCount / 3 }, files, o_errorMessage))
 		{
 			return false;
 		}
 		Assimp::Importer importer;
+		importer.SetIOHandler(MakeCheckedFileAccess(i_path, files).release());
 		const aiScene* scene = importer.ReadFile(i_path, 0);
 		if (scene == nullptr)
 		{
@@ -177,7 +152,8 @@ namespace quellon::MeshGen
 			const aiMesh& mesh = *scene->mMeshes[meshIndex];
 			// White where the model gives no colour, as glTF's default material is
 			sColor materialColor{ 255, 255, 255, 255 };
-			if ((mesh.mMaterialIndex < scene->mNumMaterials) && !GetMaterialColor(*scene->mMaterials[mesh.mMaterialIndex], materialColor))
+			if ((mesh.mMaterialIndex < scene->mNumMaterials)
+				&& (!files.IsMaterialDefined(scene->mMaterials[mesh.mMaterialIndex]->GetName().C_Str()) || !GetMaterialColor(*scene->mMaterials[mesh.mMaterialIndex], materialColor)))
 			{
 				materialColor = { 255, 255, 255, 255 };
 			}
@@ -262,6 +238,7 @@ namespace quellon::MeshGen
 			o_mesh.AddTriangle(indices[index], indices[index + 1], indices[index + 2]);
 		}
 		o_summary = {};
+		o_summary.textureCount = files.textureCount;
 		o_summary.vertexCount = vertices.size();
 		o_summary.triangleCount = indices.size() / 3;
 		o_summary.minimum = o_summary.maximum = vertices.front().position;
