@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one fuzz target for a given time: tools/scripts/fuzz.sh <mesh|inputbuffer|settings|session> [seconds, default 600]
+# Runs one fuzz target for a given time: tools/scripts/fuzz.sh <mesh|inputbuffer|settings|session|model> [seconds, default 600]
 # Builds the fuzzers with clang in build-fuzz when needed. The run starts from the target's seed
 # corpus in fuzz/corpus/<target> and keeps what it finds in build-fuzz/fuzz/corpus-<target>;
 # a crashing, leaking or hanging input is written to build-fuzz/fuzz/findings-<target>/ and the
@@ -7,11 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-target=${1:?usage: fuzz.sh <mesh|inputbuffer|settings|session> [seconds]}
+target=${1:?usage: fuzz.sh <mesh|inputbuffer|settings|session|model> [seconds]}
 seconds=${2:-600}
 case $target in
-  mesh|inputbuffer|settings|session) ;;
-  *) echo "Unknown fuzz target '$target' (mesh, inputbuffer, settings or session)" >&2; exit 2 ;;
+  mesh|inputbuffer|settings|session|model) ;;
+  *) echo "Unknown fuzz target '$target' (mesh, inputbuffer, settings, session or model)" >&2; exit 2 ;;
 esac
 build=$root/build-fuzz
 if [[ ! -f $build/CMakeCache.txt ]]; then
@@ -24,10 +24,14 @@ findings=$build/fuzz/findings-$target
 mkdir -p "$corpus" "$findings"
 options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536
   -print_final_stats=1 -artifact_prefix="$findings/")
+if [[ $target == model ]]; then
+  options+=(-dict="$root/fuzz/model.dict")
+fi
 if [[ $target == settings ]]; then
   options+=(-dict="$root/fuzz/settings.dict" -max_len=4096)
 fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 log=$build/fuzz/fuzz-$target.log
 start=$(date +%s)
