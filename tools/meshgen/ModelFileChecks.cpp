@@ -59,16 +59,17 @@ namespace quellon::MeshGen
 			eType type = eType::Null;
 			double number = 0.0;
 			std::string text;
+			// An array's items, or an object's values with their keys
 			std::vector<sJson> items;
-			std::vector<std::pair<std::string, sJson>> members;
+			std::vector<std::string> keys;
 
 			const sJson* Get(const std::string_view i_key) const
 			{
-				for (const auto& [key, value] : members)
+				for (std::size_t index = 0; index < keys.size(); ++index)
 				{
-					if (key == i_key)
+					if (keys[index] == i_key)
 					{
-						return &value;
+						return &items[index];
 					}
 				}
 				return nullptr;
@@ -149,12 +150,7 @@ namespace quellon::MeshGen
 					}
 					while (true)
 					{
-						sJson* item = nullptr;
-						if (isArray)
-						{
-							item = &o_value.items.emplace_back();
-						}
-						else
+						if (!isArray)
 						{
 							std::string key;
 							if ((m_position >= m_text.size()) || (m_text[m_position] != '"'))
@@ -171,9 +167,9 @@ namespace quellon::MeshGen
 								return false;
 							}
 							SkipSpace();
-							item = &o_value.members.emplace_back(std::move(key), sJson{}).second;
+							o_value.keys.push_back(std::move(key));
 						}
-						if (!Value(*item, i_depth + 1))
+						if (!Value(o_value.items.emplace_back(), i_depth + 1))
 						{
 							return false;
 						}
