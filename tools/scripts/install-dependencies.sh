@@ -29,6 +29,8 @@ packages=(
   lintian desktop-file-utils man-db groff-base
   # The SDK: the mesh tool's import of glTF and OBJ models, and the shader check of applications' builds
   libassimp-dev glslang-tools
+  # The model library's own test models, among the seeds of the import's fuzz target
+  assimp-testmodels
   # The input buffer tool's timeline pictures are checked by parsing and rendering them, with a font for their text
   librsvg2-bin fonts-dejavu-core python3
 )
