@@ -369,6 +369,30 @@ namespace
 			EXPECT_TRUE((special == "pipe.mesh") ? S_ISFIFO(status.st_mode) : S_ISCHR(status.st_mode));
 		}
 
+		// As cp writes through a link: the link stays, and the file it names takes the mesh, keeping
+		// its mode; a link to a FIFO (as /dev/stdout is to a pipe) or to nothing is refused
+		fs::create_directory(Path("elsewhere"));
+		ASSERT_TRUE(WriteTextFile(Path("elsewhere/installed.mesh"), "old"));
+		fs::permissions(Path("elsewhere/installed.mesh"), fs::perms::owner_read | fs::perms::owner_write);
+		fs::create_symlink("elsewhere/installed.mesh", Path("link.mesh"));
+		const sProgramResult throughLink = Import("model.obj", "link.mesh");
+		EXPECT_EQ(throughLink.exitCode, 0) << throughLink.standardError;
+		EXPECT_TRUE(fs::is_symlink(Path("link.mesh")));
+		EXPECT_TRUE(ReadMeshFile(Path("elsewhere/installed.mesh")).has_value());
+		EXPECT_EQ(fs::status(Path("elsewhere/installed.mesh")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+		fs::create_symlink("pipe.mesh", Path("pipe-link.mesh"));
+		fs::create_symlink("nothing.mesh", Path("dangling.mesh"));
+		for (const auto& [link, reason] : { std::pair{ "pipe-link.mesh", "it is not a regular file" }, std::pair{ "dangling.mesh", "it is a link to nothing" } })
+		{
+			const sProgramResult result = Import("model.obj", link);
+			ASSERT_FALSE(result.isTimedOut);
+			EXPECT_EQ(result.exitCode, 1) << result.standardError;
+			EXPECT_EQ(result.standardError.rfind(std::string("The file \"") + link + "\" can't be written: " + reason, 0), 0u) << result.standardError;
+			EXPECT_TRUE(fs::is_symlink(Path(link)));
+		}
+		EXPECT_TRUE(fs::is_fifo(Path("pipe.mesh")));
+		EXPECT_FALSE(fs::exists(Path("nothing.mesh")));
+
 		// A file that is replaced keeps its mode whatever the umask
 		for (const fs::perms mode : { fs::perms::owner_read | fs::perms::owner_write, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read })
 		{

@@ -108,7 +108,8 @@ namespace
 		std::string errorMessage;
 		std::vector<std::uint8_t> bytes;
 		// Before the work, so that a refusal comes at once
-		if (!CheckOutputPath(model, output, errorMessage))
+		std::string pathToReplace;
+		if (!CheckOutputPath(model, output, pathToReplace, errorMessage))
 		{
 			std::fprintf(stderr, "%s\n", errorMessage.c_str());
 			return 1;
@@ -119,7 +120,7 @@ namespace
 			return 1;
 		}
 		// The tools' one way to replace a file: whole or not at all, its mode kept, read-only refused
-		if (quellon::Files::ReplaceWholeFile(output.c_str(), bytes.data(), static_cast<std::uint32_t>(bytes.size()), &errorMessage).IsFailure())
+		if (quellon::Files::ReplaceWholeFile(pathToReplace.c_str(), bytes.data(), static_cast<std::uint32_t>(bytes.size()), &errorMessage).IsFailure())
 		{
 			std::fprintf(stderr, "%s\n", errorMessage.c_str());
 			return 1;

@@ -1072,10 +1072,16 @@ namespace quellon::MeshGen
 		return (extension == ".obj") ? CheckObj(i_path, bytes, o_files, o_errorMessage) : CheckGltf(i_path, bytes, extension == ".glb", i_limits, o_files, o_errorMessage);
 	}
 
-	bool CheckOutputPath(const std::string& i_modelPath, const std::string& i_outputPath, std::string& o_errorMessage)
+	bool CheckOutputPath(const std::string& i_modelPath, const std::string& i_outputPath, std::string& o_pathToReplace, std::string& o_errorMessage)
 	{
+		o_pathToReplace = i_outputPath;
 		std::error_code error;
 		const fs::file_status status = fs::status(i_outputPath, error);
+		if (fs::is_symlink(fs::symlink_status(i_outputPath, error)) && !fs::exists(status))
+		{
+			o_errorMessage = "The file \"" + i_outputPath + "\" can't be written: it is a link to nothing";
+			return false;
+		}
 		if (!fs::exists(status))
 		{
 			return true;
@@ -1085,6 +1091,16 @@ namespace quellon::MeshGen
 			o_errorMessage = "The file \"" + i_outputPath + "\" can't be written: it is not a regular file (a device, a FIFO or a socket), which a mesh "
 				"file never replaces";
 			return false;
+		}
+		if (fs::is_symlink(fs::symlink_status(i_outputPath, error)))
+		{
+			const fs::path target = fs::canonical(i_outputPath, error);
+			if (error)
+			{
+				o_errorMessage = "The file \"" + i_outputPath + "\" can't be written: the link can't be followed: " + error.message();
+				return false;
+			}
+			o_pathToReplace = target.string();
 		}
 		std::vector<std::pair<fs::path, std::string>> inputs{ { i_modelPath, "the model \"" + i_modelPath + "\" itself" } };
 		sModelFiles files;

@@ -50,6 +50,9 @@ namespace quellon::MeshGen
 
 	// An output that would overwrite the model or a file it reads (by its path, through a link, or
 	// as the same file under another name) is refused, as is one that is no regular file: a device
-	// or a FIFO is never replaced by a mesh file, and a FIFO without a reader would wait forever
-	bool CheckOutputPath(const std::string& i_modelPath, const std::string& i_outputPath, std::string& o_errorMessage);
+	// or a FIFO is never replaced by a mesh file, and a FIFO without a reader would wait forever.
+	// o_pathToReplace is the path itself, or for a link the file it names (its links resolved), so
+	// that, as with cp, the link stays and the file behind it takes the mesh; a link to nothing is
+	// refused.
+	bool CheckOutputPath(const std::string& i_modelPath, const std::string& i_outputPath, std::string& o_pathToReplace, std::string& o_errorMessage);
 }
