@@ -398,8 +398,24 @@ namespace
 		{
 			ASSERT_TRUE(WriteTextFile(Path("kept.mesh"), "old"));
 			fs::permissions(Path("kept.mesh"), mode);
-			const sProgramResult result = Import("model.obj", "kept.mesh");
-			if ((::geteuid() != 0) && ((mode & fs::perms::owner_write) == fs::perms::none))
+			const bool isReadOnly = (mode & fs::perms::owner_write) == fs::perms::none;
+			sProgramResult result;
+			if (isReadOnly && (::geteuid() == 0))
+			{
+				// Root may write anything: the refusal is seen as nobody, through a copy of the tool in
+				// this folder (the build's own may lie in a folder private to root)
+				fs::copy_file(QUELLON_MESHGEN, Path("meshgen"), fs::copy_options::overwrite_existing);
+				fs::permissions(m_directory.GetFolder(), fs::perms::all);
+				fs::permissions(Path("meshgen"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+				ASSERT_EQ(::chown(Path("kept.mesh").c_str(), 65534, static_cast<gid_t>(-1)), 0);
+				result = RunProgram("/usr/bin/setpriv", m_directory.GetPath(), s_toolTimeout,
+					{ "--reuid=65534", "--regid=65534", "--clear-groups", Path("meshgen").string(), "import", "model.obj", "kept.mesh" });
+			}
+			else
+			{
+				result = Import("model.obj", "kept.mesh");
+			}
+			if (isReadOnly)
 			{
 				// As cp refuses it
 				EXPECT_EQ(result.exitCode, 1) << result.standardError;
@@ -413,6 +429,7 @@ namespace
 			}
 			EXPECT_EQ(fs::status(Path("kept.mesh")).permissions() & fs::perms::all, mode);
 			fs::remove(Path("kept.mesh"));
+			fs::remove(Path("meshgen"));
 		}
 
 		// 250 bytes, the limit's 255 less a little: the temporary name beside it must fit too
