@@ -1,5 +1,7 @@
 #include "tools/meshgen/ModelFileChecks.h"
 
+#include "tools/meshgen/BoundedJson.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -42,284 +44,6 @@ namespace quellon::MeshGen
 			}
 			return !file.bad();
 		}
-
-		// JSON of bounded depth: the depth is checked as it is read, so that neither this reader nor
-		// the model library ever recurses deeper than the limit
-		struct sJson
-		{
-			enum class eType
-			{
-				Null,
-				Boolean,
-				Number,
-				String,
-				Array,
-				Object
-			};
-			eType type = eType::Null;
-			double number = 0.0;
-			std::string text;
-			// An array's items, or an object's values with their keys
-			std::vector<sJson> items;
-			std::vector<std::string> keys;
-
-			const sJson* Get(const std::string_view i_key) const
-			{
-				for (std::size_t index = 0; index < keys.size(); ++index)
-				{
-					if (keys[index] == i_key)
-					{
-						return &items[index];
-					}
-				}
-				return nullptr;
-			}
-		};
-
-		class cJsonReader
-		{
-		public:
-			cJsonReader(const std::string_view i_text, const std::size_t i_depthLimit) : m_text(i_text), m_depthLimit(i_depthLimit) {}
-
-			bool Read(sJson& o_value, std::string& o_errorMessage)
-			{
-				SkipSpace();
-				if (!Value(o_value, 0))
-				{
-					o_errorMessage = m_error;
-					return false;
-				}
-				SkipSpace();
-				if (m_position != m_text.size())
-				{
-					o_errorMessage = std::string(MalformedGltf) + " (text follows its JSON at byte " + std::to_string(m_position) + ")";
-					return false;
-				}
-				return true;
-			}
-
-		private:
-			bool Fail(const std::string& i_what)
-			{
-				if (m_error.empty())
-				{
-					m_error = std::string(MalformedGltf) + " (" + i_what + " at byte " + std::to_string(m_position) + ")";
-				}
-				return false;
-			}
-			void SkipSpace()
-			{
-				while ((m_position < m_text.size()) && std::strchr(" \t\r\n", m_text[m_position]) && (m_text[m_position] != '\0'))
-				{
-					++m_position;
-				}
-			}
-			bool Expect(const std::string_view i_word)
-			{
-				if (m_text.substr(m_position, i_word.size()) != i_word)
-				{
-					return Fail("an unexpected character in its JSON");
-				}
-				m_position += i_word.size();
-				return true;
-			}
-			bool Value(sJson& o_value, const std::size_t i_depth)
-			{
-				if (m_position >= m_text.size())
-				{
-					return Fail("its JSON ends too early");
-				}
-				const char c = m_text[m_position];
-				if ((c == '[') || (c == '{'))
-				{
-					if (i_depth >= m_depthLimit)
-					{
-						m_error = "the model can't be read: its JSON nests arrays and objects more than " + std::to_string(m_depthLimit)
-							+ " levels deep, which no model needs (and which would exhaust the model library's stack)";
-						return false;
-					}
-					++m_position;
-					SkipSpace();
-					const bool isArray = c == '[';
-					o_value.type = isArray ? sJson::eType::Array : sJson::eType::Object;
-					const char close = isArray ? ']' : '}';
-					if ((m_position < m_text.size()) && (m_text[m_position] == close))
-					{
-						++m_position;
-						return true;
-					}
-					while (true)
-					{
-						if (!isArray)
-						{
-							std::string key;
-							if ((m_position >= m_text.size()) || (m_text[m_position] != '"'))
-							{
-								return Fail((m_position >= m_text.size()) ? "its JSON ends too early" : "an object key that is no string in its JSON");
-							}
-							if (!String(key))
-							{
-								return false;
-							}
-							SkipSpace();
-							if (!Expect(":"))
-							{
-								return false;
-							}
-							SkipSpace();
-							o_value.keys.push_back(std::move(key));
-						}
-						if (!Value(o_value.items.emplace_back(), i_depth + 1))
-						{
-							return false;
-						}
-						SkipSpace();
-						if (m_position >= m_text.size())
-						{
-							return Fail("its JSON ends too early");
-						}
-						if (m_text[m_position] == close)
-						{
-							++m_position;
-							return true;
-						}
-						if (!Expect(","))
-						{
-							return false;
-						}
-						SkipSpace();
-					}
-				}
-				if (c == '"')
-				{
-					o_value.type = sJson::eType::String;
-					return String(o_value.text);
-				}
-				if ((c == 't') || (c == 'f'))
-				{
-					o_value.type = sJson::eType::Boolean;
-					o_value.number = (c == 't') ? 1.0 : 0.0;
-					return Expect((c == 't') ? "true" : "false");
-				}
-				if (c == 'n')
-				{
-					return Expect("null");
-				}
-				const std::size_t start = m_position;
-				while ((m_position < m_text.size()) && std::strchr("+-0123456789.eE", m_text[m_position]) && (m_text[m_position] != '\0'))
-				{
-					++m_position;
-				}
-				const std::string number(m_text.substr(start, m_position - start));
-				char* end = nullptr;
-				o_value.type = sJson::eType::Number;
-				o_value.number = number.empty() ? 0.0 : std::strtod(number.c_str(), &end);
-				if (number.empty() || (end != number.c_str() + number.size()))
-				{
-					m_position = start;
-					return Fail("an unexpected character in its JSON");
-				}
-				return true;
-			}
-			static void AppendUtf8(std::string& io_text, const std::uint32_t i_code)
-			{
-				if (i_code < 0x80)
-				{
-					io_text += static_cast<char>(i_code);
-				}
-				else if (i_code < 0x800)
-				{
-					io_text += static_cast<char>(0xC0 | (i_code >> 6));
-					io_text += static_cast<char>(0x80 | (i_code & 0x3F));
-				}
-				else if (i_code < 0x10000)
-				{
-					io_text += static_cast<char>(0xE0 | (i_code >> 12));
-					io_text += static_cast<char>(0x80 | ((i_code >> 6) & 0x3F));
-					io_text += static_cast<char>(0x80 | (i_code & 0x3F));
-				}
-				else
-				{
-					io_text += static_cast<char>(0xF0 | (i_code >> 18));
-					io_text += static_cast<char>(0x80 | ((i_code >> 12) & 0x3F));
-					io_text += static_cast<char>(0x80 | ((i_code >> 6) & 0x3F));
-					io_text += static_cast<char>(0x80 | (i_code & 0x3F));
-				}
-			}
-			bool Hex4(std::uint32_t& o_code)
-			{
-				o_code = 0;
-				for (int digit = 0; digit < 4; ++digit, ++m_position)
-				{
-					if ((m_position >= m_text.size()) || !std::isxdigit(static_cast<unsigned char>(m_text[m_position])))
-					{
-						return Fail("a bad \\u escape in its JSON");
-					}
-					const char h = static_cast<char>(std::tolower(static_cast<unsigned char>(m_text[m_position])));
-					o_code = o_code * 16 + static_cast<std::uint32_t>((h <= '9') ? (h - '0') : (h - 'a' + 10));
-				}
-				return true;
-			}
-			bool String(std::string& o_text)
-			{
-				++m_position;
-				while (true)
-				{
-					if (m_position >= m_text.size())
-					{
-						return Fail("its JSON ends too early");
-					}
-					const char c = m_text[m_position++];
-					if (c == '"')
-					{
-						return true;
-					}
-					if (c != '\\')
-					{
-						o_text += c;
-						continue;
-					}
-					if (m_position >= m_text.size())
-					{
-						return Fail("its JSON ends too early");
-					}
-					const char escape = m_text[m_position++];
-					const char* const from = "\"\\/bfnrt";
-					const char* const to = "\"\\/\b\f\n\r\t";
-					if (const char* const found = (escape != '\0') ? std::strchr(from, escape) : nullptr)
-					{
-						o_text += to[found - from];
-						continue;
-					}
-					if (escape != 'u')
-					{
-						--m_position;
-						return Fail("a bad escape in its JSON");
-					}
-					std::uint32_t code = 0;
-					if (!Hex4(code))
-					{
-						return false;
-					}
-					if ((code >= 0xD800) && (code < 0xDC00) && (m_text.substr(m_position, 2) == "\\u"))
-					{
-						m_position += 2;
-						std::uint32_t low = 0;
-						if (!Hex4(low))
-						{
-							return false;
-						}
-						code = ((low >= 0xDC00) && (low < 0xE000)) ? (0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00)) : 0xFFFD;
-					}
-					AppendUtf8(o_text, code);
-				}
-			}
-
-			std::string_view m_text;
-			std::size_t m_position = 0;
-			std::size_t m_depthLimit;
-			std::string m_error;
-		};
 
 		// A count or an index: a whole number from 0 up
 		bool GetCount(const sJson* const i_object, const char* const i_key, std::uint64_t& o_value, const bool i_isRequired, std::string& o_errorMessage,
@@ -514,6 +238,135 @@ namespace quellon::MeshGen
 			}
 		}
 
+		// The node graph as the flattening walks it: every path to a node makes a copy of it, so a
+		// node listed twice doubles all below it. Counted on the graph itself, bottom up.
+		bool CheckNodeGraph(const sJson& i_root, const std::vector<std::uint64_t>& i_meshTriangles, const sModelLimits& i_limits, std::string& o_errorMessage)
+		{
+			const std::vector<sJson>& nodesJson = GetArray(i_root, "nodes");
+			std::vector<std::vector<std::size_t>> children(nodesJson.size());
+			std::vector<std::uint64_t> nodeTriangles(nodesJson.size(), 0);
+			for (std::size_t index = 0; index < nodesJson.size(); ++index)
+			{
+				const std::string where = "node " + std::to_string(index);
+				std::optional<std::size_t> mesh;
+				if (!GetIndex(&nodesJson[index], "mesh", i_meshTriangles.size(), mesh, false, o_errorMessage, where))
+				{
+					return false;
+				}
+				nodeTriangles[index] = mesh ? i_meshTriangles[*mesh] : 0;
+				for (const sJson& child : GetArray(nodesJson[index], "children"))
+				{
+					if ((child.type != sJson::eType::Number) || !(child.number >= 0.0) || (child.number >= static_cast<double>(nodesJson.size()))
+						|| (std::floor(child.number) != child.number))
+					{
+						o_errorMessage = std::string(MalformedGltf) + " (" + where + " lists a child that is no node)";
+						return false;
+					}
+					children[index].push_back(static_cast<std::size_t>(child.number));
+				}
+			}
+			struct sTotals
+			{
+				std::uint64_t nodes = 0, triangles = 0, depth = 0;
+			};
+			std::vector<sTotals> totals(nodesJson.size());
+			// 0 not yet seen, 1 on the path being walked, 2 done
+			std::vector<std::uint8_t> state(nodesJson.size(), 0);
+			std::vector<std::size_t> roots;
+			std::uint64_t sceneIndex = 0;
+			const std::vector<sJson>& scenes = GetArray(i_root, "scenes");
+			if (!GetCount(&i_root, "scene", sceneIndex, false, o_errorMessage, "the model"))
+			{
+				return false;
+			}
+			// The scene the model names, else every scene (the library's choice is no concern of this count)
+			for (std::size_t index = 0; index < scenes.size(); ++index)
+			{
+				if (!i_root.Get("scene") || (index == sceneIndex))
+				{
+					for (const sJson& node : GetArray(scenes[index], "nodes"))
+					{
+						if ((node.type != sJson::eType::Number) || !(node.number >= 0.0) || (node.number >= static_cast<double>(nodesJson.size()))
+							|| (std::floor(node.number) != node.number))
+						{
+							o_errorMessage = std::string(MalformedGltf) + " (scene " + std::to_string(index) + " lists a node that is none)";
+							return false;
+						}
+						roots.push_back(static_cast<std::size_t>(node.number));
+					}
+				}
+			}
+			sTotals scene;
+			for (const std::size_t rootNode : roots)
+			{
+				std::vector<std::pair<std::size_t, std::size_t>> stack{ { rootNode, 0 } };
+				while (!stack.empty())
+				{
+					auto& [node, next] = stack.back();
+					if (next == 0)
+					{
+						if (state[node] == 2)
+						{
+							stack.pop_back();
+							continue;
+						}
+						state[node] = 1;
+					}
+					if (next < children[node].size())
+					{
+						const std::size_t child = children[node][next++];
+						if (state[child] == 1)
+						{
+							o_errorMessage = std::string(MalformedGltf) + " (node " + std::to_string(child) + " is its own ancestor: the node graph has a cycle)";
+							return false;
+						}
+						if (state[child] == 0)
+						{
+							stack.emplace_back(child, 0);
+						}
+						continue;
+					}
+					sTotals& total = totals[node];
+					total = { 1, nodeTriangles[node], 1 };
+					for (const std::size_t child : children[node])
+					{
+						total.nodes = SaturatingAdd(total.nodes, totals[child].nodes);
+						total.triangles = SaturatingAdd(total.triangles, totals[child].triangles);
+						total.depth = std::max(total.depth, totals[child].depth + 1);
+					}
+					state[node] = 2;
+					stack.pop_back();
+				}
+				scene.nodes = SaturatingAdd(scene.nodes, totals[rootNode].nodes);
+				scene.triangles = SaturatingAdd(scene.triangles, totals[rootNode].triangles);
+				scene.depth = std::max(scene.depth, totals[rootNode].depth);
+			}
+			const auto describe = [](const std::uint64_t i_count)
+			{
+				return (i_count == std::numeric_limits<std::uint64_t>::max()) ? std::string("more than 18 quintillion") : std::to_string(i_count);
+			};
+			if (scene.depth > i_limits.nodeDepth)
+			{
+				o_errorMessage = "the model can't be read: its nodes nest " + describe(scene.depth) + " levels deep, more than the " + std::to_string(i_limits.nodeDepth)
+					+ " that are read";
+				return false;
+			}
+			if (scene.nodes > i_limits.nodeCount)
+			{
+				o_errorMessage = "the model can't be read: its node graph flattens into " + describe(scene.nodes) + " nodes (a node listed as a child "
+					+ "more than once is copied for each time), more than the " + std::to_string(i_limits.nodeCount) + " that are read";
+				return false;
+			}
+			if (scene.triangles > i_limits.triangleCount)
+			{
+				o_errorMessage = "the model has " + describe(scene.triangles) + " triangles once its node graph is flattened (a mesh is copied for each "
+					+ "node path to it), but a mesh file holds at most " + std::to_string(i_limits.triangleCount)
+					+ " triangles: split it into parts in the modelling program and import each part into a mesh file of its own (or reduce the model)";
+				return false;
+			}
+			return true;
+		}
+
 		bool CheckGltf(const std::string& i_path, const std::string& i_bytes, const bool i_isGlb, const sModelLimits& i_limits, sModelFiles& o_files,
 			std::string& o_errorMessage)
 		{
@@ -555,8 +408,13 @@ namespace quellon::MeshGen
 				}
 			}
 			sJson root;
-			if (!cJsonReader(json, i_limits.jsonDepth).Read(root, o_errorMessage))
+			bool isTooDeep = false;
+			std::string reason;
+			if (!ReadBoundedJson(json, i_limits.jsonDepth, root, isTooDeep, reason))
 			{
+				o_errorMessage = isTooDeep ? ("the model can't be read: its JSON nests arrays and objects more than " + std::to_string(i_limits.jsonDepth)
+												 + " levels deep, which no model needs (and which would exhaust the model library's stack)")
+										   : (std::string(MalformedGltf) + " (" + reason + ")");
 				return false;
 			}
 			if (root.type != sJson::eType::Object)
@@ -808,128 +666,8 @@ namespace quellon::MeshGen
 				}
 			}
 
-			// The node graph as the flattening walks it: every path to a node makes a copy of it, so a
-			// node listed twice doubles all below it. Counted on the graph itself, bottom up.
-			const std::vector<sJson>& nodesJson = GetArray(root, "nodes");
-			std::vector<std::vector<std::size_t>> children(nodesJson.size());
-			std::vector<std::uint64_t> nodeTriangles(nodesJson.size(), 0);
-			for (std::size_t index = 0; index < nodesJson.size(); ++index)
+			if (!CheckNodeGraph(root, meshTriangles, i_limits, o_errorMessage))
 			{
-				const std::string where = "node " + std::to_string(index);
-				std::optional<std::size_t> mesh;
-				if (!GetIndex(&nodesJson[index], "mesh", meshes.size(), mesh, false, o_errorMessage, where))
-				{
-					return false;
-				}
-				nodeTriangles[index] = mesh ? meshTriangles[*mesh] : 0;
-				for (const sJson& child : GetArray(nodesJson[index], "children"))
-				{
-					if ((child.type != sJson::eType::Number) || !(child.number >= 0.0) || (child.number >= static_cast<double>(nodesJson.size()))
-						|| (std::floor(child.number) != child.number))
-					{
-						o_errorMessage = std::string(MalformedGltf) + " (" + where + " lists a child that is no node)";
-						return false;
-					}
-					children[index].push_back(static_cast<std::size_t>(child.number));
-				}
-			}
-			struct sTotals
-			{
-				std::uint64_t nodes = 0, triangles = 0, depth = 0;
-			};
-			std::vector<sTotals> totals(nodesJson.size());
-			// 0 not yet seen, 1 on the path being walked, 2 done
-			std::vector<std::uint8_t> state(nodesJson.size(), 0);
-			std::vector<std::size_t> roots;
-			std::uint64_t sceneIndex = 0;
-			const std::vector<sJson>& scenes = GetArray(root, "scenes");
-			if (!GetCount(&root, "scene", sceneIndex, false, o_errorMessage, "the model"))
-			{
-				return false;
-			}
-			// The scene the model names, else every scene (the library's choice is no concern of this count)
-			for (std::size_t index = 0; index < scenes.size(); ++index)
-			{
-				if (!root.Get("scene") || (index == sceneIndex))
-				{
-					for (const sJson& node : GetArray(scenes[index], "nodes"))
-					{
-						if ((node.type != sJson::eType::Number) || !(node.number >= 0.0) || (node.number >= static_cast<double>(nodesJson.size()))
-							|| (std::floor(node.number) != node.number))
-						{
-							o_errorMessage = std::string(MalformedGltf) + " (scene " + std::to_string(index) + " lists a node that is none)";
-							return false;
-						}
-						roots.push_back(static_cast<std::size_t>(node.number));
-					}
-				}
-			}
-			sTotals scene;
-			for (const std::size_t rootNode : roots)
-			{
-				std::vector<std::pair<std::size_t, std::size_t>> stack{ { rootNode, 0 } };
-				while (!stack.empty())
-				{
-					auto& [node, next] = stack.back();
-					if (next == 0)
-					{
-						if (state[node] == 2)
-						{
-							stack.pop_back();
-							continue;
-						}
-						state[node] = 1;
-					}
-					if (next < children[node].size())
-					{
-						const std::size_t child = children[node][next++];
-						if (state[child] == 1)
-						{
-							o_errorMessage = std::string(MalformedGltf) + " (node " + std::to_string(child) + " is its own ancestor: the node graph has a cycle)";
-							return false;
-						}
-						if (state[child] == 0)
-						{
-							stack.emplace_back(child, 0);
-						}
-						continue;
-					}
-					sTotals& total = totals[node];
-					total = { 1, nodeTriangles[node], 1 };
-					for (const std::size_t child : children[node])
-					{
-						total.nodes = SaturatingAdd(total.nodes, totals[child].nodes);
-						total.triangles = SaturatingAdd(total.triangles, totals[child].triangles);
-						total.depth = std::max(total.depth, totals[child].depth + 1);
-					}
-					state[node] = 2;
-					stack.pop_back();
-				}
-				scene.nodes = SaturatingAdd(scene.nodes, totals[rootNode].nodes);
-				scene.triangles = SaturatingAdd(scene.triangles, totals[rootNode].triangles);
-				scene.depth = std::max(scene.depth, totals[rootNode].depth);
-			}
-			const auto describe = [](const std::uint64_t i_count)
-			{
-				return (i_count == std::numeric_limits<std::uint64_t>::max()) ? std::string("more than 18 quintillion") : std::to_string(i_count);
-			};
-			if (scene.depth > i_limits.nodeDepth)
-			{
-				o_errorMessage = "the model can't be read: its nodes nest " + describe(scene.depth) + " levels deep, more than the " + std::to_string(i_limits.nodeDepth)
-					+ " that are read";
-				return false;
-			}
-			if (scene.nodes > i_limits.nodeCount)
-			{
-				o_errorMessage = "the model can't be read: its node graph flattens into " + describe(scene.nodes) + " nodes (a node listed as a child "
-					+ "more than once is copied for each time), more than the " + std::to_string(i_limits.nodeCount) + " that are read";
-				return false;
-			}
-			if (scene.triangles > i_limits.triangleCount)
-			{
-				o_errorMessage = "the model has " + describe(scene.triangles) + " triangles once its node graph is flattened (a mesh is copied for each "
-					+ "node path to it), but a mesh file holds at most " + std::to_string(i_limits.triangleCount)
-					+ " triangles: split it into parts in the modelling program and import each part into a mesh file of its own (or reduce the model)";
 				return false;
 			}
 			o_files.textureCount = GetArray(root, "images").size();
