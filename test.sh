@@ -68,7 +68,7 @@ cmake --build build-tsan -j"$jobs" --target quellon_thread_tests
 run_suites build-tsan -L thread -LE no-sanitizer
 
 echo "== fuzz targets, ${QUELLON_FUZZ_SECONDS:-15} s each (clang, libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer)"
-for target in mesh inputbuffer settings session; do
+for target in mesh inputbuffer settings session model; do
   tools/scripts/fuzz.sh "$target" "${QUELLON_FUZZ_SECONDS:-15}"
 done
 

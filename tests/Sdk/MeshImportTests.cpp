@@ -110,6 +110,7 @@ namespace
 		}
 
 		model.baseColour.clear();
+		// Each with a buffer of its own: one model.bin of the coloured quad would give plain.gltf indices beyond its vertices
 		ASSERT_TRUE(WriteGltf(Path("plain.gltf"), model, "plain.bin"));
 		ASSERT_TRUE(WriteGltf(Path("coloured.gltf"), ColouredQuad(), "coloured.bin"));
 		ASSERT_TRUE(WriteTextFile(Path("plain.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));

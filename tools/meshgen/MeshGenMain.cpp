@@ -1,4 +1,6 @@
+#include "Engine/Foundation/FileReplacement.h"
 #include "tools/meshgen/BoardMeshes.h"
+#include "tools/meshgen/ModelFileChecks.h"
 #include "tools/meshgen/ModelImport.h"
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -76,28 +77,6 @@ namespace
 		}
 		const unsigned long value = std::strtoul(std::string(i_text).c_str(), nullptr, 16);
 		o_colour = { static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value), 255 };
-		return true;
-	}
-
-	// The whole file or none: written beside OUT, then renamed over it
-	bool WriteMeshFile(const std::string& i_path, const std::vector<std::uint8_t>& i_bytes, std::string& o_errorMessage)
-	{
-		const std::string partial = i_path + ".partial-" + std::to_string(getpid());
-		std::FILE* const file = std::fopen(partial.c_str(), "wb");
-		if (file == nullptr)
-		{
-			o_errorMessage = std::strerror(errno);
-			return false;
-		}
-		const bool isWritten = std::fwrite(i_bytes.data(), 1, i_bytes.size(), file) == i_bytes.size();
-		const int writeError = errno;
-		const bool isClosed = std::fclose(file) == 0;
-		if (!isWritten || !isClosed || (std::rename(partial.c_str(), i_path.c_str()) != 0))
-		{
-			o_errorMessage = std::strerror(isWritten ? errno : writeError);
-			std::remove(partial.c_str());
-			return false;
-		}
 		return true;
 	}
 
@@ -227,6 +206,13 @@ namespace
 		std::vector<cMeshBuilder> parts;
 		sImportSummary summary;
 		std::string errorMessage;
+		// Before the work, so that a refusal comes at once
+		std::string pathToReplace;
+		if (!CheckOutputPath(model, output, pathToReplace, errorMessage))
+		{
+			std::fprintf(stderr, "%s\n", errorMessage.c_str());
+			return 1;
+		}
 		if (!ImportModel(model, options, parts, summary, errorMessage))
 		{
 			std::fprintf(stderr, "%s: %s\n", model.c_str(), errorMessage.c_str());
@@ -245,9 +231,11 @@ namespace
 		for (std::size_t part = 0; part < parts.size(); ++part)
 		{
 			const std::string path = (parts.size() == 1) ? output : GetPartPath(output, part);
-			if (!WriteMeshFile(path, images[part], errorMessage))
+			// The tools' one way to replace a file: whole or not at all, its mode kept, read-only refused
+			if (((parts.size() > 1) && !CheckOutputPath(model, path, pathToReplace, errorMessage))
+				|| quellon::Files::ReplaceWholeFile(pathToReplace.c_str(), images[part].data(), static_cast<std::uint32_t>(images[part].size()), &errorMessage).IsFailure())
 			{
-				std::fprintf(stderr, "%s: can't be written: %s\n", path.c_str(), errorMessage.c_str());
+				std::fprintf(stderr, "%s\n", errorMessage.c_str());
 				return 1;
 			}
 			written = (part == 0) ? path : (parts.size() == 2) ? (written + " and " + path) : (GetPartPath(output, 0) + " to " + path);
@@ -259,6 +247,11 @@ namespace
 		if (summary.droppedCount > 0)
 		{
 			std::printf("%s: %zu of its triangles have no area after the transforms and were left out\n", model.c_str(), summary.droppedCount);
+		}
+		if (summary.textureCount > 0)
+		{
+			std::fprintf(stderr, "%s: note: %zu texture%s not read (a mesh file holds a colour per vertex)\n", model.c_str(), summary.textureCount,
+				(summary.textureCount == 1) ? " is" : "s are");
 		}
 		const std::string partCount = (parts.size() > 1) ? (" (" + std::to_string(parts.size()) + " parts)") : std::string();
 		std::printf("%s -> %s%s: %zu vertices, %zu triangles, bounds (%g, %g, %g) to (%g, %g, %g)\n", model.c_str(), written.c_str(), partCount.c_str(),

@@ -1,5 +1,8 @@
 #include "tools/meshgen/ModelImport.h"
 
+#include "tools/meshgen/ModelFileAccess.h"
+#include "tools/meshgen/ModelFileChecks.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -20,6 +23,19 @@ namespace quellon::MeshGen
 {
 	namespace
 	{
+		// One mesh file's triangles, or with --split enough for models of many parts without letting a
+		// node graph that copies its meshes many times over take the machine's memory
+		sModelLimits MakeModelLimits(const bool i_isSplit)
+		{
+			sModelLimits limits;
+			if (i_isSplit)
+			{
+				limits.triangleCount = 2'000'000;
+				limits.isSplit = true;
+			}
+			return limits;
+		}
+
 		constexpr const char* NoTrianglesMessage = "the model has no triangles (no faces, or only points and lines)";
 
 		// Alpha is linear in every format
@@ -63,36 +79,6 @@ namespace quellon::MeshGen
 			return extension;
 		}
 
-		// An OBJ's material library that isn't there would leave its faces without their colours
-		// (the library reads on without it): false, with the reason, for the first such library
-		bool FindMissingMaterialLibrary(const std::string& i_path, std::string& o_errorMessage)
-		{
-			if (GetExtension(i_path) != ".obj")
-			{
-				return true;
-			}
-			std::ifstream model(i_path);
-			std::string line;
-			while (std::getline(model, line))
-			{
-				std::istringstream words(line);
-				std::string keyword, library;
-				if ((words >> keyword) && (keyword == "mtllib"))
-				{
-					while (words >> library)
-					{
-						std::error_code error;
-						if (!std::filesystem::is_regular_file(std::filesystem::path(i_path).parent_path() / library, error))
-						{
-							o_errorMessage = "the material library \"" + library + "\" that the model names doesn't exist beside it";
-							return false;
-						}
-					}
-				}
-			}
-			return true;
-		}
-
 		std::string Describe(const aiVector3D& i_position)
 		{
 			char text[96];
@@ -110,11 +96,13 @@ namespace quellon::MeshGen
 			o_errorMessage = std::filesystem::exists(i_path, error) ? "not a file" : "the file doesn't exist";
 			return false;
 		}
-		if (!FindMissingMaterialLibrary(i_path, o_errorMessage))
+		sModelFiles files;
+		if (!CheckModelFile(i_path, MakeModelLimits(i_options.geometry.isSplit), files, o_errorMessage))
 		{
 			return false;
 		}
 		Assimp::Importer importer;
+		importer.SetIOHandler(MakeCheckedFileAccess(i_path, files).release());
 		const aiScene* scene = importer.ReadFile(i_path, 0);
 		if (scene == nullptr)
 		{
@@ -177,7 +165,9 @@ namespace quellon::MeshGen
 				const aiMesh& mesh = *scene->mMeshes[meshIndex];
 				// White where the model gives no colour, as glTF's default material is
 				sColor materialColor{ 255, 255, 255, 255 };
-				if ((mesh.mMaterialIndex < scene->mNumMaterials) && !GetMaterialColor(*scene->mMaterials[mesh.mMaterialIndex], isLinear, materialColor))
+				if ((mesh.mMaterialIndex < scene->mNumMaterials)
+					&& (!files.IsMaterialDefined(scene->mMaterials[mesh.mMaterialIndex]->GetName().C_Str())
+						|| !GetMaterialColor(*scene->mMaterials[mesh.mMaterialIndex], isLinear, materialColor)))
 				{
 					materialColor = { 255, 255, 255, 255 };
 				}
@@ -241,6 +231,7 @@ namespace quellon::MeshGen
 		o_summary.droppedCount = result.droppedCount;
 		o_summary.minimum = result.minimum;
 		o_summary.maximum = result.maximum;
+		o_summary.textureCount = files.textureCount;
 		return true;
 	}
 }

@@ -25,6 +25,8 @@ namespace quellon::MeshGen
 		// Triangles without area after the transforms, left out
 		std::size_t droppedCount = 0;
 		sVector minimum, maximum;
+		// Images or texture maps the model has, which a mesh file has no place for
+		std::size_t textureCount = 0;
 	};
 
 	// False with the reason (which doesn't name the file: the caller does) when the model can't be

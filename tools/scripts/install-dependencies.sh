@@ -38,6 +38,8 @@ packages=(
   lintian desktop-file-utils man-db groff-base
   # The SDK: the mesh tool's import of glTF and OBJ models, and the shader check of applications' builds
   libassimp-dev glslang-tools
+  # The model library's own test models, among the seeds of the import's fuzz target
+  assimp-testmodels
   # The input buffer tool's timeline pictures are checked by parsing and rendering them, with a font for their text
   librsvg2-bin fonts-dejavu-core python3
   # The pad reader's cases run in a qemu guest on Debian's own kernel, where uinput makes real
