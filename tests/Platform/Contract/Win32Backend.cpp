@@ -10,12 +10,55 @@
 
 namespace quellon::PlatformTests::Backend
 {
+	namespace
+	{
+		// Under Wine, keys sent while the foreground window was another program's (or one of a
+		// program that had just ended) at times reached neither Raw Input nor the key state, so a
+		// case that sends keys has a small foreground window of its own until its end
+		HWND s_keyTarget = nullptr;
+
+		void GiveTheKeysATarget()
+		{
+			if (s_keyTarget)
+			{
+				return;
+			}
+			const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+			static const ATOM s_class = [instance]
+			{
+				WNDCLASSEXW windowClass{};
+				windowClass.cbSize = sizeof(windowClass);
+				windowClass.lpfnWndProc = ::DefWindowProcW;
+				windowClass.hInstance = instance;
+				windowClass.lpszClassName = L"quellon test keys";
+				return ::RegisterClassExW(&windowClass);
+			}();
+			s_keyTarget = ::CreateWindowExW(WS_EX_TOPMOST, MAKEINTATOM(s_class), L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr, nullptr, instance, nullptr);
+			if (s_keyTarget)
+			{
+				::SetForegroundWindow(s_keyTarget);
+				MSG message{};
+				while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+				{
+					::DispatchMessageW(&message);
+				}
+			}
+		}
+	}
+
 	bool SetUp(std::string&)
 	{
 		return true;
 	}
 
-	void TearDown() {}
+	void TearDown()
+	{
+		if (s_keyTarget)
+		{
+			::DestroyWindow(s_keyTarget);
+			s_keyTarget = nullptr;
+		}
+	}
 
 	const sErrors& GetErrors()
 	{
@@ -77,6 +120,7 @@ namespace quellon::PlatformTests::Backend
 	{
 		bool SendKey(const std::int32_t i_virtualKey, const bool i_isDown)
 		{
+			GiveTheKeysATarget();
 			INPUT input{};
 			input.type = INPUT_KEYBOARD;
 			input.ki.wVk = static_cast<WORD>(i_virtualKey);
