@@ -79,7 +79,8 @@ run() {
   for folder in proc sys dev; do
     $b mount --bind /$folder /root/$folder || return 1
   done
-  $b mount -t tmpfs tmp /root/tmp
+  # /tmp stays the overlay's, writable in memory like the rest: a checkout under the host's /tmp
+  # (as a CI clone may be) is then still there
   $b mkdir -p /root/run/pad-guest-results
   $b mount --bind /results /root/run/pad-guest-results || return 1
   $b chroot /root /bin/bash /run/pad-guest-results/command >/results/output 2>&1
