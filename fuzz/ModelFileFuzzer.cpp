@@ -72,14 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* const i_data, const st
 	{
 		std::abort();
 	}
-	cMeshBuilder mesh;
+	std::vector<cMeshBuilder> parts;
 	sImportSummary summary;
 	std::string errorMessage;
-	if (ImportModel(name, {}, mesh, summary, errorMessage))
+	if (ImportModel(name, {}, parts, summary, errorMessage))
 	{
+		// Without --split a model is one mesh file or none
 		std::vector<std::uint8_t> bytes;
-		if (summary.vertexCount == 0 || summary.vertexCount > 0xFFFF || summary.triangleCount == 0 || summary.triangleCount > 0xFFFF / 3
-			|| !mesh.Serialize(bytes, errorMessage) || (bytes.size() != 4 + 16 * summary.vertexCount + 6 * summary.triangleCount))
+		if ((parts.size() != 1) || summary.vertexCount == 0 || summary.vertexCount > 0xFFFF || summary.triangleCount == 0 || summary.triangleCount > 0xFFFF / 3
+			|| !parts.front().Serialize(bytes, errorMessage) || (bytes.size() != 4 + 16 * summary.vertexCount + 6 * summary.triangleCount))
 		{
 			std::abort();
 		}
