@@ -232,4 +232,17 @@ namespace quellon::Platform
 		// The browser shows the canvas when the frame's callback returns
 		return i_deviceContext || FailWith(EINVAL);
 	}
+
+	// The browser calls the frame's callback once per display refresh, whatever is asked: it always
+	// waits, and can't be told not to
+	eSwapIntervalResult SetSwapInterval(tDeviceContext, const std::int32_t i_interval)
+	{
+		return (i_interval == 1) ? eSwapIntervalResult::Set : eSwapIntervalResult::NotOffered;
+	}
+
+	// A page isn't told the display's rate
+	std::uint32_t GetDisplayRefreshRate(tWindow)
+	{
+		return 0;
+	}
 }
