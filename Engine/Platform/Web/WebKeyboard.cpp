@@ -2,9 +2,8 @@
 // up is a transition in the queue of InputTransitions.h as the event arrives, so a tap between two
 // frames counts. The events' keyCode is the Windows virtual-key code for every key the program
 // reads. Keys count while the canvas has the focus; leaving it lets go of every key held.
-#include "Engine/Platform/InputTransitions.h"
+#include "Engine/Platform/KeyStates.h"
 #include "Engine/Platform/Keyboard.h"
-#include "Engine/Platform/Time.h"
 #include "Engine/Platform/Web/WebPage.h"
 #include "Engine/Platform/WindowRecords.h"
 
@@ -13,7 +12,6 @@
 #include <emscripten/html5.h>
 #include <emscripten/threading.h>
 
-#include <array>
 #include <atomic>
 #include <mutex>
 
@@ -21,38 +19,14 @@ namespace
 {
 	using namespace quellon::Platform;
 
-	std::array<std::atomic<bool>, 256> s_keysDown{};
-	std::array<std::atomic<bool>, 256> s_keysWentDown{};
 	std::atomic<bool> s_hasFocus{ false };
 	std::once_flag s_started;
 	bool s_didStart = false;
 
-	void SetKey(const std::int32_t i_virtualKey, const bool i_isDown)
-	{
-		if ((i_virtualKey <= 0) || (i_virtualKey >= static_cast<std::int32_t>(s_keysDown.size())))
-		{
-			return;
-		}
-		const auto index = static_cast<std::size_t>(i_virtualKey);
-		if (s_keysDown[index].exchange(i_isDown) == i_isDown)
-		{
-			// A key held repeats its key-down
-			return;
-		}
-		if (i_isDown)
-		{
-			s_keysWentDown[index].store(true);
-		}
-		sInputTransition transition;
-		QueryPerformanceCounter(transition.ticks);
-		transition.code = i_virtualKey;
-		transition.isDown = i_isDown;
-		PushInputTransition(transition);
-	}
-
 	EM_BOOL OnKey(const int i_eventType, const EmscriptenKeyboardEvent* const i_event, void*)
 	{
-		SetKey(static_cast<std::int32_t>(i_event->keyCode), i_eventType == EMSCRIPTEN_EVENT_KEYDOWN);
+		// A key held repeats its key-down, which changes nothing
+		KeyStates::Set(static_cast<std::int32_t>(i_event->keyCode), i_eventType == EMSCRIPTEN_EVENT_KEYDOWN);
 		// The page does nothing of its own with the canvas's keys (F5 reloads the table, not the page)
 		return EM_TRUE;
 	}
@@ -64,10 +38,7 @@ namespace
 		if (!hasFocus)
 		{
 			// Its key-ups go elsewhere now
-			for (std::int32_t key = 1; key < static_cast<std::int32_t>(s_keysDown.size()); ++key)
-			{
-				SetKey(key, false);
-			}
+			KeyStates::ReleaseAll();
 		}
 		return EM_FALSE;
 	}
@@ -107,17 +78,7 @@ void quellon::Platform::ReadKeyboardState()
 std::uint16_t quellon::Platform::GetAsyncKeyState(const std::int32_t i_virtualKey)
 {
 	Start();
-	if ((i_virtualKey < 0) || (i_virtualKey >= static_cast<std::int32_t>(s_keysDown.size())))
-	{
-		return 0;
-	}
-	const auto index = static_cast<std::size_t>(i_virtualKey);
-	std::uint16_t state = s_keysDown[index].load() ? std::uint16_t{ 0x8000 } : std::uint16_t{ 0 };
-	if (s_keysWentDown[index].exchange(false))
-	{
-		state |= 0x0001;
-	}
-	return state;
+	return KeyStates::Get(i_virtualKey);
 }
 
 bool quellon::Platform::HasKeyboardFocus(const tWindow i_window)
