@@ -1,5 +1,6 @@
 // OpenGL contexts through WGL: the legacy context that function loading needs, the real context
 // made through the two fetched WGL extension functions, and the swap
+#include "Engine/Platform/ExtensionList.h"
 #include "Engine/Platform/FaultInjection.h"
 #include "Engine/Platform/GlContext.h"
 #include "Engine/Platform/Win32/Win32Internal.h"
@@ -8,7 +9,6 @@
 #include <GL/wglext.h>
 
 #include <array>
-#include <cstring>
 
 namespace
 {
@@ -23,22 +23,6 @@ namespace
 	quellon::Platform::tGlContext ToGlContext(const HGLRC i_glContext)
 	{
 		return reinterpret_cast<quellon::Platform::tGlContext>(i_glContext);
-	}
-
-	// Whether the space-separated list holds the name as a whole word
-	bool HasExtension(const char* const i_extensions, const char* const i_name)
-	{
-		const std::size_t length = std::strlen(i_name);
-		for (const char* at = i_extensions; at && (at = std::strstr(at, i_name)); at += length)
-		{
-			const bool startsWord = (at == i_extensions) || (at[-1] == ' ');
-			const bool endsWord = (at[length] == ' ') || (at[length] == '\0');
-			if (startsWord && endsWord)
-			{
-				return true;
-			}
-		}
-		return false;
 	}
 
 	// WGL's own lookup, through the type that any function pointer may be cast to and from

@@ -1,5 +1,6 @@
 // GLX contexts on the main display's windows
 
+#include "Engine/Platform/ExtensionList.h"
 #include "Engine/Platform/GlContext.h"
 #include "Engine/Platform/X11/X11Internal.h"
 
@@ -10,7 +11,6 @@
 #include <dlfcn.h>
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 
 namespace quellon::Platform
@@ -103,22 +103,6 @@ namespace
 			XFree(configs);
 		}
 		return found;
-	}
-
-	// Whether the space-separated list holds the name as a whole word
-	bool HasExtension(const char* const i_extensions, const char* const i_name)
-	{
-		const std::size_t length = std::strlen(i_name);
-		for (const char* at = i_extensions; at && (at = std::strstr(at, i_name)); at += length)
-		{
-			const bool startsWord = (at == i_extensions) || (at[-1] == ' ');
-			const bool endsWord = (at[length] == ' ') || (at[length] == '\0');
-			if (startsWord && endsWord)
-			{
-				return true;
-			}
-		}
-		return false;
 	}
 
 	// XRandR's screen configuration calls, looked up at run time so that the program runs (with an
